@@ -1,0 +1,95 @@
+#include "app/app.h"
+
+#include "app/extensions.h"
+#include "app/settings/settings.h"
+#include "base/paths.h"
+#include "base/rounding.h"
+#include "view/frame_drawing.h"
+
+namespace kadrix {
+
+App::App(Shell& shell, std::string programFolder) : shell_(shell), programFolder_(std::move(programFolder)) {}
+
+std::string App::CurrentSizeText(std::int32_t width, std::int32_t height) {
+    return "Current size " + std::to_string(width) + " x " + std::to_string(height);
+}
+
+void App::FormCreate(const std::vector<std::string>& args, const SettingsSource& settings) {
+    state_.CheckedSizeItem = ComponentNumber(Component::N240x320);
+    state_.FolderFiles.clear();
+    state_.FolderPath = "none";
+    shell_.setCaption("Kadrix");
+    shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
+    state_.SourceBitmap = Picture();
+    state_.DisplayBitmap = Picture();
+    state_.view.ScalePercent = 100;
+    // Measured before the stored placement is applied, so the frame can move over
+    // the initial view area while no picture is open.
+    const ClientSize client = shell_.clientSize();
+    state_.view.ScaledWidth = client.width - 1;
+    state_.view.ScaledHeight = client.height - 20;
+
+    LoadSettings(*this, settings);
+
+    if (!args.empty()) {
+        const std::string& path = args.front();
+        if (!IsImageExtension(LowerExtension(path))) {
+            shell_.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
+                              BoxOwner::None);
+        }
+    }
+}
+
+void App::FormResize() {
+    const ClientSize client = shell_.clientSize();
+    shell_.setStatusPanelWidth(1, client.width - 228);
+    UpdateFitFlags(state_.view, client);
+    ClampImageOffset(state_.view, client);
+    shell_.repaintNow();
+}
+
+void App::FormClose() {}
+
+void App::FormPaint(Picture& canvas, Pixel background) const {
+    const ViewState& v = state_.view;
+    ComposeView(canvas, background, state_.DisplayBitmap, v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
+                v.FrameWidth, v.FrameHeight);
+}
+
+void App::N4Click() { shell_.setItemEnabled(Component::N20, state_.AutoSaveEnabled); }
+
+void App::N3Click() {
+    shell_.setItemEnabled(Component::Rotateimage1, !state_.SourceBitmap.empty());
+    shell_.setItemEnabled(Component::N15, shell_.clipboardHasImage());
+}
+
+void App::N11Click() { shell_.openWithDesktop(programFolder_ + "help.htm"); }
+
+void App::Homepage1Click() { shell_.openWithDesktop(KADRIX_HOME_PAGE_URL); }
+
+void App::N12Click() { shell_.showAbout(); }
+
+void App::Esc1Click() { shell_.closeMainWindow(); }
+
+void App::ApplyTargetSize() {
+    ViewState& v = state_.view;
+    v.AspectRatio = AspectRatioOf(state_.TargetHeight, state_.TargetWidth);
+    v.FrameWidth = state_.TargetWidth;
+    v.FrameHeight = state_.TargetHeight;
+    shell_.setStatusText(0, CurrentSizeText(state_.TargetWidth, state_.TargetHeight));
+}
+
+void App::CheckSizeItem(Component item) {
+    constexpr Component kSizeGroup[] = {Component::N128x128, Component::N120x160, Component::N132x176,
+                                        Component::N176x208, Component::N176x220, Component::N240x320,
+                                        Component::N21,      Component::OwnSizeItem};
+    bool inGroup = false;
+    for (Component c : kSizeGroup) inGroup = inGroup || c == item;
+    if (inGroup) {
+        for (Component c : kSizeGroup) shell_.setItemChecked(c, c == item);
+    } else {
+        shell_.setItemChecked(item, true);
+    }
+}
+
+}  // namespace kadrix

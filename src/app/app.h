@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "app/state.h"
+
+namespace kadrix {
+
+class SettingsSource;
+
+// The main window's logic: every handler of TForm1 that decides something lives
+// here, working on the program state and reaching the window only through Shell.
+class App {
+public:
+    App(Shell& shell, std::string programFolder);
+
+    AppState& state() { return state_; }
+    const AppState& state() const { return state_; }
+    Shell& shell() { return shell_; }
+    const std::string& programFolder() const { return programFolder_; }
+
+    // Creation of the main window, after its widgets exist. args are the
+    // command-line arguments after the program name.
+    void FormCreate(const std::vector<std::string>& args, const SettingsSource& settings);
+    void FormResize();
+    void FormClose();
+    // Composes the view area for a repaint.
+    void FormPaint(Picture& canvas, Pixel background) const;
+
+    // Menu-open handlers of the File and Options menus.
+    void N4Click();
+    void N3Click();
+
+    void N11Click();        // View help...
+    void Homepage1Click();  // Visit home page
+    void N12Click();        // About...
+    void Esc1Click();       // Exit
+
+    // TargetWidth x TargetHeight into the frame, the aspect ratio and status panel 0.
+    void ApplyTargetSize();
+    // Radio check of one Size entry; the others lose theirs.
+    void CheckSizeItem(Component item);
+
+    static std::string CurrentSizeText(std::int32_t width, std::int32_t height);
+
+private:
+    Shell& shell_;
+    std::string programFolder_;
+    AppState state_;
+};
+
+}  // namespace kadrix

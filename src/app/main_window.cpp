@@ -1,0 +1,207 @@
+#include "app/main_window.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "app/about_form.h"
+#include "app/settings/settings.h"
+#include "base/paths.h"
+
+namespace kadrix {
+namespace {
+
+// Status bar and panels as the window lays them out.
+constexpr int kStatusBarHeight = 19;
+constexpr int kPanel0Width = 150;
+constexpr int kPanel1DesignWidth = 460;
+constexpr int kPanel2Width = 50;
+
+// The menu, depth first in menu order; a title opens the entries that follow it
+// up to the next title of the same depth.
+struct MenuEntry {
+    Component item;
+    int depth;  // 0: a title on the menu bar; 1: an entry; 2: an entry of a submenu
+};
+
+constexpr MenuEntry kMenu[] = {
+    {Component::N4, 0},
+    {Component::N5, 1}, {Component::N20, 1}, {Component::N6, 1}, {Component::N8, 1}, {Component::N13, 1},
+    {Component::N14, 1}, {Component::NextFile1, 1}, {Component::PreviousFile1, 1}, {Component::N22, 1},
+    {Component::Esc1, 1},
+    {Component::N1, 0},
+    {Component::N128x128, 1}, {Component::N120x160, 1}, {Component::N132x176, 1}, {Component::N176x208, 1},
+    {Component::N176x220, 1}, {Component::N240x320, 1}, {Component::N2, 1}, {Component::N21, 1},
+    {Component::OwnSizeItem, 1},
+    {Component::N3, 0},
+    {Component::N7, 1}, {Component::Rotateimage1, 1}, {Component::Left1, 2}, {Component::Right1, 2},
+    {Component::N15, 1}, {Component::N19, 1}, {Component::N9, 1},
+    {Component::N10, 0},
+    {Component::N11, 1}, {Component::N18, 1}, {Component::N16, 1}, {Component::Homepage1, 1}, {Component::N17, 1},
+    {Component::N12, 1},
+};
+
+constexpr Component kSizeEntries[] = {Component::N128x128, Component::N120x160, Component::N132x176,
+                                      Component::N176x208, Component::N176x220, Component::N240x320,
+                                      Component::N21,      Component::OwnSizeItem};
+
+QString Text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+}  // namespace
+
+ViewWidget::ViewWidget(TForm1& form, App& app) : QWidget(&form), form_(form), app_(app) {
+    setObjectName("ClientArea");
+    setAccessibleName("Picture and frame");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void ViewWidget::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0) return;
+    if (canvas_.width() != width() || canvas_.height() != height()) canvas_.resize(width(), height());
+    const QColor face = palette().color(QPalette::Button);
+    form_.guarded([&] { app_.FormPaint(canvas_, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()),
+                                                          std::uint8_t(face.blue()))); });
+    const QImage image(reinterpret_cast<const uchar*>(canvas_.data()), canvas_.width(), canvas_.height(),
+                       qsizetype(canvas_.width()) * 4, QImage::Format_RGB32);
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+}
+
+TForm1::TForm1(const std::vector<std::string>& args) : shell_(*this) {
+    setObjectName("TForm1");
+    app_ = std::make_unique<App>(shell_, ProgramFolder());
+    resize(623, 480);  // design size; the stored placement replaces it in FormCreate
+    view_ = new ViewWidget(*this, *app_);
+    setCentralWidget(view_);
+    buildMenu();
+    buildStatusBar();
+    connectHandlers();
+    guarded([&] { app_->FormCreate(args, NoSettings()); });
+}
+
+TForm1::~TForm1() = default;
+
+QAction* TForm1::action(Component item) const {
+    const auto it = actions_.find(item);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TForm1::menu(Component item) const {
+    const auto it = menus_.find(item);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void TForm1::buildMenu() {
+    QMenu* top = nullptr;
+    QMenu* sub = nullptr;
+    for (const MenuEntry& e : kMenu) {
+        const ComponentInfo& info = InfoOf(e.item);
+        const QString caption = Text(info.caption);
+        if (e.depth == 0) {
+            top = menuBar()->addMenu(caption);
+            top->setObjectName(Text(info.name));
+            menus_[e.item] = top;
+            actions_[e.item] = top->menuAction();
+            sub = nullptr;
+            continue;
+        }
+        QMenu* parent = e.depth == 2 ? sub : top;
+        QAction* a = nullptr;
+        if (info.caption == "-") {
+            a = parent->addSeparator();
+        } else if (e.item == Component::Rotateimage1) {
+            sub = parent->addMenu(caption);
+            sub->setObjectName(Text(info.name));
+            menus_[e.item] = sub;
+            a = sub->menuAction();
+        } else {
+            a = parent->addAction(caption);
+        }
+        a->setObjectName(Text(info.name));
+        actions_[e.item] = a;
+    }
+
+    auto* group = new QActionGroup(this);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (Component c : kSizeEntries) {
+        QAction* a = actions_[c];
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    actions_[Component::N240x320]->setChecked(true);
+    shell_.setItemChecked(Component::N240x320, true);
+}
+
+void TForm1::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar1");
+    bar->setFixedHeight(kStatusBarHeight);
+    const int widths[3] = {kPanel0Width, kPanel1DesignWidth, kPanel2Width};
+    const char* texts[3] = {"Current size 240 x 320", "Scale 100%", ""};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(texts[i]), bar);
+        label->setObjectName(QString("Panel%1").arg(i));
+        label->setAccessibleName(QString("Status panel %1").arg(i));
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setIndent(2);
+        label->setFixedWidth(widths[i]);
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        bar->addWidget(label);
+        panels_[std::size_t(i)] = label;
+    }
+
+    // The two zoom buttons sit inside the status bar, on panel 1 after its text.
+    auto makeButton = [&](const char* name, const char* icon, const char* tip, int left) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setIcon(QIcon(QString::fromLatin1(icon)));
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(16, 16);
+        b->setAutoRaise(true);
+        b->setStyleSheet("QToolButton { border: none; padding: 0px; }");
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(QString::fromLatin1(tip));
+        b->setAccessibleName(QString::fromLatin1(tip));
+        b->move(left, 2);
+        b->raise();
+        return b;
+    };
+    image1_ = makeButton("Image1", ":/icons/adjust.png", "Adjust size", 220);
+    image2_ = makeButton("Image2", ":/icons/truesize.png", "True size", 240);
+}
+
+void TForm1::connectHandlers() {
+    auto on = [&](Component item, auto handler) {
+        connect(action(item), &QAction::triggered, this, [this, handler] { guarded([&] { handler(*app_); }); });
+    };
+    connect(menu(Component::N4), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N4Click(); }); });
+    connect(menu(Component::N3), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N3Click(); }); });
+    on(Component::Esc1, [](App& a) { a.Esc1Click(); });
+    on(Component::N11, [](App& a) { a.N11Click(); });
+    on(Component::Homepage1, [](App& a) { a.Homepage1Click(); });
+    on(Component::N12, [](App& a) { a.N12Click(); });
+    // A Size entry is checked by its handler when it succeeds, never by the click.
+    for (Component c : kSizeEntries)
+        connect(action(c), &QAction::triggered, this, [this] { shell_.restoreCheckMarks(); });
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    image1_->raise();
+    image2_->raise();
+    guarded([&] { app_->FormResize(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    guarded([&] { app_->FormClose(); });
+    event->accept();
+}
+
+}  // namespace kadrix

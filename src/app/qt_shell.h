@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/shell.h"
+
+class QAction;
+
+namespace kadrix {
+
+class TForm1;
+
+// A message box as core asked for it; what the Qt layer shows, or a test records.
+struct BoxRequest {
+    std::string text, caption;
+    BoxIcon icon;
+    BoxButtons buttons;
+    BoxOwner owner;
+};
+
+// The parts of the desktop that tests replace: modal boxes and the desktop's
+// file and address handler.
+struct DesktopHooks {
+    std::function<BoxAnswer(const BoxRequest&)> messageBox;
+    std::function<void(const std::string&)> openWithDesktop;
+};
+
+// Shell on Qt widgets, for the main window TForm1.
+class QtShell : public Shell {
+public:
+    explicit QtShell(TForm1& form);
+
+    DesktopHooks hooks;  // empty members use the real desktop
+
+    ClientSize clientSize() const override;
+    void setCaption(const std::string& text) override;
+    void setStatusText(int panel, const std::string& text) override;
+    void setStatusPanelWidth(int panel, int width) override;
+    void setCursor(CursorShape shape) override;
+    void repaintNow() override;
+    void invalidate() override;
+    BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
+                         BoxOwner owner) override;
+    void setItemEnabled(Component item, bool enabled) override;
+    void setItemChecked(Component item, bool checked) override;
+    bool clipboardHasImage() const override;
+    void openWithDesktop(const std::string& fileOrUrl) override;
+    void setWindowLeft(int left) override;
+    void setWindowTop(int top) override;
+    void setWindowWidth(int width) override;
+    void setWindowHeight(int height) override;
+    void showAbout() override;
+    void closeMainWindow() override;
+
+    // The check marks as core last set them: a menu click must not move them itself.
+    void restoreCheckMarks();
+
+private:
+    TForm1& form_;
+    std::map<Component, bool> checked_;
+};
+
+}  // namespace kadrix

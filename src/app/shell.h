@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include "app/components.h"
+#include "view/view_state.h"
+
+namespace kadrix {
+
+enum class CursorShape { Arrow, SizeAll, SizeVertical, SizeHorizontal, Hand, Busy };
+enum class BoxIcon { None, Information, Warning, Error, Question };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxOwner { None, MainWindow, ActiveDialog };
+enum class BoxAnswer { Ok, Yes, No };
+
+// Everything core asks of the window system. The Qt layer implements it for real;
+// tests use a recording fake.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // The main window's client area, read afresh at every call.
+    virtual ClientSize clientSize() const = 0;
+    // Caption of the main window and title of the application.
+    virtual void setCaption(const std::string& text) = 0;
+    virtual void setStatusText(int panel, const std::string& text) = 0;
+    virtual void setStatusPanelWidth(int panel, int width) = 0;
+    virtual void setCursor(CursorShape shape) = 0;
+    // Paint the whole client area before returning.
+    virtual void repaintNow() = 0;
+    // Mark the whole client area for painting when the window next paints.
+    virtual void invalidate() = 0;
+
+    virtual BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
+                                 BoxOwner owner) = 0;
+
+    virtual void setItemEnabled(Component item, bool enabled) = 0;
+    virtual void setItemChecked(Component item, bool checked) = 0;
+    virtual bool clipboardHasImage() const = 0;
+
+    // Hand a file or an address to the desktop; the outcome is not examined.
+    virtual void openWithDesktop(const std::string& fileOrUrl) = 0;
+
+    // Moves and sizes the main window (outer rectangle, screen coordinates).
+    virtual void setWindowLeft(int left) = 0;
+    virtual void setWindowTop(int top) = 0;
+    virtual void setWindowWidth(int width) = 0;
+    virtual void setWindowHeight(int height) = 0;
+
+    virtual void showAbout() = 0;
+    virtual void closeMainWindow() = 0;
+};
+
+// The default error report: the text with its full stop, caption "Kadrix", error icon, OK.
+void ShowErrorReport(Shell& shell, const std::string& text);
+
+// Runs one handler; a failure it raises ends it and is shown in the default
+// error report, so no exception leaves an event handler.
+template <class Handler>
+void RunGuarded(Shell& shell, Handler&& handler);
+
+}  // namespace kadrix
+
+#include "app/guard.inl"

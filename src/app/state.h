@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/components.h"
+#include "base/picture.h"
+#include "view/view_state.h"
+
+namespace kadrix {
+
+// The program's process-wide state, owned by the main window for the whole run.
+struct AppState {
+    Picture SourceBitmap;   // the picture at full resolution
+    Picture DisplayBitmap;  // SourceBitmap at ScalePercent; what the view paints
+    ViewState view;
+
+    std::int32_t TargetWidth = 240, TargetHeight = 320;
+    std::int32_t OtherWidth = 640, OtherHeight = 480;
+    std::int32_t CheckedSizeItem = ComponentNumber(Component::N240x320);
+
+    std::int32_t JpegQuality = 70;  // ten times the quality number of the settings
+    std::string OpenDir, SaveDir, LastSaveDir;
+    std::string AutoFileName = "Photo";
+    std::int32_t FileCounter = 0;
+    bool AutoSaveEnabled = true;
+
+    std::vector<std::string> FolderFiles;
+    std::string FolderPath = "none";
+    std::int32_t FolderIndex = 0;
+
+    std::string NewVersionText;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,42 @@
+#include "base/paths.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace kadrix {
+
+std::string FolderPart(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string FileNamePart(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string LowerExtension(std::string_view path) {
+    const std::string name = FileNamePart(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : AsciiLower(std::string_view(name).substr(dot));
+}
+
+std::string ProgramFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return "./";
+        if (static_cast<std::size_t>(n) < buffer.size()) return FolderPart(std::string_view(buffer.data(), std::size_t(n)));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace kadrix

@@ -1,0 +1,120 @@
+#include "view/frame_drawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kadrix {
+namespace {
+
+// A one-pixel pen drawing axis-aligned strokes that paint their start point and
+// every pixel up to, but not including, their end point.
+class Pen {
+public:
+    explicit Pen(Picture& canvas) : canvas_(canvas) {}
+    void color(Pixel p) { color_ = p; }
+
+    void stroke(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+        // Only the part that lies on the canvas is walked, so a huge frame costs
+        // no more than one that fits.
+        if (y0 == y1) {
+            if (y0 < 0 || y0 >= canvas_.height() || x0 == x1) return;
+            const std::int64_t from = x0 < x1 ? x0 : x1 + 1;
+            const std::int64_t to = x0 < x1 ? x1 - 1 : x0;
+            for (std::int64_t x = std::max<std::int64_t>(from, 0); x <= std::min<std::int64_t>(to, canvas_.width() - 1); ++x)
+                canvas_.set(static_cast<int>(x), static_cast<int>(y0), color_);
+        } else if (x0 == x1) {
+            if (x0 < 0 || x0 >= canvas_.width()) return;
+            const std::int64_t from = y0 < y1 ? y0 : y1 + 1;
+            const std::int64_t to = y0 < y1 ? y1 - 1 : y0;
+            for (std::int64_t y = std::max<std::int64_t>(from, 0); y <= std::min<std::int64_t>(to, canvas_.height() - 1); ++y)
+                canvas_.set(static_cast<int>(x0), static_cast<int>(y), color_);
+        }
+    }
+
+    // A closed chain through four corners.
+    void ring(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, std::int64_t cx, std::int64_t cy,
+              std::int64_t dx, std::int64_t dy) {
+        stroke(ax, ay, bx, by);
+        stroke(bx, by, cx, cy);
+        stroke(cx, cy, dx, dy);
+        stroke(dx, dy, ax, ay);
+    }
+
+private:
+    Picture& canvas_;
+    Pixel color_ = kFrameBlue;
+};
+
+// Dashes start at offsets 5, 15, 25, ...; skip those that end before the canvas
+// begins (a dash at offset off covers start + off to start + off + 4).
+std::int64_t FirstVisibleDash(std::int64_t start) {
+    const std::int64_t firstUseful = -start - 4;
+    if (firstUseful <= 5) return 5;
+    return 5 + (firstUseful - 5 + 9) / 10 * 10;
+}
+
+enum class RingOrder { Clockwise, CounterClockwise };
+
+void DrawHandle(Pen& pen, std::int64_t cx, std::int64_t cy, RingOrder order) {
+    pen.color(kFrameBlue);
+    if (order == RingOrder::Clockwise)
+        pen.ring(cx - 4, cy - 4, cx + 4, cy - 4, cx + 4, cy + 4, cx - 4, cy + 4);
+    else
+        pen.ring(cx - 4, cy - 4, cx - 4, cy + 4, cx + 4, cy + 4, cx + 4, cy - 4);
+    pen.color(kFrameWhite);
+    pen.stroke(cx - 1, cy - 4, cx + 2, cy - 4);
+    pen.stroke(cx + 4, cy - 1, cx + 4, cy + 2);
+    pen.stroke(cx - 1, cy + 4, cx + 2, cy + 4);
+    pen.stroke(cx - 4, cy - 1, cx - 4, cy + 2);
+}
+
+}  // namespace
+
+void DrawFrame(Picture& canvas, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    // 64-bit coordinates: a frame far off the canvas must not overflow.
+    const std::int64_t l = left, t = top, w = width, h = height;
+    Pen pen(canvas);
+    pen.color(kFrameBlue);
+    pen.ring(l, t, l + w, t, l + w, t + h, l, t + h);
+
+    pen.color(kFrameWhite);
+    for (std::int64_t off = FirstVisibleDash(l); off + 5 <= w && l + off < canvas.width(); off += 10) {
+        pen.stroke(l + off, t, l + off + 5, t);
+        pen.stroke(l + off, t + h, l + off + 5, t + h);
+    }
+    for (std::int64_t off = FirstVisibleDash(t); off + 5 <= h && t + off < canvas.height(); off += 10) {
+        pen.stroke(l, t + off, l, t + off + 5);
+        pen.stroke(l + w, t + off, l + w, t + off + 5);
+    }
+
+    DrawHandle(pen, l + w, t + h / 2, RingOrder::Clockwise);
+    DrawHandle(pen, l + w / 2, t + h, RingOrder::CounterClockwise);
+}
+
+void ComposeView(Picture& canvas, Pixel background, const Picture& display, std::int32_t x, std::int32_t y,
+                 std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth, std::int32_t frameHeight) {
+    canvas.fill(background);
+    if (!display.empty() && !canvas.empty()) {
+        // The part of the display picture that lands on the canvas.
+        const std::int64_t x0 = std::max<std::int64_t>(x, 0);
+        const std::int64_t y0 = std::max<std::int64_t>(y, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(x) + display.width(), canvas.width());
+        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(y) + display.height(), canvas.height());
+        for (std::int64_t cy = y0; cy < y1; ++cy) {
+            const Pixel* src = display.row(static_cast<int>(cy - y)) + (x0 - x);
+            Pixel* dst = canvas.row(static_cast<int>(cy)) + x0;
+            const std::int64_t n = x1 - x0;
+            if (n <= 0) break;
+            if (display.transparentColor) {
+                const Pixel key = *display.transparentColor;
+                for (std::int64_t i = 0; i < n; ++i)
+                    if (src[i] != key) dst[i] = src[i];
+            } else {
+                std::memcpy(dst, src, std::size_t(n) * sizeof(Pixel));
+            }
+        }
+    }
+    DrawFrame(canvas, frameLeft, frameTop, frameWidth, frameHeight);
+}
+
+}  // namespace kadrix

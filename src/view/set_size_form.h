@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDialog>
+
+namespace kadrix {
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+};
+
+}  // namespace kadrix

@@ -1,0 +1,139 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include "app/settings/settings.h"
+#include "support/fake_shell.h"
+
+namespace kadrix {
+namespace {
+
+struct Started {
+    FakeShell shell;
+    App app{shell, "/opt/kadrix/"};
+    explicit Started(std::vector<std::string> args = {}) {
+        shell.client = {615, 426};
+        app.FormCreate(args, NoSettings());
+    }
+};
+
+TEST(FormCreate, WithoutSettingsStartsWithTheDefaults) {
+    Started s;
+    const AppState& st = s.app.state();
+    EXPECT_EQ(s.shell.caption, "Kadrix");
+    EXPECT_EQ(s.shell.status[0], "Current size 240 x 320");
+    EXPECT_EQ(s.shell.status[2], "0 0");
+    EXPECT_EQ(st.CheckedSizeItem, 21);
+    EXPECT_EQ(st.TargetWidth, 240);
+    EXPECT_EQ(st.TargetHeight, 320);
+    EXPECT_EQ(st.view.FrameWidth, 240);
+    EXPECT_EQ(st.view.FrameHeight, 320);
+    EXPECT_DOUBLE_EQ(st.view.AspectRatio, 320.0 / 240.0);
+    EXPECT_EQ(st.view.ScalePercent, 100);
+    EXPECT_EQ(st.view.ScaleStep, 5);
+    // The initial view area, measured before the stored placement.
+    EXPECT_EQ(st.view.ScaledWidth, 614);
+    EXPECT_EQ(st.view.ScaledHeight, 406);
+    EXPECT_EQ(st.JpegQuality, 70);
+    EXPECT_EQ(st.AutoFileName, "Photo");
+    EXPECT_EQ(st.FileCounter, 0);
+    EXPECT_TRUE(st.AutoSaveEnabled);
+    EXPECT_EQ(st.OpenDir, "/opt/kadrix/");
+    EXPECT_EQ(st.SaveDir, "/opt/kadrix/");
+    EXPECT_EQ(st.LastSaveDir, "/opt/kadrix/");
+    EXPECT_EQ(st.FolderPath, "none");
+    EXPECT_TRUE(st.SourceBitmap.empty());
+    EXPECT_EQ(s.shell.windowLeft, 0);
+    EXPECT_EQ(s.shell.windowTop, 0);
+    EXPECT_EQ(s.shell.windowWidth, 700);
+    EXPECT_EQ(s.shell.windowHeight, 500);
+    EXPECT_TRUE(s.shell.boxes.empty());
+}
+
+TEST(FormCreate, CommandLineExtensionIsTestedAfterLowerCasing) {
+    struct Case { std::vector<std::string> args; bool rejected; } cases[] = {
+        {{"/tmp/notes.txt"}, true},
+        {{"/tmp/noextension"}, true},
+        {{"/tmp/notes.txt", "/tmp/good.jpg"}, true},  // the second argument is ignored
+        {{"/tmp/PHOTO.JPG"}, false},
+        {{"a.jpeg"}, false},
+        {{"a.Png"}, false},
+    };
+    for (const auto& c : cases) {
+        Started s(c.args);
+        ASSERT_EQ(s.shell.boxes.size(), c.rejected ? 1u : 0u) << c.args.front();
+        if (c.rejected) {
+            const auto& box = s.shell.boxes.front();
+            EXPECT_EQ(box.text, "Unsupported format");
+            EXPECT_EQ(box.caption, "Unsupported format");
+            EXPECT_EQ(box.icon, BoxIcon::Information);
+            EXPECT_EQ(box.owner, BoxOwner::None);
+        }
+        EXPECT_EQ(s.shell.caption, "Kadrix");
+    }
+}
+
+TEST(FormResize, SizesPanelOneClampsThePictureAndRepaints) {
+    Started s;
+    ViewState& v = s.app.state().view;
+    v.ScaledWidth = 2000;
+    v.ScaledHeight = 1500;
+    v.ImageLeft = -1500;
+    s.shell.client = {800, 600};
+    const int before = s.shell.repaints;
+    s.app.FormResize();
+    EXPECT_EQ(s.shell.panelWidth[1], 572);
+    EXPECT_FALSE(v.FitsHorizontally);
+    EXPECT_EQ(v.ImageLeft, -1200);
+    EXPECT_EQ(s.shell.repaints, before + 1);
+    EXPECT_EQ(v.FrameLeft, 0);  // the frame belongs to the client area
+}
+
+TEST(MenuOpen, EnablesAutoSaveRotateAndPasteFromTheState) {
+    Started s;
+    s.app.N4Click();
+    EXPECT_TRUE(s.shell.enabled[Component::N20]);
+    s.app.state().AutoSaveEnabled = false;
+    s.app.N4Click();
+    EXPECT_FALSE(s.shell.enabled[Component::N20]);
+
+    s.app.N3Click();
+    EXPECT_FALSE(s.shell.enabled[Component::Rotateimage1]);
+    EXPECT_FALSE(s.shell.enabled[Component::N15]);
+    s.shell.clipboardImage = true;
+    s.app.state().SourceBitmap = Picture(2, 2, 0xFF000000u);
+    s.app.N3Click();
+    EXPECT_TRUE(s.shell.enabled[Component::Rotateimage1]);
+    EXPECT_TRUE(s.shell.enabled[Component::N15]);
+}
+
+TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
+    Started s;
+    s.app.N11Click();
+    s.app.Homepage1Click();
+    ASSERT_EQ(s.shell.opened.size(), 2u);
+    EXPECT_EQ(s.shell.opened[0], "/opt/kadrix/help.htm");
+    EXPECT_EQ(s.shell.opened[1], KADRIX_HOME_PAGE_URL);
+    s.app.N12Click();
+    s.app.Esc1Click();
+    EXPECT_EQ(s.shell.aboutShown, 1);
+    EXPECT_EQ(s.shell.closeRequests, 1);
+}
+
+TEST(RunGuarded, ShowsTheDefaultErrorReportAndGoesOn) {
+    FakeShell shell;
+    RunGuarded(shell, [] { throw UserError("JPEG error #53"); });
+    RunGuarded(shell, [] { throw UserError("Done."); });
+    bool ran = false;
+    RunGuarded(shell, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[0].text, "JPEG error #53.");
+    EXPECT_EQ(shell.boxes[0].caption, "Kadrix");
+    EXPECT_EQ(shell.boxes[0].icon, BoxIcon::Error);
+    EXPECT_EQ(shell.boxes[0].buttons, BoxButtons::Ok);
+    EXPECT_EQ(shell.boxes[1].text, "Done.");
+}
+
+}  // namespace
+}  // namespace kadrix

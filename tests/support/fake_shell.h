@@ -1,0 +1,63 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+
+namespace kadrix {
+
+// Records what core asks of the window system; answers message boxes from a queue.
+class FakeShell : public Shell {
+public:
+    struct Box {
+        std::string text, caption;
+        BoxIcon icon;
+        BoxButtons buttons;
+        BoxOwner owner;
+    };
+
+    ClientSize client{615, 446};
+    std::string caption;
+    std::map<int, std::string> status;
+    std::map<int, int> panelWidth;
+    CursorShape cursor = CursorShape::Arrow;
+    int repaints = 0;
+    int invalidations = 0;
+    std::vector<Box> boxes;
+    std::deque<BoxAnswer> answers;  // empty: every box answers OK
+    std::map<Component, bool> enabled;
+    std::map<Component, bool> checked;
+    bool clipboardImage = false;
+    std::vector<std::string> opened;
+    int windowLeft = -1, windowTop = -1, windowWidth = -1, windowHeight = -1;
+    int aboutShown = 0;
+    int closeRequests = 0;
+
+    ClientSize clientSize() const override { return client; }
+    void setCaption(const std::string& text) override { caption = text; }
+    void setStatusText(int panel, const std::string& text) override { status[panel] = text; }
+    void setStatusPanelWidth(int panel, int width) override { panelWidth[panel] = width; }
+    void setCursor(CursorShape shape) override { cursor = shape; }
+    void repaintNow() override { ++repaints; }
+    void invalidate() override { ++invalidations; }
+    BoxAnswer messageBox(const std::string& text, const std::string& boxCaption, BoxIcon icon, BoxButtons buttons,
+                         BoxOwner owner) override;
+    void setItemEnabled(Component item, bool on) override { enabled[item] = on; }
+    void setItemChecked(Component item, bool on) override { checked[item] = on; }
+    bool clipboardHasImage() const override { return clipboardImage; }
+    void openWithDesktop(const std::string& fileOrUrl) override { opened.push_back(fileOrUrl); }
+    void setWindowLeft(int v) override { windowLeft = v; }
+    void setWindowTop(int v) override { windowTop = v; }
+    void setWindowWidth(int v) override { windowWidth = v; }
+    void setWindowHeight(int v) override { windowHeight = v; }
+    void showAbout() override { ++aboutShown; }
+    void closeMainWindow() override { ++closeRequests; }
+
+    // The checked entries, in component order.
+    std::vector<Component> checkedItems() const;
+};
+
+}  // namespace kadrix
