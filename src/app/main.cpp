@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The icons are compiled into a static library; its resources need registering.
+    Q_INIT_RESOURCE(resources);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Kadrix");
 

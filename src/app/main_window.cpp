@@ -72,8 +72,9 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, image);
 }
 
-TForm1::TForm1(const std::vector<std::string>& args) : shell_(*this) {
+TForm1::TForm1(const std::vector<std::string>& args, DesktopHooks hooks) : shell_(*this) {
     setObjectName("TForm1");
+    shell_.hooks = std::move(hooks);
     app_ = std::make_unique<App>(shell_, ProgramFolder());
     resize(623, 480);  // design size; the stored placement replaces it in FormCreate
     view_ = new ViewWidget(*this, *app_);
@@ -107,6 +108,7 @@ void TForm1::buildMenu() {
             top->setObjectName(Text(info.name));
             menus_[e.item] = top;
             actions_[e.item] = top->menuAction();
+            top->menuAction()->setObjectName(Text(info.name));
             sub = nullptr;
             continue;
         }
@@ -141,6 +143,12 @@ void TForm1::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar1");
     bar->setFixedHeight(kStatusBarHeight);
+    // The zoom buttons sit at fixed places just after panel 1's text, so the bar
+    // keeps the small 11-pixel face that text was laid out for.
+    QFont small = bar->font();
+    small.setPixelSize(11);
+    bar->setFont(small);
+    bar->setStyleSheet("QStatusBar::item { border: none; }");
     const int widths[3] = {kPanel0Width, kPanel1DesignWidth, kPanel2Width};
     const char* texts[3] = {"Current size 240 x 320", "Scale 100%", ""};
     for (int i = 0; i < 3; ++i) {
@@ -151,11 +159,11 @@ void TForm1::buildStatusBar() {
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setIndent(2);
-        label->setFixedWidth(widths[i]);
-        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        bar->addWidget(label);
+        label->setFont(small);
+        label->resize(widths[i], kStatusBarHeight);
         panels_[std::size_t(i)] = label;
     }
+    layOutPanels();
 
     // The two zoom buttons sit inside the status bar, on panel 1 after its text.
     auto makeButton = [&](const char* name, const char* icon, const char* tip, int left) {
@@ -177,6 +185,18 @@ void TForm1::buildStatusBar() {
     image2_ = makeButton("Image2", ":/icons/truesize.png", "True size", 240);
 }
 
+// The panels lie side by side from the bar's left edge, each as wide as set, so
+// the zoom buttons' fixed places fall just after panel 1's text.
+void TForm1::layOutPanels() {
+    int left = 0;
+    for (QLabel* panel : panels_) {
+        panel->setGeometry(left, 0, panel->width(), kStatusBarHeight);
+        left += panel->width();
+    }
+    if (image1_ != nullptr) image1_->raise();
+    if (image2_ != nullptr) image2_->raise();
+}
+
 void TForm1::connectHandlers() {
     auto on = [&](Component item, auto handler) {
         connect(action(item), &QAction::triggered, this, [this, handler] { guarded([&] { handler(*app_); }); });
@@ -194,9 +214,8 @@ void TForm1::connectHandlers() {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    image1_->raise();
-    image2_->raise();
     guarded([&] { app_->FormResize(); });
+    layOutPanels();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -41,8 +41,8 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window and runs its creation handler with the command-line
-    // arguments (the program name excluded).
-    explicit TForm1(const std::vector<std::string>& args);
+    // arguments (the program name excluded). Tests pass hooks for the desktop.
+    explicit TForm1(const std::vector<std::string>& args, DesktopHooks hooks = {});
     ~TForm1() override;
 
     App& app() { return *app_; }
@@ -71,6 +71,7 @@ private:
     void buildMenu();
     void buildStatusBar();
     void connectHandlers();
+    void layOutPanels();
 
     QtShell shell_;
     std::unique_ptr<App> app_;

@@ -74,7 +74,10 @@ void QtShell::setCaption(const std::string& text) {
 
 void QtShell::setStatusText(int panel, const std::string& text) { form_.statusPanel(panel)->setText(Text(text)); }
 
-void QtShell::setStatusPanelWidth(int panel, int width) { form_.statusPanel(panel)->setFixedWidth(std::max(width, 0)); }
+void QtShell::setStatusPanelWidth(int panel, int width) {
+    QLabel* label = form_.statusPanel(panel);
+    label->resize(std::max(width, 0), label->height());
+}
 
 void QtShell::setCursor(CursorShape shape) { form_.view()->setCursor(ToQt(shape)); }
 

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Kadrix with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# test (Qt tests on the offscreen platform). Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+build="$root/build/asan"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON -DKADRIX_TESTS=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
+cd "$build"
+ctest --output-on-failure -j"$(nproc)"

@@ -1,0 +1,166 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "base/paths.h"
+#include "view/frame_drawing.h"
+
+namespace kadrix {
+namespace {
+
+// The main window, shown offscreen, with modal boxes and the desktop recorded.
+struct Window {
+    std::vector<BoxRequest> boxes;
+    std::vector<std::string> opened;
+    std::unique_ptr<TForm1> form;
+
+    explicit Window(std::vector<std::string> args = {}) {
+        DesktopHooks hooks;
+        hooks.messageBox = [this](const BoxRequest& r) {
+            boxes.push_back(r);
+            return BoxAnswer::Ok;
+        };
+        hooks.openWithDesktop = [this](const std::string& s) { opened.push_back(s); };
+        form = std::make_unique<TForm1>(args, hooks);
+        form->show();
+        QApplication::processEvents();
+    }
+};
+
+QString Caption(Component c) { return QString::fromUtf8(InfoOf(c).caption.data(), qsizetype(InfoOf(c).caption.size())); }
+
+TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
+    Window w;
+    EXPECT_EQ(w.form->windowTitle(), "Kadrix");
+    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 240 x 320");
+    EXPECT_EQ(w.form->statusPanel(1)->text(), "Scale 100%");
+    EXPECT_EQ(w.form->statusPanel(2)->text(), "0 0");
+    EXPECT_EQ(w.form->statusPanel(0)->width(), 150);
+    EXPECT_EQ(w.form->statusPanel(2)->width(), 50);
+    EXPECT_TRUE(w.form->action(Component::N240x320)->isChecked());
+    EXPECT_FALSE(w.form->action(Component::N128x128)->isChecked());
+    EXPECT_TRUE(w.boxes.empty());
+    // Without settings the window is 700 x 500 at the top-left.
+    EXPECT_EQ(w.form->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(w.form->size(), QSize(700, 500));
+}
+
+TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
+    Window w;
+    const QList<QAction*> titles = w.form->menuBar()->actions();
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_EQ(titles[0]->text(), "File");
+    EXPECT_EQ(titles[1]->text(), "Size");
+    EXPECT_EQ(titles[2]->text(), "Options");
+    EXPECT_EQ(titles[3]->text(), "Help");
+    for (const ComponentInfo& info : kComponents) {
+        if (info.kind != ComponentKind::MenuItem) continue;
+        QAction* a = w.form->action(info.id);
+        ASSERT_NE(a, nullptr) << info.name;
+        EXPECT_EQ(a->objectName().toStdString(), info.name);
+        if (info.caption == "-")
+            EXPECT_TRUE(a->isSeparator()) << info.name;
+        else
+            EXPECT_EQ(a->text(), Caption(info.id)) << info.name;
+    }
+    // The File menu's entries in order, separators included.
+    const QList<QAction*> file = w.form->menu(Component::N4)->actions();
+    ASSERT_EQ(file.size(), 10);
+    EXPECT_EQ(file[0]->objectName(), "N5");
+    EXPECT_EQ(file[9]->objectName(), "Esc1");
+    EXPECT_EQ(w.form->menu(Component::Rotateimage1)->actions().size(), 2);
+}
+
+TEST(MainWindow, ZoomButtonsSitInTheStatusBarAndPanelOneFollowsTheWidth) {
+    Window w;
+    for (QSize size : {QSize(700, 500), QSize(900, 620), QSize(420, 300)}) {
+        w.form->resize(size);
+        QApplication::processEvents();
+        const int clientWidth = w.form->view()->width();
+        EXPECT_EQ(w.form->statusPanel(1)->width(), clientWidth - 228);
+        for (QToolButton* b : {w.form->image1(), w.form->image2()}) {
+            EXPECT_EQ(b->parentWidget(), w.form->statusBar());
+            EXPECT_EQ(b->size(), QSize(16, 16));
+            EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+        }
+        EXPECT_EQ(w.form->image1()->pos(), QPoint(220, 2));
+        EXPECT_EQ(w.form->image2()->pos(), QPoint(240, 2));
+    }
+    EXPECT_EQ(w.form->image1()->toolTip(), "Adjust size");
+    EXPECT_EQ(w.form->image2()->toolTip(), "True size");
+}
+
+TEST(MainWindow, PaintsTheFramePixelExactOverTheBackground) {
+    Window w;
+    const QImage shot = w.form->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    const QRgb face = w.form->view()->palette().color(QPalette::Button).rgb();
+    EXPECT_EQ(shot.pixel(0, 0), blue);     // corner
+    EXPECT_EQ(shot.pixel(4, 0), blue);
+    EXPECT_EQ(shot.pixel(5, 0), white);    // first dash at 5..9
+    EXPECT_EQ(shot.pixel(9, 0), white);
+    EXPECT_EQ(shot.pixel(10, 0), blue);
+    EXPECT_EQ(shot.pixel(240, 0), blue);   // far corner
+    EXPECT_EQ(shot.pixel(116, 316), blue); // height handle: rows 316..324, columns 116..124
+    EXPECT_EQ(shot.pixel(120, 316), white);
+    EXPECT_EQ(shot.pixel(124, 324), blue);
+    EXPECT_EQ(shot.pixel(120, 325), face);
+    EXPECT_EQ(shot.pixel(50, 50), face);   // inside the frame: background
+    EXPECT_EQ(shot.pixel(300, 100), face);
+}
+
+TEST(MainWindow, MenuOpeningEnablesEntriesFromTheState) {
+    Window w;
+    QApplication::clipboard()->clear();
+    emit w.form->menu(Component::N3)->aboutToShow();
+    EXPECT_FALSE(w.form->action(Component::Rotateimage1)->isEnabled());
+    EXPECT_FALSE(w.form->action(Component::N15)->isEnabled());
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QApplication::clipboard()->setImage(image);
+    emit w.form->menu(Component::N3)->aboutToShow();
+    EXPECT_TRUE(w.form->action(Component::N15)->isEnabled());
+    QApplication::clipboard()->clear();
+
+    w.form->app().state().AutoSaveEnabled = false;
+    emit w.form->menu(Component::N4)->aboutToShow();
+    EXPECT_FALSE(w.form->action(Component::N20)->isEnabled());
+}
+
+TEST(MainWindow, HelpOpensThePageBuiltBesideTheProgram) {
+    Window w;
+    w.form->action(Component::N11)->trigger();
+    ASSERT_EQ(w.opened.size(), 1u);
+    EXPECT_EQ(w.opened[0], ProgramFolder() + "help.htm");
+    EXPECT_TRUE(std::filesystem::exists(w.opened[0]));
+}
+
+TEST(MainWindow, CommandLineWithAnUnsupportedExtensionShowsItsBox) {
+    Window w({"/tmp/notes.txt", "/tmp/ignored.jpg"});
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].text, "Unsupported format");
+    EXPECT_EQ(w.boxes[0].owner, BoxOwner::None);
+    EXPECT_EQ(w.form->windowTitle(), "Kadrix");
+}
+
+TEST(MainWindow, ExitClosesTheWindow) {
+    Window w;
+    w.form->action(Component::Esc1)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.form->isVisible());
+}
+
+}  // namespace
+}  // namespace kadrix
