@@ -4,6 +4,7 @@
 #include "app/settings/settings.h"
 #include "base/paths.h"
 #include "base/rounding.h"
+#include "base/whole_number.h"
 #include "view/frame_drawing.h"
 
 namespace kadrix {
@@ -70,6 +71,72 @@ void App::Homepage1Click() { shell_.openWithDesktop(KADRIX_HOME_PAGE_URL); }
 void App::N12Click() { shell_.showAbout(); }
 
 void App::Esc1Click() { shell_.closeMainWindow(); }
+
+void App::FormMouseDown(std::int32_t x, std::int32_t y) { kadrix::FormMouseDown(state_.view, x, y); }
+
+void App::FormMouseUp() { kadrix::FormMouseUp(state_.view); }
+
+void App::FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
+    const MoveOutcome out = kadrix::FormMouseMove(state_.view, shell_.clientSize(), shift, x, y);
+    shell_.setCursor(out.cursor);
+    for (int i = 0; i < out.repaints; ++i) shell_.repaintNow();
+    shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
+}
+
+void App::SetTargetSize(std::int32_t width, std::int32_t height) {
+    shell_.setStatusText(0, CurrentSizeText(width, height));
+    state_.TargetWidth = width;
+    state_.TargetHeight = height;
+    ViewState& v = state_.view;
+    v.FrameWidth = width;
+    v.FrameHeight = height;
+    v.AspectRatio = AspectRatioOf(height, width);
+    v.FrameLeft = 0;
+    v.FrameTop = 0;
+    shell_.repaintNow();
+}
+
+void App::SizePresetClick(Component entry) {
+    struct Preset { Component entry; std::int32_t width, height; };
+    static constexpr Preset kPresets[] = {
+        {Component::N128x128, 128, 128}, {Component::N120x160, 120, 160}, {Component::N132x176, 132, 176},
+        {Component::N176x208, 176, 208}, {Component::N176x220, 176, 220}, {Component::N240x320, 240, 320},
+    };
+    for (const Preset& p : kPresets) {
+        if (p.entry != entry) continue;
+        CheckSizeItem(entry);
+        SetTargetSize(p.width, p.height);
+        state_.CheckedSizeItem = ComponentNumber(entry);
+    }
+}
+
+void App::N21Click() {
+    // Nothing to take the size from: no picture, or one shown at no size at all.
+    if (state_.SourceBitmap.empty() || state_.view.ScaledWidth <= 0 || state_.view.ScaledHeight <= 0) return;
+    CheckSizeItem(Component::N21);
+    SetTargetSize(state_.view.ScaledWidth, state_.view.ScaledHeight);
+    state_.CheckedSizeItem = ComponentNumber(Component::N21);
+}
+
+void App::OwnSizeItemClick() { shell_.showSetSizeDialog(120, 100); }
+
+void App::N7Click() { SetTargetSize(state_.TargetHeight, state_.TargetWidth); }
+
+bool App::SetSizeDialogOk(const std::string& widthText, const std::string& heightText) {
+    const std::int32_t w = ReadWholeNumber(widthText, 640);
+    const std::int32_t h = ReadWholeNumber(heightText, 480);
+    if (w < 1 || h < 1) {
+        shell_.messageBox("Width and height must be larger then 0", "Kadrix", BoxIcon::None, BoxButtons::Ok,
+                          BoxOwner::ActiveDialog);
+        return false;
+    }
+    CheckSizeItem(Component::OwnSizeItem);
+    SetTargetSize(w, h);
+    state_.OtherWidth = w;
+    state_.OtherHeight = h;
+    state_.CheckedSizeItem = ComponentNumber(Component::OwnSizeItem);
+    return true;
+}
 
 void App::ApplyTargetSize() {
     ViewState& v = state_.view;

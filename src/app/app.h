@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "app/state.h"
+#include "view/mouse.h"
 
 namespace kadrix {
 
@@ -37,6 +38,21 @@ public:
     void Homepage1Click();  // Visit home page
     void N12Click();        // About...
     void Esc1Click();       // Exit
+
+    // Mouse on the client area; Qt's events translated.
+    void FormMouseDown(std::int32_t x, std::int32_t y);
+    void FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y);
+    void FormMouseUp();
+
+    // The one way to change the target size: frame at the origin in that size.
+    void SetTargetSize(std::int32_t width, std::int32_t height);
+    // A preset Size entry: checks it, sets its size and remembers its number.
+    void SizePresetClick(Component entry);
+    void N21Click();          // Image size
+    void OwnSizeItemClick();  // Other size...
+    void N7Click();           // Rotate frame
+    // OK of the "Set size" dialog with its two texts; true when the dialog closes.
+    bool SetSizeDialogOk(const std::string& widthText, const std::string& heightText);
 
     // TargetWidth x TargetHeight into the frame, the aspect ratio and status panel 0.
     void ApplyTargetSize();

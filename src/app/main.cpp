@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
 
     kadrix::TForm1 form1(args);
-    kadrix::TForm2 form2(&form1);
+    kadrix::TForm2 form2(form1);
     kadrix::TForm3 form3(&form1);
     kadrix::TForm4 form4(&form1);
     kadrix::TForm5 form5(&form1);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -70,6 +71,27 @@ void ViewWidget::paintEvent(QPaintEvent*) {
                        qsizetype(canvas_.width()) * 4, QImage::Format_RGB32);
     QPainter painter(this);
     painter.drawImage(0, 0, image);
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    form_.guarded([&] { app_.FormMouseDown(p.x(), p.y()); });
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    ShiftState shift;
+    shift.left = event->buttons().testFlag(Qt::LeftButton);
+    shift.right = event->buttons().testFlag(Qt::RightButton);
+    shift.middle = event->buttons().testFlag(Qt::MiddleButton);
+    shift.shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    shift.ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    shift.alt = event->modifiers().testFlag(Qt::AltModifier);
+    form_.guarded([&] { app_.FormMouseMove(shift, p.x(), p.y()); });
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent*) {
+    form_.guarded([&] { app_.FormMouseUp(); });
 }
 
 TForm1::TForm1(const std::vector<std::string>& args, DesktopHooks hooks) : shell_(*this) {
@@ -210,6 +232,12 @@ void TForm1::connectHandlers() {
     // A Size entry is checked by its handler when it succeeds, never by the click.
     for (Component c : kSizeEntries)
         connect(action(c), &QAction::triggered, this, [this] { shell_.restoreCheckMarks(); });
+    for (Component c : {Component::N128x128, Component::N120x160, Component::N132x176, Component::N176x208,
+                        Component::N176x220, Component::N240x320})
+        on(c, [c](App& a) { a.SizePresetClick(c); });
+    on(Component::N21, [](App& a) { a.N21Click(); });
+    on(Component::OwnSizeItem, [](App& a) { a.OwnSizeItemClick(); });
+    on(Component::N7, [](App& a) { a.N7Click(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

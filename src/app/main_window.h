@@ -18,6 +18,7 @@ class QToolButton;
 namespace kadrix {
 
 class TForm1;
+class TForm2;
 class TForm5;
 
 // The client area above the status bar: the picture and the frame, painted from
@@ -29,6 +30,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TForm1& form_;
@@ -56,6 +60,8 @@ public:
 
     void setAboutBox(TForm5* about) { about_ = about; }
     TForm5* aboutBox() const { return about_; }
+    void setSetSizeDialog(TForm2* dialog) { setSize_ = dialog; }
+    TForm2* setSizeDialog() const { return setSize_; }
 
     // Runs one handler of core inside the error guard.
     template <class F>
@@ -81,6 +87,7 @@ private:
     QToolButton* image2_ = nullptr;
     std::map<Component, QAction*> actions_;
     std::map<Component, QMenu*> menus_;
+    TForm2* setSize_ = nullptr;
     TForm5* about_ = nullptr;
 };
 

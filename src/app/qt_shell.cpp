@@ -13,6 +13,7 @@
 
 #include "app/about_form.h"
 #include "app/main_window.h"
+#include "view/set_size_form.h"
 
 namespace kadrix {
 namespace {
@@ -141,8 +142,22 @@ void QtShell::setWindowHeight(int height) {
     form_.resize(form_.width(), std::max(height - frame, 1));
 }
 
+void QtShell::runModal(QDialog& dialog) {
+    if (hooks.runModal)
+        hooks.runModal(dialog);
+    else
+        dialog.exec();
+}
+
 void QtShell::showAbout() {
-    if (TForm5* about = form_.aboutBox()) about->exec();
+    if (TForm5* about = form_.aboutBox()) runModal(*about);
+}
+
+void QtShell::showSetSizeDialog(int dx, int dy) {
+    if (TForm2* dialog = form_.setSizeDialog()) {
+        dialog->move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
+        runModal(*dialog);
+    }
 }
 
 void QtShell::closeMainWindow() { form_.close(); }

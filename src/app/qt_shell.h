@@ -7,6 +7,7 @@
 #include "app/shell.h"
 
 class QAction;
+class QDialog;
 
 namespace kadrix {
 
@@ -25,6 +26,8 @@ struct BoxRequest {
 struct DesktopHooks {
     std::function<BoxAnswer(const BoxRequest&)> messageBox;
     std::function<void(const std::string&)> openWithDesktop;
+    // Runs a modal dialog; tests show it without a loop of its own and drive it.
+    std::function<void(QDialog&)> runModal;
 };
 
 // Shell on Qt widgets, for the main window TForm1.
@@ -52,7 +55,10 @@ public:
     void setWindowWidth(int width) override;
     void setWindowHeight(int height) override;
     void showAbout() override;
+    void showSetSizeDialog(int dx, int dy) override;
     void closeMainWindow() override;
+
+    void runModal(QDialog& dialog);
 
     // The check marks as core last set them: a menu click must not move them itself.
     void restoreCheckMarks();

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/components.h"
+#include "base/cursor_shape.h"
 #include "view/view_state.h"
 
 namespace kadrix {
 
-enum class CursorShape { Arrow, SizeAll, SizeVertical, SizeHorizontal, Hand, Busy };
 enum class BoxIcon { None, Information, Warning, Error, Question };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxOwner { None, MainWindow, ActiveDialog };
@@ -48,6 +48,8 @@ public:
     virtual void setWindowHeight(int height) = 0;
 
     virtual void showAbout() = 0;
+    // The "Set size" dialog, modal, at the main window's outer corner + (dx, dy).
+    virtual void showSetSizeDialog(int dx, int dy) = 0;
     virtual void closeMainWindow() = 0;
 };
 

@@ -1,12 +1,65 @@
 #include "view/set_size_form.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/main_window.h"
+
 namespace kadrix {
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+TForm2::TForm2(TForm1& form1) : QDialog(&form1), form1_(form1) {
     setObjectName("TForm2");
     setWindowTitle("Set size");
-    setModal(true);
     setFixedSize(232, 83);
+    setModal(true);
+
+    auto* label1 = new QLabel("Width", this);
+    label1->setObjectName("Label1");
+    label1->move(8, 16);
+    auto* label2 = new QLabel("Height", this);
+    label2->setObjectName("Label2");
+    label2->move(8, 48);
+
+    edit1_ = new QLineEdit(this);
+    edit1_->setObjectName("Edit1");
+    edit1_->setGeometry(64, 16, 65, 21);
+    edit2_ = new QLineEdit(this);
+    edit2_->setObjectName("Edit2");
+    edit2_->setGeometry(64, 48, 65, 21);
+    label1->setBuddy(edit1_);
+    label2->setBuddy(edit2_);
+
+    button1_ = new QPushButton("OK", this);
+    button1_->setObjectName("Button1");
+    button1_->setGeometry(144, 15, 75, 23);
+    button1_->setDefault(true);
+    button2_ = new QPushButton("Cancel", this);
+    button2_->setObjectName("Button2");
+    button2_->setGeometry(144, 47, 75, 23);
+
+    // OK first: it has the focus when the dialog opens.
+    setTabOrder(button1_, button2_);
+    setTabOrder(button2_, edit1_);
+    setTabOrder(edit1_, edit2_);
+    button1_->setFocus();
+
+    // Filled once, at creation; later showings keep whatever was typed.
+    const AppState& s = form1_.app().state();
+    edit1_->setText(QString::number(s.OtherWidth));
+    edit2_->setText(QString::number(s.OtherHeight));
+
+    connect(button1_, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
+    form1_.setSetSizeDialog(this);
+}
+
+void TForm2::Button1Click() {
+    bool close = false;
+    form1_.guarded([&] {
+        close = form1_.app().SetSizeDialogOk(edit1_->text().toStdString(), edit2_->text().toStdString());
+    });
+    if (close) accept();
 }
 
 }  // namespace kadrix

@@ -34,6 +34,7 @@ public:
     std::vector<std::string> opened;
     int windowLeft = -1, windowTop = -1, windowWidth = -1, windowHeight = -1;
     int aboutShown = 0;
+    std::vector<std::pair<int, int>> setSizeDialogAt;
     int closeRequests = 0;
 
     ClientSize clientSize() const override { return client; }
@@ -54,6 +55,7 @@ public:
     void setWindowWidth(int v) override { windowWidth = v; }
     void setWindowHeight(int v) override { windowHeight = v; }
     void showAbout() override { ++aboutShown; }
+    void showSetSizeDialog(int dx, int dy) override { setSizeDialogAt.push_back({dx, dy}); }
     void closeMainWindow() override { ++closeRequests; }
 
     // The checked entries, in component order.

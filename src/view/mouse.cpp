@@ -1,0 +1,170 @@
+#include "view/mouse.h"
+
+#include <cmath>
+
+#include "base/rounding.h"
+
+namespace kadrix {
+namespace {
+
+using Wide = std::int64_t;  // sums of coordinates must not overflow
+
+bool Between(Wide low, Wide value, Wide high) { return low < value && value < high; }
+
+// A usable aspect ratio: the sizing formulas divide and multiply by it.
+bool UsableRatio(double ratio) { return std::isfinite(ratio) && ratio > 0.0; }
+
+// The smallest frame side: a handle dragged onto or past the opposite edge stops
+// at a frame whose width and height are both at least 1.
+void KeepAtLeastOnePixel(std::int32_t& side, const auto& otherSideOf) {
+    if (side < 1) side = 1;
+    while (otherSideOf(side) < 1 && side < INT32_MAX) ++side;
+}
+
+bool SizeWidth(ViewState& v, std::int32_t x) {
+    if (!UsableRatio(v.AspectRatio)) return false;
+    std::int32_t w = static_cast<std::int32_t>(Wide(x) - v.FrameLeft);
+    const auto heightOf = [&](std::int32_t width) { return HeightForWidth(width, v.AspectRatio); };
+    KeepAtLeastOnePixel(w, heightOf);
+    const std::int32_t h = heightOf(w);
+    if (Wide(v.FrameLeft) + w <= Wide(v.ImageLeft) + v.ScaledWidth &&
+        Wide(v.FrameTop) + h <= Wide(v.ImageTop) + v.ScaledHeight) {
+        v.FrameWidth = w;
+        v.FrameHeight = h;
+        return true;
+    }
+    return false;
+}
+
+bool SizeHeight(ViewState& v, std::int32_t y) {
+    if (!UsableRatio(v.AspectRatio)) return false;
+    std::int32_t h = static_cast<std::int32_t>(Wide(y) - v.FrameTop);
+    const auto widthOf = [&](std::int32_t height) { return WidthForHeight(height, v.AspectRatio); };
+    KeepAtLeastOnePixel(h, widthOf);
+    const std::int32_t w = widthOf(h);
+    if (Wide(v.FrameTop) + h <= Wide(v.ImageTop) + v.ScaledHeight &&
+        Wide(v.FrameLeft) + w <= Wide(v.ImageLeft) + v.ScaledWidth) {
+        v.FrameWidth = w;
+        v.FrameHeight = h;
+        return true;
+    }
+    return false;
+}
+
+// When a bound stops the frame, the anchor moves to the pointer and the base to
+// the bound, so the frame follows again as soon as the pointer turns back.
+void MoveFrame(ViewState& v, std::int32_t x, std::int32_t y) {
+    const Wide l = Wide(x) - v.DragAnchorX + v.DragBaseLeft;
+    const Wide t = Wide(y) - v.DragAnchorY + v.DragBaseTop;
+    v.FrameLeft = static_cast<std::int32_t>(l);
+    v.FrameTop = static_cast<std::int32_t>(t);
+    if (l < 0) {
+        v.FrameLeft = 0;
+        v.DragAnchorX = x;
+        v.DragBaseLeft = 0;
+    }
+    if (t < 0) {
+        v.FrameTop = 0;
+        v.DragAnchorY = y;
+        v.DragBaseTop = 0;
+    }
+    // The far bounds compare the unclamped position and win over the near ones.
+    if (Wide(v.ImageLeft) + v.ScaledWidth < l + v.FrameWidth) {
+        v.FrameLeft = static_cast<std::int32_t>(Wide(v.ImageLeft) + v.ScaledWidth - v.FrameWidth);
+        v.DragAnchorX = x;
+        v.DragBaseLeft = v.FrameLeft;
+    }
+    if (Wide(v.ImageTop) + v.ScaledHeight < t + v.FrameHeight) {
+        v.FrameTop = static_cast<std::int32_t>(Wide(v.ImageTop) + v.ScaledHeight - v.FrameHeight);
+        v.DragAnchorY = y;
+        v.DragBaseTop = v.FrameTop;
+    }
+}
+
+// One axis of a pan: the near bound first, then the far bound of the view area.
+void PanAxis(std::int32_t pointer, std::int32_t& anchor, std::int32_t& base, std::int32_t& offset,
+             std::int32_t scaledSize, std::int32_t viewSize) {
+    const Wide n = Wide(pointer) - anchor + base;
+    offset = static_cast<std::int32_t>(n);
+    if (n > 0) {
+        offset = 0;
+        anchor = pointer;
+        base = 0;
+    }
+    if (n + scaledSize < viewSize) {
+        offset = viewSize - scaledSize;
+        anchor = pointer;
+        base = offset;
+    }
+}
+
+}  // namespace
+
+bool InsideFrame(const ViewState& v, std::int32_t x, std::int32_t y) {
+    return Between(v.FrameLeft, x, Wide(v.FrameLeft) + v.FrameWidth) &&
+           Between(v.FrameTop, y, Wide(v.FrameTop) + v.FrameHeight);
+}
+
+bool OnWidthHandle(const ViewState& v, std::int32_t x, std::int32_t y) {
+    const Wide cx = Wide(v.FrameLeft) + v.FrameWidth;
+    const Wide cy = Wide(v.FrameTop) + v.FrameHeight / 2;
+    return Between(cx - 4, x, cx + 4) && Between(cy - 4, y, cy + 4);
+}
+
+bool OnHeightHandle(const ViewState& v, std::int32_t x, std::int32_t y) {
+    const Wide cx = Wide(v.FrameLeft) + v.FrameWidth / 2;
+    const Wide cy = Wide(v.FrameTop) + v.FrameHeight;
+    return Between(cx - 4, x, cx + 4) && Between(cy - 4, y, cy + 4);
+}
+
+void FormMouseDown(ViewState& v, std::int32_t x, std::int32_t y) {
+    v.PanAnchorX = x;
+    v.PanAnchorY = y;
+    v.PanBaseLeft = v.ImageLeft;
+    v.PanBaseTop = v.ImageTop;
+    if (InsideFrame(v, x, y)) {
+        v.MovingFrame = true;
+        v.DragAnchorX = x;
+        v.DragAnchorY = y;
+        v.DragBaseLeft = v.FrameLeft;
+        v.DragBaseTop = v.FrameTop;
+    }
+    if (OnWidthHandle(v, x, y)) v.SizingWidth = true;
+    if (OnHeightHandle(v, x, y)) v.SizingHeight = true;
+}
+
+void FormMouseUp(ViewState& v) { v.MovingFrame = v.SizingWidth = v.SizingHeight = false; }
+
+MoveOutcome FormMouseMove(ViewState& v, ClientSize client, ShiftState shift, std::int32_t x, std::int32_t y) {
+    MoveOutcome out;
+    if (InsideFrame(v, x, y))
+        out.cursor = CursorShape::SizeAll;
+    else
+        out.cursor = v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll;
+    if (OnHeightHandle(v, x, y)) out.cursor = CursorShape::SizeVertical;
+    if (OnWidthHandle(v, x, y)) out.cursor = CursorShape::SizeHorizontal;
+
+    if (!shift.onlyLeftButton()) return out;
+    if (v.SizingWidth) {
+        if (SizeWidth(v, x)) ++out.repaints;
+    } else if (v.SizingHeight) {
+        if (SizeHeight(v, y)) ++out.repaints;
+    } else if (v.MovingFrame) {
+        MoveFrame(v, x, y);
+        ++out.repaints;
+    } else {
+        if (!v.FitsHorizontally) {
+            PanAxis(x, v.PanAnchorX, v.PanBaseLeft, v.ImageLeft, v.ScaledWidth, client.width);
+            ++out.repaints;
+        }
+        if (!v.FitsVertically) {
+            PanAxis(y, v.PanAnchorY, v.PanBaseTop, v.ImageTop, v.ScaledHeight, client.viewHeight());
+            ++out.repaints;
+        }
+    }
+    return out;
+}
+
+void SimulatePress(ViewState& v) { FormMouseDown(v, 0, 0); }
+
+}  // namespace kadrix

@@ -1,0 +1,157 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "view/set_size_form.h"
+
+namespace kadrix {
+namespace {
+
+struct Window {
+    std::vector<BoxRequest> boxes;
+    std::function<void(QDialog&)> driveDialog = [](QDialog&) {};
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm2> setSize;
+
+    Window() {
+        DesktopHooks hooks;
+        hooks.messageBox = [this](const BoxRequest& r) {
+            boxes.push_back(r);
+            return BoxAnswer::Ok;
+        };
+        hooks.runModal = [this](QDialog& d) {
+            d.show();
+            driveDialog(d);
+        };
+        form = std::make_unique<TForm1>(std::vector<std::string>{}, hooks);
+        setSize = std::make_unique<TForm2>(*form);
+        form->show();
+        QApplication::processEvents();
+    }
+    const ViewState& view() const { return form->app().state().view; }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = form->view();
+        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+};
+
+TEST(FrameOnTheWindow, ARealDragMovesTheFrameAndThePaintFollows) {
+    Window w;
+    w.drag({100, 100}, {160, 130});
+    EXPECT_EQ(w.view().FrameLeft, 60);
+    EXPECT_EQ(w.view().FrameTop, 30);
+    EXPECT_EQ(w.form->statusPanel(2)->text(), "60 30");
+    const QImage shot = w.form->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.pixel(60, 30), qRgb(0, 0, 255));
+    EXPECT_EQ(shot.pixel(0, 0), w.form->view()->palette().color(QPalette::Button).rgb());
+
+    w.drag({100, 100}, {130, 130}, Qt::ControlModifier);  // a modifier pauses the drag
+    EXPECT_EQ(w.view().FrameLeft, 60);
+    EXPECT_EQ(w.form->statusPanel(2)->text(), "60 30");
+}
+
+TEST(FrameOnTheWindow, PointerShowsWhatAPressWouldStart) {
+    Window w;
+    w.mouse(QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::SizeAllCursor);
+    w.mouse(QEvent::MouseMove, {240, 160}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::SizeHorCursor);
+    w.mouse(QEvent::MouseMove, {120, 320}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::SizeVerCursor);
+    w.mouse(QEvent::MouseMove, {400, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(SizeMenuOnTheWindow, EntriesMoveTheCheckMarkOnlyWhenTheySucceed) {
+    Window w;
+    w.form->action(Component::N128x128)->trigger();
+    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+    EXPECT_FALSE(w.form->action(Component::N240x320)->isChecked());
+    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 128 x 128");
+
+    w.form->action(Component::N21)->trigger();  // no picture: nothing, not even the check mark
+    EXPECT_FALSE(w.form->action(Component::N21)->isChecked());
+    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+
+    w.form->action(Component::N7)->trigger();  // rotate frame keeps the mark
+    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+}
+
+TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {
+    Window w;
+    TForm2& d = *w.setSize;
+    EXPECT_EQ(d.windowTitle(), "Set size");
+    EXPECT_EQ(d.size(), QSize(232, 83));
+    EXPECT_EQ(d.edit1()->text(), "640");
+    EXPECT_EQ(d.edit2()->text(), "480");
+    EXPECT_EQ(d.edit1()->geometry(), QRect(64, 16, 65, 21));
+    EXPECT_EQ(d.button1()->geometry(), QRect(144, 15, 75, 23));
+    EXPECT_EQ(d.button2()->text(), "Cancel");
+    // Tab order: OK, Cancel, width, height.
+    auto nextTabStop = [](QWidget* widget) {
+        do widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus));
+        return widget;
+    };
+    EXPECT_EQ(nextTabStop(d.button1()), d.button2());
+    EXPECT_EQ(nextTabStop(d.button2()), d.edit1());
+    EXPECT_EQ(nextTabStop(d.edit1()), d.edit2());
+    EXPECT_EQ(nextTabStop(d.edit2()), d.button1());
+    const auto labels = d.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    for (QLabel* l : labels) EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+}
+
+TEST(SetSizeDialogOnTheWindow, OkAcceptsRefusesZeroAndCancelChangesNothing) {
+    Window w;
+    TForm2& d = *w.setSize;
+    w.driveDialog = [&](QDialog&) {
+        d.edit1()->setText("0");
+        d.edit2()->setText("150");
+        d.button1()->click();  // refused: the message, and the dialog stays open
+        EXPECT_TRUE(d.isVisible());
+        d.edit1()->setText("100");
+        d.button1()->click();
+    };
+    w.form->action(Component::OwnSizeItem)->trigger();
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].text, "Width and height must be larger then 0");
+    EXPECT_EQ(w.boxes[0].owner, BoxOwner::ActiveDialog);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 100 x 150");
+    EXPECT_TRUE(w.form->action(Component::OwnSizeItem)->isChecked());
+    EXPECT_EQ(d.pos(), w.form->frameGeometry().topLeft() + QPoint(120, 100));
+
+    w.driveDialog = [&](QDialog&) {
+        d.edit1()->setText("letters");
+        d.button2()->click();
+    };
+    w.form->action(Component::OwnSizeItem)->trigger();
+    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 100 x 150");
+    EXPECT_EQ(d.edit1()->text(), "letters");  // the text stays as typed
+
+    w.driveDialog = [&](QDialog&) { d.button1()->click(); };  // letters read as 640
+    w.form->action(Component::OwnSizeItem)->trigger();
+    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 640 x 150");
+}
+
+}  // namespace
+}  // namespace kadrix

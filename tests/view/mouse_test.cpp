@@ -1,0 +1,199 @@
+#include "view/mouse.h"
+
+#include <gtest/gtest.h>
+
+#include "base/rounding.h"
+
+namespace kadrix {
+namespace {
+
+constexpr ClientSize kClient{700, 500};  // view area 700 x 480
+constexpr ShiftState kLeft{.left = true};
+
+// A 240 x 320 frame at (100, 50) over a picture of w x h at the origin.
+ViewState Frame(std::int32_t pictureW = 2000, std::int32_t pictureH = 1500) {
+    ViewState v;
+    v.ScaledWidth = pictureW;
+    v.ScaledHeight = pictureH;
+    v.FrameLeft = 100;
+    v.FrameTop = 50;
+    v.FrameWidth = 240;
+    v.FrameHeight = 320;
+    v.AspectRatio = AspectRatioOf(320, 240);
+    UpdateFitFlags(v, kClient);
+    return v;
+}
+
+struct Step { std::int32_t x, y; };
+
+ViewState Drag(ViewState v, Step press, std::initializer_list<Step> moves, ShiftState shift = kLeft) {
+    FormMouseDown(v, press.x, press.y);
+    for (Step m : moves) FormMouseMove(v, kClient, shift, m.x, m.y);
+    return v;
+}
+
+TEST(MousePress, SetsEveryModeItsPositionHits) {
+    struct Case { Step at; bool moving, width, height; const char* why; } cases[] = {
+        {{200, 200}, true, false, false, "inside"},
+        {{338, 210}, true, true, false, "inner half of the width handle: FrameLeft + FrameWidth - 2 at the centre row"},
+        {{343, 210}, false, true, false, "outer half of the width handle"},
+        {{344, 210}, false, false, false, "4 from the centre is outside the zone"},
+        {{220, 368}, true, false, true, "inner half of the height handle"},
+        {{100, 200}, false, false, false, "on the outline, away from the handles"},
+        {{340, 100}, false, false, false, "on the right edge, away from its handle"},
+        {{50, 20}, false, false, false, "outside"},
+    };
+    for (const auto& c : cases) {
+        ViewState v = Frame();
+        v.ImageLeft = -30;
+        FormMouseDown(v, c.at.x, c.at.y);
+        EXPECT_EQ(v.MovingFrame, c.moving) << c.why;
+        EXPECT_EQ(v.SizingWidth, c.width) << c.why;
+        EXPECT_EQ(v.SizingHeight, c.height) << c.why;
+        EXPECT_EQ(v.PanAnchorX, c.at.x);
+        EXPECT_EQ(v.PanBaseLeft, -30);
+        FormMouseUp(v);
+        EXPECT_FALSE(v.MovingFrame || v.SizingWidth || v.SizingHeight);
+    }
+}
+
+TEST(MouseMove, PointerShapesInTheirPrecedence) {
+    struct Case { Step at; bool picturefits; CursorShape shape; } cases[] = {
+        {{200, 200}, true, CursorShape::SizeAll},        // inside
+        {{50, 20}, true, CursorShape::Arrow},            // outside, nothing to pan
+        {{50, 20}, false, CursorShape::SizeAll},         // outside, the picture can be panned
+        {{338, 210}, true, CursorShape::SizeHorizontal}, // width handle beats inside
+        {{220, 368}, true, CursorShape::SizeVertical},   // height handle beats inside
+    };
+    for (const auto& c : cases) {
+        ViewState v = c.picturefits ? Frame(600, 400) : Frame();
+        EXPECT_EQ(FormMouseMove(v, kClient, ShiftState{}, c.at.x, c.at.y).cursor, c.shape) << c.at.x << "," << c.at.y;
+    }
+    // A frame so small that both handle zones overlap: the width handle wins.
+    ViewState tiny = Frame();
+    tiny.FrameWidth = 6;
+    tiny.FrameHeight = 8;
+    EXPECT_EQ(FormMouseMove(tiny, kClient, ShiftState{}, 104, 56).cursor, CursorShape::SizeHorizontal);
+}
+
+TEST(MouseMove, FrameFollowsThePointerAndStopsAtTheBoundsWithoutDeadZone) {
+    // Picture 2000 x 1500 panned to (-1500, -1100): its far edges at 500 and 400.
+    ViewState v = Frame();
+    v.ImageLeft = -1500;
+    v.ImageTop = -1100;
+    v = Drag(v, {200, 200}, {{210, 205}});
+    EXPECT_EQ(v.FrameLeft, 110);
+    EXPECT_EQ(v.FrameTop, 55);
+
+    v = Drag(v, {210, 205}, {{500, 300}});  // the right edge stops at the picture's: 500 - 240
+    EXPECT_EQ(v.FrameLeft, 260);
+    EXPECT_EQ(v.FrameTop, 80);              // and the bottom edge at 400 - 320
+    FormMouseMove(v, kClient, kLeft, 495, 295);  // turning back moves at once
+    EXPECT_EQ(v.FrameLeft, 255);
+    EXPECT_EQ(v.FrameTop, 75);
+
+    FormMouseMove(v, kClient, kLeft, 0, 0);  // the near edges stop at 0 ...
+    EXPECT_EQ(v.FrameLeft, 0);
+    EXPECT_EQ(v.FrameTop, 0);
+    FormMouseMove(v, kClient, kLeft, 7, 3);  // ... and follow again from there
+    EXPECT_EQ(v.FrameLeft, 7);
+    EXPECT_EQ(v.FrameTop, 3);
+}
+
+TEST(MouseMove, AFrameWiderThanThePictureEndsEachMoveAtTheFarEdge) {
+    ViewState v = Frame(200, 1500);  // the picture ends at x = 200
+    v = Drag(v, {200, 200}, {{150, 200}});
+    EXPECT_EQ(v.FrameLeft, -40);  // far-edge rule applied last: 200 - 240
+}
+
+TEST(MouseMove, SizingKeepsTheAspectRatioWithExtendedRounding) {
+    ViewState v = Drag(Frame(), {338, 210}, {{103, 210}});  // width 3
+    EXPECT_EQ(v.FrameWidth, 3);
+    EXPECT_EQ(v.FrameHeight, 4);
+    v = Frame();
+    v = Drag(v, {220, 368}, {{220, 56}});  // height 6
+    EXPECT_EQ(v.FrameHeight, 6);
+    EXPECT_EQ(v.FrameWidth, 5);
+    EXPECT_EQ(v.FrameLeft, 100);  // the left and top edges stay
+    EXPECT_EQ(v.FrameTop, 50);
+}
+
+TEST(MouseMove, SizingPastThePictureKeepsTheLastAcceptedSize) {
+    ViewState v = Frame(600, 1500);  // picture's right edge at 600
+    v = Drag(v, {338, 210}, {{580, 210}, {650, 210}});
+    EXPECT_EQ(v.FrameWidth, 480);  // 580 - 100, accepted; 650 is past the edge
+    EXPECT_EQ(v.FrameHeight, 640);
+    v = Frame(2000, 500);  // picture's bottom edge at 500: a width of 400 needs a height of 533
+    v = Drag(v, {338, 210}, {{400, 210}, {500, 210}});
+    EXPECT_EQ(v.FrameWidth, 300);
+    EXPECT_EQ(v.FrameHeight, 400);
+}
+
+TEST(MouseMove, AHandleDraggedOntoOrPastTheOppositeEdgeStopsAtOnePixel) {
+    ViewState v = Drag(Frame(), {338, 210}, {{100, 210}});
+    EXPECT_EQ(v.FrameWidth, 1);
+    EXPECT_EQ(v.FrameHeight, 1);  // Round(1.33) = 1
+    v = Drag(Frame(), {338, 210}, {{20, 210}});
+    EXPECT_EQ(v.FrameWidth, 1);
+    v = Drag(Frame(), {220, 368}, {{220, 10}});
+    EXPECT_EQ(v.FrameHeight, 1);
+    EXPECT_EQ(v.FrameWidth, 1);
+    // A wide target: a width of 1 would give a height of Round(0.4) = 0, so 2 is the least.
+    ViewState wide = Frame();
+    wide.AspectRatio = AspectRatioOf(128, 320);
+    wide = Drag(wide, {338, 210}, {{90, 210}});
+    EXPECT_EQ(wide.FrameWidth, 2);
+    EXPECT_EQ(wide.FrameHeight, 1);
+}
+
+TEST(MouseMove, DraggingActsOnlyWithExactlyTheLeftButton) {
+    const ShiftState others[] = {{.left = true, .ctrl = true}, {.left = true, .shift = true},
+                                 {.left = true, .alt = true},  {.left = true, .right = true},
+                                 {.right = true},              {}};
+    for (ShiftState s : others) {
+        ViewState v = Drag(Frame(), {200, 200}, {{260, 240}}, s);
+        EXPECT_EQ(v.FrameLeft, 100);
+        EXPECT_EQ(v.FrameTop, 50);
+        EXPECT_EQ(FormMouseMove(v, kClient, s, 260, 240).repaints, 0);
+    }
+}
+
+TEST(MouseMove, WidthHandleWinsOverAFrameMoveFromTheSamePress) {
+    ViewState v = Drag(Frame(), {338, 210}, {{300, 210}});
+    EXPECT_TRUE(v.MovingFrame);
+    EXPECT_EQ(v.FrameLeft, 100);
+    EXPECT_EQ(v.FrameWidth, 200);
+}
+
+TEST(MouseMove, PanningMovesThePictureWithinItsBoundsOnAxesThatDoNotFit) {
+    ViewState v = Frame(1000, 400);  // wider than the view, not higher
+    v = Drag(v, {600, 450}, {{500, 300}});
+    EXPECT_EQ(v.ImageLeft, -100);
+    EXPECT_EQ(v.ImageTop, 0);  // fits vertically: never panned
+    FormMouseMove(v, kClient, kLeft, 0, 300);  // far bound: 700 - 1000
+    EXPECT_EQ(v.ImageLeft, -300);
+    FormMouseMove(v, kClient, kLeft, 10, 300);  // back at once
+    EXPECT_EQ(v.ImageLeft, -290);
+    FormMouseMove(v, kClient, kLeft, 900, 300);  // near bound
+    EXPECT_EQ(v.ImageLeft, 0);
+    EXPECT_EQ(v.FrameLeft, 100);  // the frame keeps its client position
+    ViewState fits = Drag(Frame(600, 400), {600, 450}, {{500, 300}});
+    EXPECT_EQ(fits.ImageLeft, 0);
+    EXPECT_EQ(FormMouseMove(fits, kClient, kLeft, 400, 300).repaints, 0);
+}
+
+TEST(SimulatePress, AnchorsThePanAtTheOriginAndLeavesTheFrameModes) {
+    ViewState v = Frame();
+    v.FrameLeft = v.FrameTop = 0;
+    SimulatePress(v);
+    EXPECT_EQ(v.PanAnchorX, 0);
+    EXPECT_FALSE(v.MovingFrame);
+    EXPECT_FALSE(v.SizingWidth);
+    v.FrameWidth = 3;  // a frame this small has the origin in its width handle's zone
+    v.FrameHeight = 4;
+    SimulatePress(v);
+    EXPECT_TRUE(v.SizingWidth);
+}
+
+}  // namespace
+}  // namespace kadrix
