@@ -16,10 +16,10 @@ TForm2::TForm2(TForm1& form1) : QDialog(&form1), form1_(form1) {
 
     auto* label1 = new QLabel("Width", this);
     label1->setObjectName("Label1");
-    label1->move(8, 16);
+    label1->setGeometry(8, 16, 50, 21);  // as high as its field, text centred beside it
     auto* label2 = new QLabel("Height", this);
     label2->setObjectName("Label2");
-    label2->move(8, 48);
+    label2->setGeometry(8, 48, 50, 21);
 
     edit1_ = new QLineEdit(this);
     edit1_->setObjectName("Edit1");
