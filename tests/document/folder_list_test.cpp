@@ -1,0 +1,112 @@
+#include "document/folder_list.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder, removed at the end of the test.
+struct Folder {
+    fs::path root;
+    Folder() {
+        root = fs::temp_directory_path() / ("kadrix-folder-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~Folder() { fs::remove_all(root); }
+    std::string path() const { return root.string() + "/"; }
+    void file(const std::string& name) const { std::ofstream(root / name) << "x"; }
+};
+
+std::vector<std::string> Names(const std::vector<std::string>& paths, const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& p : paths) out.push_back(p.substr(folder.size()));
+    return out;
+}
+
+TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
+    Folder f;
+    for (const char* n : {"c.gif", "A.png", "b.JPG", "notes.txt", ".h.png", "noextension"}) f.file(n);
+    fs::create_directory(f.root / "sub.jpg");
+    fs::create_directory_symlink(f.root / "sub.jpg", f.root / "link.png");  // a link to a folder is a folder
+    fs::create_symlink(f.root / "A.png", f.root / "d.bmp");                   // a link to a file is listed
+
+    AppState state;
+    const PathCollator collator("C");
+    UpdateFolderList(state, f.path() + "b.JPG", collator);
+    EXPECT_EQ(state.FolderPath, f.path());
+    EXPECT_EQ(Names(state.FolderFiles, f.path()), (std::vector<std::string>{".h.png", "A.png", "b.JPG", "c.gif", "d.bmp"}));
+    EXPECT_EQ(state.FolderIndex, 2);
+}
+
+TEST(PathCollator, AccentsSortAmongTheirLettersInTheRootAndEnglishOrders) {
+    for (const char* locale : {"C", "POSIX", "en_US.UTF-8", "de_DE.UTF-8@euro"}) {
+        const PathCollator c(locale);
+        std::vector<std::string> names{"f.png", "ez.png", "\xC3\xA9" "a.png", "EB.png"};
+        std::sort(names.begin(), names.end(), [&](const auto& a, const auto& b) { return c.less(a, b); });
+        EXPECT_EQ(names, (std::vector<std::string>{"\xC3\xA9" "a.png", "EB.png", "ez.png", "f.png"})) << locale;
+        EXPECT_EQ(c.compare("/x/Photo.JPG", "/x/photo.jpg"), 0) << locale;  // case ignored
+        EXPECT_NE(c.compare("e.png", "\xC3\xA9.png"), 0) << locale;          // accents are not
+    }
+}
+
+TEST(UpdateFolderList, SameFolderTextIsNotReadAgainOtherTextIs) {
+    Folder f;
+    f.file("a.png");
+    f.file("b.png");
+    AppState state;
+    const PathCollator collator("C");
+    UpdateFolderList(state, f.path() + "a.png", collator);
+    f.file("c.png");  // added after the list was built
+    UpdateFolderList(state, f.path() + "b.png", collator);
+    EXPECT_EQ(state.FolderFiles.size(), 2u);
+    EXPECT_EQ(state.FolderIndex, 1);
+
+    // The same folder through a path that differs in bytes is read again.
+    UpdateFolderList(state, f.path() + "./c.png", collator);
+    EXPECT_EQ(state.FolderFiles.size(), 3u);
+    EXPECT_EQ(state.FolderIndex, 2);
+
+    UpdateFolderList(state, f.path() + "missing.png", collator);  // not in the list
+    EXPECT_EQ(state.FolderIndex, -1);
+}
+
+TEST(StepThroughFolder, WrapsAtBothEndsAndStartsFromTheEndsWhenOffTheList) {
+    AppState state;
+    EXPECT_FALSE(NextFile(state));  // nothing opened yet
+    EXPECT_FALSE(PreviousFile(state));
+    state.FolderPath = "/p/";
+    EXPECT_FALSE(NextFile(state));  // a folder whose list is empty: nothing to step to
+    state.FolderFiles = {"/p/a.png", "/p/b.png", "/p/c.png"};
+    state.FolderIndex = 2;
+    EXPECT_EQ(NextFile(state), "/p/a.png");
+    EXPECT_EQ(PreviousFile(state), "/p/c.png");
+    EXPECT_EQ(PreviousFile(state), "/p/b.png");
+    state.FolderIndex = -1;
+    EXPECT_EQ(NextFile(state), "/p/a.png");
+    state.FolderIndex = -1;
+    EXPECT_EQ(PreviousFile(state), "/p/c.png");
+    state.FolderFiles = {"/p/only.png"};
+    state.FolderIndex = 0;
+    EXPECT_EQ(NextFile(state), "/p/only.png");
+    EXPECT_EQ(PreviousFile(state), "/p/only.png");
+}
+
+TEST(CollectFolderImages, AnUnreadableFolderAddsNothing) {
+    std::vector<std::string> list{"/kept.png"};
+    CollectFolderImages("/nonexistent-kadrix-folder/", list);
+    EXPECT_EQ(list, std::vector<std::string>{"/kept.png"});
+}
+
+}  // namespace
+}  // namespace kadrix
