@@ -1,6 +1,8 @@
 #include "app/app.h"
 
 #include "app/extensions.h"
+#include "document/open_image.h"
+#include "document/present.h"
 #include "app/settings/settings.h"
 #include "base/paths.h"
 #include "base/rounding.h"
@@ -34,10 +36,11 @@ void App::FormCreate(const std::vector<std::string>& args, const SettingsSource&
 
     if (!args.empty()) {
         const std::string& path = args.front();
-        if (!IsImageExtension(LowerExtension(path))) {
+        if (IsImageExtension(LowerExtension(path)))
+            OpenImage(path);
+        else
             shell_.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
                               BoxOwner::None);
-        }
     }
 }
 
@@ -53,7 +56,7 @@ void App::FormClose() {}
 
 void App::FormPaint(Picture& canvas, Pixel background) const {
     const ViewState& v = state_.view;
-    ComposeView(canvas, background, state_.DisplayBitmap, v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
+    ComposeView(canvas, background, state_.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
                 v.FrameWidth, v.FrameHeight);
 }
 
@@ -71,6 +74,36 @@ void App::Homepage1Click() { shell_.openWithDesktop(KADRIX_HOME_PAGE_URL); }
 void App::N12Click() { shell_.showAbout(); }
 
 void App::Esc1Click() { shell_.closeMainWindow(); }
+
+void App::OpenImage(const std::string& path) { kadrix::OpenImage(*this, path); }
+
+void App::N5Click() {
+    FileDialogRequest request{kOpenFilter, state_.OpenDir, state_.OpenDialogFileName};
+    if (const auto path = shell_.runOpenDialog(request)) {
+        state_.OpenDialogFileName = *path;
+        OpenImage(*path);
+    }
+}
+
+void App::N15Click() { PasteFromClipboard(*this); }
+
+void App::NextFile1Click() {
+    if (const auto path = NextFile(state_)) OpenImage(*path);
+}
+
+void App::PreviousFile1Click() {
+    if (const auto path = PreviousFile(state_)) OpenImage(*path);
+}
+
+void App::FormKeyDown(Key key) {
+    switch (key) {
+        case Key::Left:
+        case Key::Up: PreviousFile1Click(); break;
+        case Key::Right:
+        case Key::Down: NextFile1Click(); break;
+        default: break;
+    }
+}
 
 void App::FormMouseDown(std::int32_t x, std::int32_t y) { kadrix::FormMouseDown(state_.view, x, y); }
 

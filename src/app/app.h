@@ -5,11 +5,16 @@
 
 #include "app/shell.h"
 #include "app/state.h"
+#include "document/folder_list.h"
+#include "output/jpeg_codec.h"
 #include "view/mouse.h"
 
 namespace kadrix {
 
 class SettingsSource;
+
+// The keys the main window acts on, whatever modifiers are held.
+enum class Key { Left, Up, Right, Down, KeypadPlus, KeypadMinus, Other };
 
 // The main window's logic: every handler of TForm1 that decides something lives
 // here, working on the program state and reaching the window only through Shell.
@@ -39,6 +44,15 @@ public:
     void N12Click();        // About...
     void Esc1Click();       // Exit
 
+    // Opens a picture file by its extension and shows it; reports its own failures
+    // except those of JPEG and BMP files, which reach the default error report.
+    void OpenImage(const std::string& path);
+    void N5Click();   // Open...
+    void N15Click();  // Paste from clipboard
+    void NextFile1Click();
+    void PreviousFile1Click();
+    void FormKeyDown(Key key);
+
     // Mouse on the client area; Qt's events translated.
     void FormMouseDown(std::int32_t x, std::int32_t y);
     void FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y);
@@ -59,10 +73,21 @@ public:
     // Radio check of one Size entry; the others lose theirs.
     void CheckSizeItem(Component item);
 
+    // The open dialog's filter: five choices, the first preselected.
+    static constexpr const char* kOpenFilter =
+        "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|*.BMP;*.JPG;*.JPEG;*.GIF;*.PNG|BMP (*.bmp)|*.BMP|"
+        "JPEG (*.jpg, *.jpeg)|*.JPG;*.JPEG|GIF (*.gif)|*.GIF|PNG (*.png)|*.PNG";
+
     static std::string CurrentSizeText(std::int32_t width, std::int32_t height);
+
+    const PathCollator& collator() const { return collator_; }
+    // The one JPEG codec object: it decodes opened JPEG files and encodes saved ones.
+    JpegCodec& JpegImage() { return jpegImage_; }
 
 private:
     Shell& shell_;
+    PathCollator collator_;
+    JpegCodec jpegImage_;
     std::string programFolder_;
     AppState state_;
 };

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
 
     kadrix::TForm1 form1(args);
     kadrix::TForm2 form2(form1);
-    kadrix::TForm3 form3(&form1);
+    kadrix::TForm3 form3(form1);
     kadrix::TForm4 form4(&form1);
     kadrix::TForm5 form5(&form1);
     form1.setAboutBox(&form5);

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
@@ -59,6 +61,8 @@ ViewWidget::ViewWidget(TForm1& form, App& app) : QWidget(&form), form_(form), ap
     setAccessibleName("Picture and frame");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // Keys reach the main window through the view, which holds the focus.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ViewWidget::paintEvent(QPaintEvent*) {
@@ -99,8 +103,10 @@ TForm1::TForm1(const std::vector<std::string>& args, DesktopHooks hooks) : shell
     shell_.hooks = std::move(hooks);
     app_ = std::make_unique<App>(shell_, ProgramFolder());
     resize(623, 480);  // design size; the stored placement replaces it in FormCreate
+    setAcceptDrops(true);
     view_ = new ViewWidget(*this, *app_);
     setCentralWidget(view_);
+    view_->setFocus();
     buildMenu();
     buildStatusBar();
     connectHandlers();
@@ -225,6 +231,10 @@ void TForm1::connectHandlers() {
     };
     connect(menu(Component::N4), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N4Click(); }); });
     connect(menu(Component::N3), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N3Click(); }); });
+    on(Component::N5, [](App& a) { a.N5Click(); });
+    on(Component::NextFile1, [](App& a) { a.NextFile1Click(); });
+    on(Component::PreviousFile1, [](App& a) { a.PreviousFile1Click(); });
+    on(Component::N15, [](App& a) { a.N15Click(); });
     on(Component::Esc1, [](App& a) { a.Esc1Click(); });
     on(Component::N11, [](App& a) { a.N11Click(); });
     on(Component::Homepage1, [](App& a) { a.Homepage1Click(); });
@@ -244,6 +254,44 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     guarded([&] { app_->FormResize(); });
     layOutPanels();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    Key key = Key::Other;
+    switch (event->key()) {
+        case Qt::Key_Left: key = Key::Left; break;
+        case Qt::Key_Up: key = Key::Up; break;
+        case Qt::Key_Right: key = Key::Right; break;
+        case Qt::Key_Down: key = Key::Down; break;
+        // Only the keypad's plus and minus zoom; the main keyboard's do nothing.
+        case Qt::Key_Plus:
+            if (event->modifiers().testFlag(Qt::KeypadModifier)) key = Key::KeypadPlus;
+            break;
+        case Qt::Key_Minus:
+            if (event->modifiers().testFlag(Qt::KeypadModifier)) key = Key::KeypadMinus;
+            break;
+        default: break;
+    }
+    if (key == Key::Other) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    guarded([&] { app_->FormKeyDown(key); });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// The first local file of a drop is opened; its extension is tested by the open.
+void TForm1::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        event->acceptProposedAction();
+        const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+        guarded([&] { app_->OpenImage(path); });
+        return;
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,7 @@ namespace kadrix {
 
 class TForm1;
 class TForm2;
+class TForm3;
 class TForm5;
 
 // The client area above the status bar: the picture and the frame, painted from
@@ -61,6 +62,8 @@ public:
     void setAboutBox(TForm5* about) { about_ = about; }
     TForm5* aboutBox() const { return about_; }
     void setSetSizeDialog(TForm2* dialog) { setSize_ = dialog; }
+    void setSettingsDialog(TForm3* dialog) { settings_ = dialog; }
+    TForm3* settingsDialog() const { return settings_; }
     TForm2* setSizeDialog() const { return setSize_; }
 
     // Runs one handler of core inside the error guard.
@@ -72,6 +75,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenu();
@@ -88,6 +94,7 @@ private:
     std::map<Component, QAction*> actions_;
     std::map<Component, QMenu*> menus_;
     TForm2* setSize_ = nullptr;
+    TForm3* settings_ = nullptr;
     TForm5* about_ = nullptr;
 };
 

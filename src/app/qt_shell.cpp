@@ -1,9 +1,11 @@
 #include "app/qt_shell.h"
 
 #include <QAction>
+#include <cstring>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -13,6 +15,7 @@
 
 #include "app/about_form.h"
 #include "app/main_window.h"
+#include "app/settings/settings_form.h"
 #include "view/set_size_form.h"
 
 namespace kadrix {
@@ -30,6 +33,20 @@ Qt::CursorShape ToQt(CursorShape shape) {
         case CursorShape::Busy: return Qt::WaitCursor;
     }
     return Qt::ArrowCursor;
+}
+
+// "description|A;B|..." as Qt's "description (A B a b)", both letter cases, since
+// the patterns are written in capitals and Linux file names keep their case.
+QStringList QtNameFilters(const std::string& filter) {
+    const QStringList parts = Text(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(';')) patterns << p.toLower() << p.toUpper();
+        patterns.removeDuplicates();
+        out << parts[i] + " (" + patterns.join(' ') + ")";
+    }
+    return out;
 }
 
 BoxAnswer ShowRealBox(const BoxRequest& r, QWidget* mainWindow) {
@@ -94,6 +111,17 @@ BoxAnswer QtShell::messageBox(const std::string& text, const std::string& captio
     return hooks.messageBox ? hooks.messageBox(request) : ShowRealBox(request, &form_);
 }
 
+void QtShell::setBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtShell::setSettingsScaleField(const std::string& text) {
+    if (TForm3* settings = form_.settingsDialog()) settings->setScaleText(Text(text));
+}
+
 void QtShell::setItemEnabled(Component item, bool enabled) {
     if (QAction* a = form_.action(item)) a->setEnabled(enabled);
 }
@@ -118,6 +146,17 @@ bool QtShell::clipboardHasImage() const {
     return data != nullptr && data->hasImage();
 }
 
+std::optional<Picture> QtShell::clipboardImage() const {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasImage()) return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) return std::nullopt;
+    Picture picture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(picture.row(y), image.constScanLine(y), std::size_t(image.width()) * sizeof(Pixel));
+    return picture;
+}
+
 void QtShell::openWithDesktop(const std::string& fileOrUrl) {
     if (hooks.openWithDesktop) {
         hooks.openWithDesktop(fileOrUrl);
@@ -140,6 +179,20 @@ void QtShell::setWindowWidth(int width) {
 void QtShell::setWindowHeight(int height) {
     const int frame = form_.frameGeometry().height() - form_.height();
     form_.resize(form_.width(), std::max(height - frame, 1));
+}
+
+std::optional<std::string> QtShell::runOpenDialog(const FileDialogRequest& request) {
+    if (hooks.openDialog) return hooks.openDialog(request);
+    QFileDialog dialog(&form_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(QtNameFilters(request.filter));
+    dialog.setDirectory(Text(request.initialFolder));
+    if (!request.fileName.empty()) dialog.selectFile(Text(request.fileName));
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 void QtShell::runModal(QDialog& dialog) {

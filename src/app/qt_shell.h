@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/shell.h"
@@ -28,6 +29,7 @@ struct DesktopHooks {
     std::function<void(const std::string&)> openWithDesktop;
     // Runs a modal dialog; tests show it without a loop of its own and drive it.
     std::function<void(QDialog&)> runModal;
+    std::function<std::optional<std::string>(const FileDialogRequest&)> openDialog;
 };
 
 // Shell on Qt widgets, for the main window TForm1.
@@ -46,14 +48,18 @@ public:
     void invalidate() override;
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;
+    void setBusy(bool busy) override;
+    void setSettingsScaleField(const std::string& text) override;
     void setItemEnabled(Component item, bool enabled) override;
     void setItemChecked(Component item, bool checked) override;
     bool clipboardHasImage() const override;
+    std::optional<Picture> clipboardImage() const override;
     void openWithDesktop(const std::string& fileOrUrl) override;
     void setWindowLeft(int left) override;
     void setWindowTop(int top) override;
     void setWindowWidth(int width) override;
     void setWindowHeight(int height) override;
+    std::optional<std::string> runOpenDialog(const FileDialogRequest& request) override;
     void showAbout() override;
     void showSetSizeDialog(int dx, int dy) override;
     void closeMainWindow() override;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/components.h"
 #include "base/cursor_shape.h"
+#include "base/picture.h"
 #include "view/view_state.h"
 
 namespace kadrix {
@@ -12,6 +14,14 @@ enum class BoxIcon { None, Information, Warning, Error, Question };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxOwner { None, MainWindow, ActiveDialog };
 enum class BoxAnswer { Ok, Yes, No };
+
+// One of the file dialogs: its filter as "description|patterns|description|...",
+// patterns separated by ";", the folder it starts in and the file name it shows.
+struct FileDialogRequest {
+    std::string filter;
+    std::string initialFolder;
+    std::string fileName;
+};
 
 // Everything core asks of the window system. The Qt layer implements it for real;
 // tests use a recording fake.
@@ -34,9 +44,16 @@ public:
     virtual BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                                  BoxOwner owner) = 0;
 
+    // The busy pointer over the whole program while a long operation runs.
+    virtual void setBusy(bool busy) = 0;
+    // The Settings dialog's scale field; nothing while that dialog does not exist.
+    virtual void setSettingsScaleField(const std::string& text) = 0;
+
     virtual void setItemEnabled(Component item, bool enabled) = 0;
     virtual void setItemChecked(Component item, bool checked) = 0;
     virtual bool clipboardHasImage() const = 0;
+    // A copy of the clipboard's image as true colour; nothing when it offers none.
+    virtual std::optional<Picture> clipboardImage() const = 0;
 
     // Hand a file or an address to the desktop; the outcome is not examined.
     virtual void openWithDesktop(const std::string& fileOrUrl) = 0;
@@ -47,6 +64,9 @@ public:
     virtual void setWindowWidth(int width) = 0;
     virtual void setWindowHeight(int height) = 0;
 
+    // The open dialog, one file; the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> runOpenDialog(const FileDialogRequest& request) = 0;
+
     virtual void showAbout() = 0;
     // The "Set size" dialog, modal, at the main window's outer corner + (dx, dy).
     virtual void showSetSizeDialog(int dx, int dy) = 0;
@@ -55,6 +75,18 @@ public:
 
 // The default error report: the text with its full stop, caption "Kadrix", error icon, OK.
 void ShowErrorReport(Shell& shell, const std::string& text);
+
+// Shows the busy pointer for as long as it lives.
+class BusyCursor {
+public:
+    explicit BusyCursor(Shell& shell) : shell_(shell) { shell_.setBusy(true); }
+    ~BusyCursor() { shell_.setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    Shell& shell_;
+};
 
 // Runs one handler; a failure it raises ends it and is shown in the default
 // error report, so no exception leaves an event handler.

@@ -13,7 +13,11 @@ namespace kadrix {
 // The program's process-wide state, owned by the main window for the whole run.
 struct AppState {
     Picture SourceBitmap;   // the picture at full resolution
-    Picture DisplayBitmap;  // SourceBitmap at ScalePercent; what the view paints
+    Picture DisplayBitmap;  // SourceBitmap at ScalePercent, unless DisplayIsSource
+    // A new picture is shown unscaled: the view then paints SourceBitmap itself
+    // rather than a copy of a photo that may be hundreds of megabytes.
+    bool DisplayIsSource = false;
+    const Picture& Displayed() const { return DisplayIsSource ? SourceBitmap : DisplayBitmap; }
     ViewState view;
 
     std::int32_t TargetWidth = 240, TargetHeight = 320;
@@ -22,6 +26,8 @@ struct AppState {
 
     std::int32_t JpegQuality = 70;  // ten times the quality number of the settings
     std::string OpenDir, SaveDir, LastSaveDir;
+    // The open dialog's current file: the last file confirmed there or opened by any route.
+    std::string OpenDialogFileName;
     std::string AutoFileName = "Photo";
     std::int32_t FileCounter = 0;
     bool AutoSaveEnabled = true;

@@ -100,7 +100,7 @@ TEST(MenuOpen, EnablesAutoSaveRotateAndPasteFromTheState) {
     s.app.N3Click();
     EXPECT_FALSE(s.shell.enabled[Component::Rotateimage1]);
     EXPECT_FALSE(s.shell.enabled[Component::N15]);
-    s.shell.clipboardImage = true;
+    s.shell.clipboard = Picture(3, 3, 0xFF000000u);
     s.app.state().SourceBitmap = Picture(2, 2, 0xFF000000u);
     s.app.N3Click();
     EXPECT_TRUE(s.shell.enabled[Component::Rotateimage1]);

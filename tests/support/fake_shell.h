@@ -30,10 +30,14 @@ public:
     std::deque<BoxAnswer> answers;  // empty: every box answers OK
     std::map<Component, bool> enabled;
     std::map<Component, bool> checked;
-    bool clipboardImage = false;
+    std::optional<Picture> clipboard;
+    std::vector<bool> busyChanges;
+    std::string scaleField = "(no dialog)";
     std::vector<std::string> opened;
     int windowLeft = -1, windowTop = -1, windowWidth = -1, windowHeight = -1;
     int aboutShown = 0;
+    std::vector<FileDialogRequest> openDialogs;
+    std::optional<std::string> openDialogAnswer;
     std::vector<std::pair<int, int>> setSizeDialogAt;
     int closeRequests = 0;
 
@@ -46,14 +50,21 @@ public:
     void invalidate() override { ++invalidations; }
     BoxAnswer messageBox(const std::string& text, const std::string& boxCaption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;
+    void setBusy(bool on) override { busyChanges.push_back(on); }
+    void setSettingsScaleField(const std::string& text) override { scaleField = text; }
     void setItemEnabled(Component item, bool on) override { enabled[item] = on; }
     void setItemChecked(Component item, bool on) override { checked[item] = on; }
-    bool clipboardHasImage() const override { return clipboardImage; }
+    bool clipboardHasImage() const override { return clipboard.has_value(); }
+    std::optional<Picture> clipboardImage() const override { return clipboard; }
     void openWithDesktop(const std::string& fileOrUrl) override { opened.push_back(fileOrUrl); }
     void setWindowLeft(int v) override { windowLeft = v; }
     void setWindowTop(int v) override { windowTop = v; }
     void setWindowWidth(int v) override { windowWidth = v; }
     void setWindowHeight(int v) override { windowHeight = v; }
+    std::optional<std::string> runOpenDialog(const FileDialogRequest& request) override {
+        openDialogs.push_back(request);
+        return openDialogAnswer;
+    }
     void showAbout() override { ++aboutShown; }
     void showSetSizeDialog(int dx, int dy) override { setSizeDialogAt.push_back({dx, dy}); }
     void closeMainWindow() override { ++closeRequests; }

@@ -2,12 +2,24 @@
 
 #include <QDialog>
 
+class QLineEdit;
+
 namespace kadrix {
 
+class TForm1;
+
+// The "Settings" dialog. Created once at start-up, after the main window.
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    explicit TForm3(TForm1& form1);
+
+    // The scale field, which the zoom and open commands write.
+    void setScaleText(const QString& text);
+    QString scaleText() const;
+
+private:
+    QLineEdit* edit1_;
 };
 
 }  // namespace kadrix
