@@ -19,7 +19,7 @@ struct MemorySource {
 };
 
 // giflib's input function: copies what is left, and says so when that is less.
-extern "C" int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
+extern "C" int ReadGifFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
     auto* source = static_cast<MemorySource*>(gif->UserData);
     const std::size_t count = std::min(std::size_t(std::max(length, 0)), source->size - source->position);
     std::memcpy(buffer, source->data + source->position, count);
@@ -36,7 +36,7 @@ class GifFile {
 public:
     explicit GifFile(MemorySource& source) {
         int error = 0;
-        gif_ = DGifOpen(&source, ReadFromMemory, &error);
+        gif_ = DGifOpen(&source, ReadGifFromMemory, &error);
         if (gif_ == nullptr) Fail(error);
     }
     ~GifFile() {

@@ -39,20 +39,20 @@ struct Session {
     Pixel* pixels;
 };
 
-extern "C" void ReadFromMemory(png_structp png, png_bytep out, std::size_t length) {
+extern "C" void ReadPngFromMemory(png_structp png, png_bytep out, std::size_t length) {
     auto* session = static_cast<Session*>(png_get_io_ptr(png));
     if (length > session->size - session->position) png_error(png, "file ends early");
     std::memcpy(out, session->data + session->position, length);
     session->position += length;
 }
 
-extern "C" void KeepErrorAndJump(png_structp png, png_const_charp message) {
+extern "C" void KeepPngErrorAndJump(png_structp png, png_const_charp message) {
     auto* session = static_cast<Session*>(png_get_error_ptr(png));
     std::snprintf(session->message, sizeof session->message, "%s", message);
     png_longjmp(png, 1);
 }
 
-extern "C" void IgnoreWarning(png_structp, png_const_charp) {}
+extern "C" void IgnorePngWarning(png_structp, png_const_charp) {}
 
 // Runs one step of libpng work with its errors jumping back here; false when
 // libpng reported an error. The steps hold nothing that needs destruction.
@@ -96,7 +96,7 @@ void ReadTransparency(png_structp png, png_infop info, Session* s) {
 }
 
 void ReadHeader(png_structp png, png_infop info, Session* s) {
-    png_set_read_fn(png, s, ReadFromMemory);
+    png_set_read_fn(png, s, ReadPngFromMemory);
     png_read_info(png, info);
     png_get_IHDR(png, info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr, nullptr);
     png_colorp palette = nullptr;
@@ -178,7 +178,7 @@ bool DataCanHoldPixels(std::span<const std::uint8_t> bytes, const Session& s) {
 class PngRead {
 public:
     explicit PngRead(Session& session) {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, KeepErrorAndJump, IgnoreWarning);
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, KeepPngErrorAndJump, IgnorePngWarning);
         if (png_ != nullptr) info_ = png_create_info_struct(png_);
         if (info_ == nullptr) {
             png_destroy_read_struct(&png_, nullptr, nullptr);

@@ -29,9 +29,9 @@ struct ErrorBridge {
     std::jmp_buf jump;
 };
 
-extern "C" void JumpBack(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorBridge*>(cinfo->err)->jump, 1); }
-extern "C" void KeepQuiet(j_common_ptr) {}
-extern "C" void IgnoreMessage(j_common_ptr, int) {}
+extern "C" void JpegJumpBack(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorBridge*>(cinfo->err)->jump, 1); }
+extern "C" void JpegKeepQuiet(j_common_ptr) {}
+extern "C" void JpegIgnoreMessage(j_common_ptr, int) {}
 
 // Runs one step of libjpeg work with its errors jumping back here, and gives
 // 0 or libjpeg's message code. Steps are plain functions over plain data, so
@@ -51,9 +51,9 @@ class Session {
 public:
     Session() {
         jpeg_std_error(&bridge_.manager);
-        bridge_.manager.error_exit = JumpBack;
-        bridge_.manager.output_message = KeepQuiet;
-        bridge_.manager.emit_message = IgnoreMessage;
+        bridge_.manager.error_exit = JpegJumpBack;
+        bridge_.manager.output_message = JpegKeepQuiet;
+        bridge_.manager.emit_message = JpegIgnoreMessage;
         cinfo.err = &bridge_.manager;
     }
     ~Session() { Destroy(&cinfo); }  // safe on a never-created object: its memory manager is null
