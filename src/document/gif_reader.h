@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/picture.h"
+
+namespace kadrix {
+
+// The first frame of a GIF file. A frame exactly as large as the logical screen
+// is the picture; any other is painted at its offset onto a white picture of the
+// screen's size, clipped to it. The transparent index is not applied: every
+// pixel shows the colour its table stores. Any failure is an ImageFormatError.
+Picture ReadGif(std::span<const std::uint8_t> bytes);
+
+// The same from a file; a file that cannot be read is an ImageFormatError too.
+Picture ReadGifFile(const std::string& path);
+
+}  // namespace kadrix

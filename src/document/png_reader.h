@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/picture.h"
+
+namespace kadrix {
+
+// A PNG file of any colour type and depth, interlaced or not: palette, grey or
+// colour samples, 16-bit samples cut to their high 8 bits, alpha not applied.
+// A tRNS chunk naming one grey level or colour, or a palette with exactly one
+// fully transparent entry and all others opaque, gives the transparent colour.
+// No gamma or colour-space conversion. Any failure is an ImageFormatError.
+Picture ReadPng(std::span<const std::uint8_t> bytes);
+
+// The same from a file; a file that cannot be read is an ImageFormatError too.
+Picture ReadPngFile(const std::string& path);
+
+}  // namespace kadrix

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/picture.h"
+
+namespace kadrix {
+
+// The bridge to libjpeg. Every error libjpeg reports becomes UserError
+// "JPEG error #<message code>"; warnings are ignored, so data that ends early
+// decodes as libjpeg fills it.
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    bool grey = false;
+    bool progressive = false;  // more than one scan
+};
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
+
+// Decodes at full size with the floating-point IDCT, fancy upsampling and block
+// smoothing into `picture`, whose buffer is reused when it is large enough.
+// Colour and grey files give their colours (grey with all 256 levels); CMYK and
+// YCCK files are converted to RGB. A picture beyond the pixel limit is refused
+// before it is allocated, with libjpeg's code for a picture too large (41).
+void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture);
+
+// A JFIF file of the picture: libjpeg's defaults, the quality (1 to 100) with
+// baseline tables, the floating-point DCT and, when asked, libjpeg's standard
+// progressive script; nothing else is changed.
+std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive);
+
+}  // namespace kadrix
