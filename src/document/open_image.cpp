@@ -43,7 +43,7 @@ void OpenImage(App& app, const std::string& path) {
         switch (decoder) {
             case Decoder::Jpeg:
                 app.JpegImage().loadFromFile(path);
-                picture = app.JpegImage().takePicture();
+                app.JpegImage().picture();  // decoded now, under the busy pointer
                 break;
             case Decoder::Bmp: picture = ReadBmpFile(path); break;
             case Decoder::Gif:
@@ -64,7 +64,10 @@ void OpenImage(App& app, const std::string& path) {
     // previous picture in place.
     const std::string sizeText = FileSizeText(path);
 
-    s.SourceBitmap = std::move(picture);
+    if (decoder == Decoder::Jpeg)
+        app.JpegImage().handPictureTo(s.SourceBitmap);
+    else
+        s.SourceBitmap = std::move(picture);
     s.DisplayBitmap = Picture();
     s.DisplayIsSource = true;
     PresentNewImage(app, FileTitle(path, s.SourceBitmap.width(), s.SourceBitmap.height(), sizeText));

@@ -94,4 +94,11 @@ const Picture& JpegCodec::picture() {
     return hasPicture_ ? picture_ : kNone;
 }
 
+void JpegCodec::handPictureTo(Picture& target) {
+    picture();
+    std::swap(picture_, target);
+    picture_.transparentColor.reset();
+    hasPicture_ = false;
+}
+
 }  // namespace kadrix

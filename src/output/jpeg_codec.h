@@ -43,6 +43,10 @@ public:
     // request and kept. Empty when there is neither.
     const Picture& picture();
 
+    // Decodes if needed, then hands the picture over to `target` without copying,
+    // keeping target's old buffer for the next decode. The data stays.
+    void handPictureTo(Picture& target);
+
     // The compressed data held; empty when there is none.
     const std::vector<std::uint8_t>& data() const { return data_; }
     // The header read by the last load.

@@ -51,25 +51,24 @@ TEST(FormCreate, WithoutSettingsStartsWithTheDefaults) {
 }
 
 TEST(FormCreate, CommandLineExtensionIsTestedAfterLowerCasing) {
-    struct Case { std::vector<std::string> args; bool rejected; } cases[] = {
-        {{"/tmp/notes.txt"}, true},
-        {{"/tmp/noextension"}, true},
-        {{"/tmp/notes.txt", "/tmp/good.jpg"}, true},  // the second argument is ignored
-        {{"/tmp/PHOTO.JPG"}, false},
-        {{"a.jpeg"}, false},
-        {{"a.Png"}, false},
+    // The files do not exist: an accepted extension reaches the reader, which
+    // reports the file; any other gets "Unsupported format" before that.
+    struct Case { std::vector<std::string> args; const char* box; } cases[] = {
+        {{"/tmp/notes.txt"}, "Unsupported format"},
+        {{"/tmp/noextension"}, "Unsupported format"},
+        {{"/tmp/notes.txt", "/tmp/good.jpg"}, "Unsupported format"},  // the second argument is ignored
+        {{"/tmp/kadrix-missing/PHOTO.JPG"}, "Cannot open file \"/tmp/kadrix-missing/PHOTO.JPG\". No such file or directory."},
+        {{"/tmp/kadrix-missing/a.Png"}, "Image format error"},
     };
     for (const auto& c : cases) {
-        Started s(c.args);
-        ASSERT_EQ(s.shell.boxes.size(), c.rejected ? 1u : 0u) << c.args.front();
-        if (c.rejected) {
-            const auto& box = s.shell.boxes.front();
-            EXPECT_EQ(box.text, "Unsupported format");
-            EXPECT_EQ(box.caption, "Unsupported format");
-            EXPECT_EQ(box.icon, BoxIcon::Information);
-            EXPECT_EQ(box.owner, BoxOwner::None);
-        }
-        EXPECT_EQ(s.shell.caption, "Kadrix");
+        FakeShell shell;
+        App app(shell, "/opt/kadrix/");
+        RunGuarded(shell, [&] { app.FormCreate(c.args, NoSettings()); });
+        ASSERT_EQ(shell.boxes.size(), 1u) << c.args.front();
+        EXPECT_EQ(shell.boxes.front().text, c.box);
+        EXPECT_EQ(shell.boxes.front().owner, std::string(c.box).starts_with("Cannot") ? BoxOwner::MainWindow : BoxOwner::None);
+        EXPECT_EQ(shell.caption, "Kadrix");
+        EXPECT_TRUE(app.state().SourceBitmap.empty());
     }
 }
 

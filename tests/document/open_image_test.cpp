@@ -1,0 +1,233 @@
+#include "document/open_image.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/settings/settings.h"
+#include "support/fake_shell.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = KADRIX_TEST_DATA;
+
+// A scratch folder holding copies of the test pictures under chosen names.
+struct Folder {
+    fs::path root;
+    Folder() {
+        root = fs::temp_directory_path() / ("kadrix-open-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~Folder() { fs::remove_all(root); }
+    std::string put(const std::string& source, const std::string& name) const {
+        fs::copy_file(kData / source, root / name, fs::copy_options::overwrite_existing);
+        return (root / name).string();
+    }
+    std::string path(const std::string& name) const { return (root / name).string(); }
+};
+
+struct Started {
+    FakeShell shell;
+    App app{shell, "/opt/kadrix/"};
+    Started() {
+        app.FormCreate({}, NoSettings());
+        app.FormResize();
+    }
+    AppState& st() { return app.state(); }
+    // One handler run as the window runs it: a raised error becomes the report.
+    template <class F>
+    void handler(F f) {
+        RunGuarded(shell, f);
+    }
+};
+
+TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) {
+    Folder f;
+    struct Case { const char* source; const char* name; int w, h; const char* title; } cases[] = {
+        {"hat.jpeg", "PHOTO.JPEG", 90, 112, "Kadrix - PHOTO.JPEG (90x112) 6 KB"},
+        {"hat.jpeg", "photo.jpg", 90, 112, "Kadrix - photo.jpg (90x112) 6 KB"},
+        {"basn2c08.png", "photo.Png", 32, 32, "Kadrix - photo.Png (32x32) 0 KB"},
+        {"hat.gif", "hat.GIF", 90, 112, "Kadrix - hat.GIF (90x112) 12 KB"},
+        {"hat.bmp", "hat.bmp", 90, 112, "Kadrix - hat.bmp (90x112) 30 KB"},
+        {"animated-red-blue.gif", "anim.gif", 64, 48, "Kadrix - anim.gif (64x48) 3 KB"},
+    };
+    for (const auto& c : cases) {
+        Started s;
+        s.st().view.FrameLeft = 30;
+        s.st().view.ImageLeft = -5;
+        const std::string path = f.put(c.source, c.name);
+        s.handler([&] { s.app.OpenImage(path); });
+        EXPECT_TRUE(s.shell.boxes.empty()) << c.name;
+        EXPECT_EQ(s.shell.caption, c.title);
+        EXPECT_EQ(s.st().SourceBitmap.width(), c.w);
+        EXPECT_EQ(s.st().Displayed().height(), c.h);
+        const ViewState& v = s.st().view;
+        EXPECT_EQ(v.ScaledWidth, c.w);
+        EXPECT_EQ(v.ScaledHeight, c.h);
+        EXPECT_EQ(v.ScalePercent, 100);
+        EXPECT_EQ(v.FrameLeft, 0);
+        EXPECT_EQ(v.ImageLeft, 0);
+        EXPECT_TRUE(v.FitsHorizontally && v.FitsVertically);
+        EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);
+        EXPECT_EQ(s.shell.status[1], "Scale 100%");
+        EXPECT_EQ(s.shell.scaleField, "100");
+        EXPECT_EQ(s.st().OpenDialogFileName, path);
+        EXPECT_EQ(s.st().FolderPath, f.root.string() + "/");
+        EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
+    }
+}
+
+TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
+    Folder f;
+    struct Case { const char* source; const char* name; const char* text; const char* caption; BoxOwner owner; } cases[] = {
+        {"basn2c08.png", "png-in-disguise.jpg", "JPEG error #53.", "Kadrix", BoxOwner::MainWindow},
+        {nullptr, "missing.jpg", "Cannot open file \"@/missing.jpg\". No such file or directory.", "Kadrix",
+         BoxOwner::MainWindow},
+        {nullptr, "missing.gif", "Image format error", "Error", BoxOwner::None},
+        {"hat.jpeg", "not-a.png", "Image format error", "Error", BoxOwner::None},
+        {"hat.gif", "notes.txt", "Unsupported format", "Unsupported format", BoxOwner::None},
+        {"hat.jpeg", "not-a.bmp", "Bitmap image is not valid.", "Kadrix", BoxOwner::MainWindow},
+    };
+    for (const auto& c : cases) {
+        Started s;
+        const std::string good = f.put("hat.bmp", "good.bmp");
+        s.handler([&] { s.app.OpenImage(good); });
+        const std::string title = s.shell.caption;
+        const std::string path = c.source ? f.put(c.source, c.name) : f.path(c.name);
+        fs::create_directories(f.root / "other");
+        s.st().view.FrameLeft = 12;
+        s.handler([&] { s.app.OpenImage(path); });
+        ASSERT_EQ(s.shell.boxes.size(), 1u) << c.name;
+        std::string text = c.text;
+        if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, f.root.string());
+        EXPECT_EQ(s.shell.boxes[0].text, text);
+        EXPECT_EQ(s.shell.boxes[0].caption, c.caption);
+        EXPECT_EQ(s.shell.boxes[0].owner, c.owner);
+        EXPECT_EQ(s.shell.caption, title);
+        EXPECT_EQ(s.st().SourceBitmap.width(), 90);
+        EXPECT_EQ(s.st().view.FrameLeft, 12);
+        EXPECT_EQ(s.st().OpenDialogFileName, good);
+        EXPECT_EQ(s.shell.busyChanges.back(), false) << "the busy pointer goes away on failure too";
+    }
+}
+
+TEST(OpenImage, TransparentColourComesWithAPaletteEntryAndGoesWithTheNextPicture) {
+    Folder f;
+    Started s;
+    s.handler([&] { s.app.OpenImage(f.put("tbbn3p08.png", "t.png")); });
+    ASSERT_TRUE(s.st().SourceBitmap.transparentColor.has_value());
+    // The view leaves those pixels unpainted.
+    Picture canvas(40, 40);
+    const Pixel background = MakePixel(1, 2, 3);
+    s.app.FormPaint(canvas, background);
+    bool sawBackground = false;
+    for (int y = 1; y < 32; ++y)
+        for (int x = 1; x < 32; ++x)
+            if (s.st().SourceBitmap.at(x, y) == *s.st().SourceBitmap.transparentColor)
+                sawBackground = sawBackground || canvas.at(x, y) == background;
+    EXPECT_TRUE(sawBackground);
+    s.handler([&] { s.app.OpenImage(f.put("hat.bmp", "h.bmp")); });
+    EXPECT_FALSE(s.st().SourceBitmap.transparentColor.has_value());
+}
+
+TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
+    Folder f;
+    Started s;
+    f.put("hat.bmp", "b.bmp");
+    s.handler([&] { s.app.OpenImage(f.put("hat.bmp", "a.bmp")); });
+    const auto folderIndex = s.st().FolderIndex;
+    Picture clip(800, 600, MakePixel(9, 9, 9));
+    clip.transparentColor = MakePixel(9, 9, 9);
+    s.shell.clipboard = clip;
+    s.st().view.FrameTop = 40;
+    s.handler([&] { s.app.N15Click(); });
+    EXPECT_EQ(s.shell.caption, "Kadrix - (800x600) Clipboard");
+    EXPECT_EQ(s.st().SourceBitmap.width(), 800);
+    EXPECT_FALSE(s.st().SourceBitmap.transparentColor);  // a pasted picture has none
+    EXPECT_EQ(s.st().view.ScalePercent, 100);
+    EXPECT_EQ(s.st().view.FrameTop, 0);
+    EXPECT_FALSE(s.st().view.FitsHorizontally);
+    EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
+    EXPECT_EQ(s.st().FolderIndex, folderIndex);
+    EXPECT_EQ(s.st().OpenDialogFileName, f.path("a.bmp"));
+
+    s.handler([&] { s.app.NextFile1Click(); });  // continues from the last file opened
+    EXPECT_EQ(s.shell.caption, "Kadrix - b.bmp (90x112) 30 KB");
+}
+
+// The clipboard reports an image at the menu's opening but has none by the command.
+class VanishingClipboard : public FakeShell {
+public:
+    bool clipboardHasImage() const override { return true; }
+    std::optional<Picture> clipboardImage() const override { return std::nullopt; }
+};
+
+TEST(Paste, AnImageThatVanishedIsReportedAndNothingChanges) {
+    VanishingClipboard shell;
+    App app(shell, "/opt/kadrix/");
+    app.FormCreate({}, NoSettings());
+    RunGuarded(shell, [&] { app.N15Click(); });
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, "Unsupported clipboard format.");
+    EXPECT_EQ(shell.caption, "Kadrix");
+
+    Started s;  // with no image on the clipboard the command does nothing
+    s.handler([&] { s.app.N15Click(); });
+    EXPECT_TRUE(s.shell.boxes.empty());
+}
+
+TEST(FolderStepping, ArrowKeysStepThroughTheFolderInCollationOrderAndWrap) {
+    Folder f;
+    f.put("hat.gif", "c.gif");
+    f.put("basn2c08.png", "A.png");
+    f.put("hat.jpeg", "b.JPG");
+    f.put("hat.bmp", "notes.txt");
+    f.put("basn2c08.png", ".h.png");
+    fs::create_directory(f.root / "sub.jpg");
+    Started s;
+    s.handler([&] { s.app.OpenImage(f.path("A.png")); });
+    auto current = [&] { return s.st().OpenDialogFileName.substr(f.root.string().size() + 1); };
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        s.handler([&] { s.app.FormKeyDown(i % 2 ? Key::Right : Key::Down); });
+        seen.push_back(current());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"b.JPG", "c.gif", ".h.png", "A.png"}));
+    s.handler([&] { s.app.FormKeyDown(Key::Left); });
+    EXPECT_EQ(current(), ".h.png");
+    s.handler([&] { s.app.FormKeyDown(Key::Up); });  // wraps back to the end
+    EXPECT_EQ(current(), "c.gif");
+    EXPECT_TRUE(s.shell.boxes.empty());
+}
+
+TEST(FolderStepping, NothingBeforeTheFirstFileAndAnUnreadableEntryIsSteppedPast) {
+    Started s;
+    s.shell.clipboard = Picture(4, 4, MakePixel(1, 1, 1));
+    s.handler([&] { s.app.N15Click(); });
+    s.handler([&] { s.app.FormKeyDown(Key::Right); });
+    s.handler([&] { s.app.PreviousFile1Click(); });
+    EXPECT_EQ(s.shell.caption, "Kadrix - (4x4) Clipboard");
+
+    Folder f;
+    f.put("hat.bmp", "a.bmp");
+    f.put("hat.bmp", "b.bmp");
+    f.put("hat.bmp", "c.bmp");
+    s.handler([&] { s.app.OpenImage(f.path("a.bmp")); });
+    fs::remove(f.root / "b.bmp");
+    s.handler([&] { s.app.NextFile1Click(); });  // b.bmp is gone: reported
+    ASSERT_EQ(s.shell.boxes.size(), 1u);
+    EXPECT_EQ(s.st().FolderIndex, 1);
+    s.handler([&] { s.app.NextFile1Click(); });  // and the next step moves on
+    EXPECT_EQ(s.shell.caption, "Kadrix - c.bmp (90x112) 30 KB");
+}
+
+}  // namespace
+}  // namespace kadrix
