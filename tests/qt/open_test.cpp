@@ -1,0 +1,142 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/settings/settings_form.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Window {
+    std::vector<BoxRequest> boxes;
+    std::optional<std::string> openAnswer;
+    std::vector<FileDialogRequest> openRequests;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm3> settings;
+    fs::path folder;
+
+    explicit Window(std::vector<std::string> args = {}) {
+        folder = fs::temp_directory_path() / ("kadrix-qt-open-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        DesktopHooks hooks;
+        hooks.messageBox = [this](const BoxRequest& r) {
+            boxes.push_back(r);
+            return BoxAnswer::Ok;
+        };
+        hooks.openDialog = [this](const FileDialogRequest& r) {
+            openRequests.push_back(r);
+            return openAnswer;
+        };
+        form = std::make_unique<TForm1>(args, hooks);
+        settings = std::make_unique<TForm3>(*form);
+        form->show();
+        QApplication::processEvents();
+    }
+    ~Window() { fs::remove_all(folder); }
+
+    std::string put(const char* source, const char* name) {
+        fs::copy_file(fs::path(KADRIX_TEST_DATA) / source, folder / name, fs::copy_options::overwrite_existing);
+        return (folder / name).string();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+        QApplication::sendEvent(form->view(), &event);
+    }
+    std::string title() const { return form->windowTitle().toStdString(); }
+};
+
+TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
+    Window w;
+    const std::string first = w.put("hat.gif", "first.gif");
+    const std::string second = w.put("hat.bmp", "second.bmp");
+    QMimeData data;
+    data.setUrls({QUrl("https://example.invalid/x.png"), QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(second))});
+    const QPoint at(50, 50);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &drop);
+    EXPECT_EQ(w.title(), "Kadrix - first.gif (90x112) 12 KB");
+    EXPECT_EQ(w.form->statusPanel(1)->text(), "Scale 100%");
+    EXPECT_EQ(w.settings->scaleText(), "100");
+
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.put("hat.gif", "notes.txt")))});
+    QDragEnterEvent enterText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &enterText);
+    QDropEvent dropText(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &dropText);
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].text, "Unsupported format");
+}
+
+TEST(OpenOnTheWindow, TheOpenDialogGetsTheFilterAndFolderAndItsChoiceOpens) {
+    Window w;
+    w.openAnswer = w.put("hat.jpeg", "chosen.jpeg");
+    w.form->action(Component::N5)->trigger();
+    ASSERT_EQ(w.openRequests.size(), 1u);
+    EXPECT_EQ(w.openRequests[0].filter.substr(0, 48), "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|");
+    EXPECT_EQ(w.openRequests[0].initialFolder, w.form->app().programFolder());
+    EXPECT_EQ(w.title(), "Kadrix - chosen.jpeg (90x112) 6 KB");
+    w.openAnswer.reset();
+    w.form->action(Component::N5)->trigger();  // cancelled: nothing
+    EXPECT_EQ(w.openRequests[1].fileName, (w.folder / "chosen.jpeg").string());
+    EXPECT_EQ(w.title(), "Kadrix - chosen.jpeg (90x112) 6 KB");
+}
+
+TEST(OpenOnTheWindow, ArrowKeysWithAnyModifierStepAndPasteReachesCore) {
+    Window w;
+    w.put("hat.gif", "a.gif");
+    w.put("hat.bmp", "b.bmp");
+    w.form->app().OpenImage((w.folder / "a.gif").string());
+    w.key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(w.title(), "Kadrix - b.bmp (90x112) 30 KB");
+    w.key(Qt::Key_Down, Qt::NoModifier, true);  // auto-repeat steps too, and wraps
+    EXPECT_EQ(w.title(), "Kadrix - a.gif (90x112) 12 KB");
+    w.key(Qt::Key_Up, Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(w.title(), "Kadrix - b.bmp (90x112) 30 KB");
+
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    QApplication::clipboard()->setImage(image);
+    emit w.form->menu(Component::N3)->aboutToShow();
+    ASSERT_TRUE(w.form->action(Component::N15)->isEnabled());
+    w.form->action(Component::N15)->trigger();
+    EXPECT_EQ(w.title(), "Kadrix - (30x20) Clipboard");
+    EXPECT_EQ(w.form->app().state().SourceBitmap.at(3, 3), MakePixel(10, 200, 30));
+    QApplication::clipboard()->clear();
+
+    w.key(Qt::Key_Left);  // the paste left the folder list alone
+    EXPECT_EQ(w.title(), "Kadrix - a.gif (90x112) 12 KB");
+    EXPECT_TRUE(w.boxes.empty());
+}
+
+TEST(OpenOnTheWindow, CommandLinePictureOpensBeforeTheWindowShows) {
+    const fs::path copy = fs::temp_directory_path() / ("kadrix-cmdline-" + std::to_string(::getpid()) + ".PNG");
+    fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", copy, fs::copy_options::overwrite_existing);
+    Window w({copy.string(), "ignored.txt"});
+    EXPECT_EQ(w.title(), "Kadrix - " + copy.filename().string() + " (32x32) 0 KB");
+    EXPECT_EQ(w.settings->scaleText(), "100");  // the dialog came after and kept its text
+    EXPECT_TRUE(w.boxes.empty());
+    fs::remove(copy);
+}
+
+}  // namespace
+}  // namespace kadrix
