@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include "app/about_form.h"
 #include "app/main_window.h"
 #include "app/settings/settings_form.h"
+#include "output/preview_form.h"
 #include "view/set_size_form.h"
 
 namespace kadrix {
@@ -193,6 +195,28 @@ std::optional<std::string> QtShell::runOpenDialog(const FileDialogRequest& reque
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+std::optional<std::string> QtShell::runSaveDialog(const FileDialogRequest& request) {
+    if (hooks.saveDialog) return hooks.saveDialog(request);
+    QFileDialog dialog(&form_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("jpg");
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(QtNameFilters(request.filter));
+    dialog.setDirectory(Text(request.initialFolder));
+    if (!request.fileName.empty()) dialog.selectFile(Text(request.fileName));
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+void QtShell::showPreview(const Picture& picture, const std::string& caption) {
+    if (TForm4* preview = form_.previewWindow()) {
+        preview->present(picture, Text(caption));
+        runModal(*preview);
+    }
 }
 
 void QtShell::runModal(QDialog& dialog) {

@@ -1,6 +1,5 @@
 #include "output/jpeg_codec.h"
 
-
 #include <algorithm>
 #include <istream>
 #include <ostream>
