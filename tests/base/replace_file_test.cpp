@@ -12,23 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path root;
-    Folder() {
-        root = fs::temp_directory_path() / ("kadrix-replace-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    ~Folder() { fs::remove_all(root); }
-    std::string path(const char* name) const { return (root / name).string(); }
-    std::size_t entries() const { return std::size_t(std::distance(fs::directory_iterator(root), fs::directory_iterator())); }
+struct Folder : ScratchFolder {
+    Folder() : ScratchFolder("replace") {}
+    std::string path(const char* name) const { return ScratchFolder::path(name); }
 };
 
 std::string Contents(const std::string& path) {
@@ -71,9 +64,9 @@ TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
 TEST(ReplaceFile, ALinkIsFollowedAndItsTargetReplaced) {
     Folder f;
     ReplaceFile(f.path("real.jpg"), Bytes("old"));
-    fs::create_symlink("real.jpg", f.root / "link.jpg");
+    fs::create_symlink("real.jpg", f.root() / "link.jpg");
     ReplaceFile(f.path("link.jpg"), Bytes("new"));
-    EXPECT_TRUE(fs::is_symlink(f.root / "link.jpg"));
+    EXPECT_TRUE(fs::is_symlink(f.root() / "link.jpg"));
     EXPECT_EQ(Contents(f.path("real.jpg")), "new");
 }
 
@@ -81,7 +74,7 @@ TEST(ReplaceFile, AMissingFolderIsReportedWithTheFullPath) {
     Folder f;
     const std::string path = f.path("missing/out.jpg");
     EXPECT_EQ(ErrorOf(path, "x"), "Cannot create file \"" + path + "\". No such file or directory");
-    EXPECT_EQ(ErrorOf(f.root.string(), "x"), "Cannot create file \"" + f.root.string() + "\". Is a directory");
+    EXPECT_EQ(ErrorOf(f.root().string(), "x"), "Cannot create file \"" + f.root().string() + "\". Is a directory");
 }
 
 TEST(ReplaceFile, AFileTheUserMayNotWriteIsNotReplaced) {

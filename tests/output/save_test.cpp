@@ -13,6 +13,7 @@
 #include "base/file_bytes.h"
 #include "output/jpeg_library.h"
 #include "support/fake_shell.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
@@ -30,12 +31,9 @@ TEST(CounterText, FillsToThreeDigits) {
 struct Saving {
     FakeShell shell;
     App app{shell, "/opt/kadrix/"};
-    fs::path folder;
+    ScratchFolder scratch{"save"};
+    fs::path folder = scratch.root();
     Saving() {
-        folder = fs::temp_directory_path() / ("kadrix-save-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         shell.client = {700, 500};
         app.FormCreate({}, NoSettings());
         Picture p(600, 400);
@@ -49,9 +47,8 @@ struct Saving {
         st().SaveDir = dir();
         app.FormResize();
     }
-    ~Saving() { fs::remove_all(folder); }
     AppState& st() { return app.state(); }
-    std::string dir() const { return folder.string() + "/"; }
+    std::string dir() const { return scratch.dir(); }
     void run(void (*command)(App&)) {
         RunGuarded(shell, [&] { command(app); });
     }
