@@ -1,0 +1,95 @@
+#include "document/rotation.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/row_bands.h"
+
+namespace kadrix {
+namespace {
+
+// Tiles of 64 x 64 pixels: the source and destination parts of one tile (16 KiB
+// each) stay in the first-level cache while the tile is transposed.
+constexpr std::int32_t kTile = 64;
+
+enum class Turn { Left, Right };
+
+// Destination (c, r) of a W x H source: turned left it holds source (W - 1 - r, c),
+// turned right source (r, H - 1 - c).
+template <Turn turn>
+Pixel SourceOf(const Picture& source, std::int32_t c, std::int32_t r) {
+    if constexpr (turn == Turn::Left)
+        return source.at(source.width() - 1 - r, c);
+    else
+        return source.at(r, source.height() - 1 - c);
+}
+
+// Destination rows r..r+3, columns c..c+3, as one 4 x 4 transpose in registers.
+// Turned left, the block is source rows c..c+3 at columns W-4-r..W-1-r, and
+// destination row r + k is source column W - 1 - r - k, so the transposed rows go out
+// in reverse. Turned right, reading source rows H-1-c down to H-4-c at columns r..r+3
+// makes the transposed rows the destination rows in order.
+template <Turn turn>
+void TurnBlock(const Picture& source, Picture& destination, std::int32_t c, std::int32_t r) {
+    const std::int32_t w = source.width();
+    const std::int32_t h = source.height();
+    const auto load = [&](std::int32_t m) {
+        const Pixel* p = turn == Turn::Left ? source.row(c + m) + (w - 4 - r) : source.row(h - 1 - c - m) + r;
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const __m128i a0 = load(0), a1 = load(1), a2 = load(2), a3 = load(3);
+    const __m128i lo01 = _mm_unpacklo_epi32(a0, a1), lo23 = _mm_unpacklo_epi32(a2, a3);
+    const __m128i hi01 = _mm_unpackhi_epi32(a0, a1), hi23 = _mm_unpackhi_epi32(a2, a3);
+    const __m128i columns[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
+                                _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
+    for (std::int32_t k = 0; k < 4; ++k) {
+        const __m128i& v = columns[turn == Turn::Left ? 3 - k : k];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination.row(r + k) + c), v);
+    }
+}
+
+// Destination rows [begin, end), tile by tile; the edges that do not fill a 4 x 4
+// block are copied pixel by pixel.
+template <Turn turn>
+void TurnBand(const Picture& source, Picture& destination, std::int32_t begin, std::int32_t end) {
+    const std::int32_t columns = destination.width();
+    for (std::int32_t r0 = begin; r0 < end; r0 += kTile) {
+        const std::int32_t r1 = std::min(r0 + kTile, end);
+        for (std::int32_t c0 = 0; c0 < columns; c0 += kTile) {
+            const std::int32_t c1 = std::min(c0 + kTile, columns);
+            std::int32_t r = r0;
+            for (; r + 4 <= r1; r += 4) {
+                std::int32_t c = c0;
+                for (; c + 4 <= c1; c += 4) TurnBlock<turn>(source, destination, c, r);
+                for (std::int32_t k = r; k < r + 4; ++k)
+                    for (std::int32_t cc = c; cc < c1; ++cc) destination.set(cc, k, SourceOf<turn>(source, cc, k));
+            }
+            for (; r < r1; ++r)
+                for (std::int32_t cc = c0; cc < c1; ++cc) destination.set(cc, r, SourceOf<turn>(source, cc, r));
+        }
+    }
+}
+
+template <Turn turn>
+void Rotate(const Picture& source, Picture& destination) {
+    destination.resize(source.height(), source.width());
+    destination.transparentColor.reset();
+    destination.format = PixelFormat{false, 24};
+    if (source.empty()) return;
+    const std::int32_t rows = destination.height();
+    const int bands = BandCount(rows, 2 * source.pixelCount() * sizeof(Pixel));
+    ForEachBand(rows, bands, [&](int, std::int32_t begin, std::int32_t end) {
+        TurnBand<turn>(source, destination, begin, end);
+    });
+}
+
+}  // namespace
+
+void RotateLeft(const Picture& source, Picture& destination) { Rotate<Turn::Left>(source, destination); }
+
+void RotateRight(const Picture& source, Picture& destination) { Rotate<Turn::Right>(source, destination); }
+
+}  // namespace kadrix

@@ -1,0 +1,42 @@
+#include "output/render_target.h"
+
+#include <cstdlib>
+
+#include "base/error.h"
+#include "base/rounding.h"
+#include "output/averaging_resample.h"
+
+namespace kadrix {
+namespace {
+
+// numerator / percent * 100, each step rounded to 64 significant bits, then rounded
+// once to a whole number. Dividing first matters at halves: 47 / 40 * 100 lies just
+// below 117.5, while 4700 / 40 would be exactly 117.5.
+std::int32_t ToSourcePixels(std::int64_t numerator, std::int32_t percent) {
+    return RoundHalfEven(Extended(numerator) / Extended(percent) * Extended(100));
+}
+
+}  // namespace
+
+SourceRect TargetSourceRect(const ViewState& view) {
+    // The sum is taken in 64 bits: the offsets of a real view are far from the
+    // 32-bit limits, and an absurd one then gives an absurd rectangle, not a
+    // wrapped negative one.
+    const std::int64_t left = std::llabs(std::int64_t(view.ImageLeft)) + view.FrameLeft;
+    const std::int64_t top = std::llabs(std::int64_t(view.ImageTop)) + view.FrameTop;
+    if (view.ScalePercent == 0)
+        throw UserError(left == 0 ? "Invalid floating point operation" : "Floating point division by zero");
+    return {ToSourcePixels(left, view.ScalePercent), ToSourcePixels(top, view.ScalePercent),
+            ToSourcePixels(view.FrameWidth, view.ScalePercent), ToSourcePixels(view.FrameHeight, view.ScalePercent)};
+}
+
+Picture RenderTarget(const Picture& source, const ViewState& view, std::int32_t targetWidth,
+                     std::int32_t targetHeight) {
+    const SourceRect rect = TargetSourceRect(view);
+    Picture result(targetWidth, targetHeight, 0xFFFFFFFFu);
+    result.format = PixelFormat{false, 24};
+    AveragingResample(source, rect.x, rect.y, rect.w, rect.h, result);
+    return result;
+}
+
+}  // namespace kadrix

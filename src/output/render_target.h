@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/picture.h"
+#include "view/view_state.h"
+
+namespace kadrix {
+
+// A rectangle of source pixels: left x, top y, width w, height h.
+struct SourceRect {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const SourceRect&, const SourceRect&) = default;
+};
+
+// The frame mapped back to source pixels: each value is
+// Round(numerator / ScalePercent * 100) in extended precision, dividing first, with
+// the numerators |ImageLeft| + FrameLeft, |ImageTop| + FrameTop, FrameWidth and
+// FrameHeight. ScalePercent 0 throws UserError "Floating point division by zero", or
+// "Invalid floating point operation" when the numerator of x is 0 as well (0 / 0).
+SourceRect TargetSourceRect(const ViewState& view);
+
+// The picture that is saved and previewed: targetWidth x targetHeight, white, then
+// the source rectangle under the frame averaged into it. True colour, 24 bits, no
+// transparent colour.
+Picture RenderTarget(const Picture& source, const ViewState& view, std::int32_t targetWidth,
+                     std::int32_t targetHeight);
+
+}  // namespace kadrix
