@@ -33,7 +33,7 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     const bool progressiveBefore = app.JpegImage().progressive();
     ShowPreview(app);
     ASSERT_EQ(shell.previews.size(), 1u);
-    const auto& [picture, caption] = shell.previews[0];
+    const auto [picture, caption] = shell.previews[0];
     EXPECT_EQ(picture.width(), 176);
     EXPECT_EQ(picture.height(), 220);
     EXPECT_NEAR(GreenOf(picture.at(88, 110)), 160, 3);

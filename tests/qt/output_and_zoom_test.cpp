@@ -80,7 +80,10 @@ TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {
     EXPECT_TRUE(w.modalTitles[0].starts_with("Preview - 240x320 (")) << w.modalTitles[0];
     EXPECT_EQ(w.preview->size(), QSize(240, 320));
     EXPECT_EQ(w.preview->toolTip().toStdString(), w.modalTitles[0]);
-    EXPECT_EQ(w.preview->image().pixel(100, 100), qRgb(40, 90, 140));
+    const QRgb shown = w.preview->image().pixel(100, 100);  // the picture's colour after JPEG
+    EXPECT_NEAR(qRed(shown), 40, 4);
+    EXPECT_NEAR(qGreen(shown), 90, 4);
+    EXPECT_NEAR(qBlue(shown), 140, 4);
 
     w.form->action(Component::Left1)->trigger();
     EXPECT_EQ(w.view().ScaledWidth, 1500);

@@ -13,8 +13,8 @@ namespace {
 struct Viewing {
     FakeShell shell;
     App app{shell, "/opt/kadrix/"};
-    Viewing(std::int32_t w, std::int32_t h) {
-        shell.client = {700, 500};
+    Viewing(std::int32_t w, std::int32_t h, ClientSize client = {700, 500}) {
+        shell.client = client;
         app.FormCreate({}, NoSettings());
         if (w > 0) {
             Picture p(w, h, MakePixel(200, 100, 50));
@@ -89,8 +89,8 @@ TEST(Zoom, WithNoPictureZoomOutIsRefusedAndZoomInAt100DoesNothing) {
 }
 
 TEST(Zoom, AdjustSizeFitsTheViewAreaAndTrueSizeReturns) {
-    Viewing z(2000, 1500);
-    AdjustSize(z.app);  // a = 35, b = 30.66: 30 per cent, 600 x 450
+    Viewing z(2000, 1500, {700, 480});
+    AdjustSize(z.app);  // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent
     EXPECT_EQ(z.v().ScalePercent, 30);
     EXPECT_EQ(z.v().ScaledWidth, 600);
     EXPECT_EQ(z.v().ScaledHeight, 450);
