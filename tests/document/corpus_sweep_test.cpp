@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,11 +89,31 @@ bool IsTheReadersError(const std::string& extension, const Opened& opened) {
     return opened.formatError;
 }
 
+// The number after `key` in the text, if the key is there.
+std::optional<int> NumberAfter(const std::string& text, const std::string& key) {
+    const auto at = text.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    return std::atoi(text.c_str() + at + key.size());
+}
+
+// The first "<width>x<height>" of the structure column (the height of a
+// top-down BMP is negative), or for GIF the screen's size.
 std::optional<std::pair<int, int>> ListedSize(const Row& row) {
-    std::smatch m;
-    static const std::regex screen(R"(screen=(\d+)x(\d+))"), size(R"((\d+)x(-?\d+))");
-    if (std::regex_search(row.structure, m, row.format == "gif" ? screen : size))
-        return std::pair{std::stoi(m[1]), std::abs(std::stoi(m[2]))};
+    const std::string& text = row.structure;
+    std::size_t from = 0;
+    if (row.format == "gif") {
+        from = text.find("screen=");
+        if (from == std::string::npos) return std::nullopt;
+    }
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])) || (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]))))
+            continue;
+        char* end = nullptr;
+        const long width = std::strtol(text.c_str() + i, &end, 10);
+        if (*end != 'x' || !(std::isdigit(static_cast<unsigned char>(end[1])) || end[1] == '-')) continue;
+        const long height = std::strtol(end + 1, nullptr, 10);
+        return std::pair{int(width), int(std::labs(height))};
+    }
     return std::nullopt;
 }
 
@@ -106,22 +127,24 @@ struct ListedTransparency {
 };
 
 ListedTransparency PngTransparency(const Row& row) {
-    std::smatch m;
-    int depth = 8;
-    if (std::regex_search(row.structure, m, std::regex(R"(depth=(\d+))"))) depth = std::stoi(m[1]);
+    const int depth = NumberAfter(row.structure, "depth=").value_or(8);
     const auto scaled = [depth](int v) -> std::optional<std::uint8_t> {
         if (depth == 16) return std::uint8_t(v >> 8);
         const int max = (1 << depth) - 1;
         if (v > max) return std::nullopt;
         return std::uint8_t(v * (255 / max));
     };
-    if (std::regex_search(row.structure, m, std::regex(R"(tRNS-grey=(\d+))"))) {
-        const auto g = scaled(std::stoi(m[1]));
+    if (const auto grey = NumberAfter(row.structure, "tRNS-grey=")) {
+        const auto g = scaled(*grey);
         if (!g) return {};
         return {true, MakePixel(*g, *g, *g)};
     }
-    if (std::regex_search(row.structure, m, std::regex(R"(tRNS-rgb=\((\d+), (\d+), (\d+)\))")))
-        return {true, MakePixel(*scaled(std::stoi(m[1])), *scaled(std::stoi(m[2])), *scaled(std::stoi(m[3])))};
+    const auto rgb = row.structure.find("tRNS-rgb=(");
+    if (rgb != std::string::npos) {
+        int r = 0, g = 0, b = 0;
+        std::sscanf(row.structure.c_str() + rgb, "tRNS-rgb=(%d, %d, %d)", &r, &g, &b);
+        return {true, MakePixel(*scaled(r), *scaled(g), *scaled(b))};
+    }
     if (row.structure.find("SINGLE-TRANSPARENT-PALETTE-ENTRY") != std::string::npos) return {true, std::nullopt};
     return {};
 }
@@ -200,11 +223,12 @@ TEST(CorpusSweep, BmpSuiteMatchesItsReferenceRenderings) {
     if (!std::filesystem::exists(html)) GTEST_SKIP() << "no corpus at " << kCorpus;
     std::ifstream in(html);
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::regex image(R"re(<img src="([^"]+)")re");
+    const std::string image = "<img src=\"";
     std::vector<std::string> references;
     int compared = 0;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), image); it != std::sregex_iterator(); ++it) {
-        const std::string source = (*it)[1];
+    for (auto at = page.find(image); at != std::string::npos; at = page.find(image, at + 1)) {
+        const std::size_t from = at + image.size();
+        const std::string source = page.substr(from, page.find('"', from) - from);
         if (LowerExtension(source) == ".png") {
             references.push_back(source);
             continue;
