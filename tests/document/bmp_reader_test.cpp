@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct DecodeCase {
     std::string expected;  // Grid(), top row first
     PixelFormat format;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -185,6 +189,9 @@ struct InvalidCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const InvalidCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpIsInvalid : public ::testing::TestWithParam<InvalidCase> {};
 
