@@ -296,7 +296,7 @@ TEST(JpegCodec, ReportsLibjpegsCodeForAPictureTooWide) {
         std::fclose(old);
     }
     EXPECT_EQ(ErrorText([&] { codec.saveToFile(path); }), "JPEG error #41");
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(std::filesystem::file_size(path), 11u);  // a failed encoding leaves the old file whole
 }
 
 TEST(JpegCodec, ReportsLibjpegsCodeForDataThatIsNoJpeg) {
