@@ -27,9 +27,9 @@ std::string NumberedName(const AppState& s) { return s.LastSaveDir + s.AutoFileN
 }  // namespace
 
 std::string CounterText(std::int32_t counter) {
-    if (counter < 10) return "00" + std::to_string(counter);
-    if (counter < 100) return "0" + std::to_string(counter);
-    return std::to_string(counter);
+    // Zeros before any number below 10 or 100, so a negative one gets two too.
+    const std::size_t zeros = counter < 10 ? 2 : (counter < 100 ? 1 : 0);
+    return std::string(zeros, '0').append(std::to_string(counter));
 }
 
 void SaveAs(App& app) {
