@@ -109,10 +109,7 @@ ClientSize QtShell::clientSize() const {
     return {form_.width(), form_.height() - form_.menuBar()->sizeHint().height()};
 }
 
-void QtShell::setCaption(const std::string& text) {
-    form_.setWindowTitle(Text(text));
-    QApplication::setApplicationName(Text(text));
-}
+void QtShell::setCaption(const std::string& text) { form_.setWindowTitle(Text(text)); }
 
 void QtShell::setStatusText(int panel, const std::string& text) { form_.statusPanel(panel)->setText(Text(text)); }
 

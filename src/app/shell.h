@@ -31,7 +31,7 @@ public:
 
     // The main window's client area, read afresh at every call.
     virtual ClientSize clientSize() const = 0;
-    // Caption of the main window and title of the application.
+    // Caption of the main window. The application's own title is always "Kadrix".
     virtual void setCaption(const std::string& text) = 0;
     virtual void setStatusText(int panel, const std::string& text) = 0;
     virtual void setStatusPanelWidth(int panel, int width) = 0;
