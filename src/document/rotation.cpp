@@ -14,6 +14,7 @@ namespace {
 // Tiles of 64 x 64 pixels: the source and destination parts of one tile (16 KiB
 // each) stay in the first-level cache while the tile is transposed.
 constexpr std::int32_t kTile = 64;
+constexpr std::size_t kStreamBytes = 8u << 20;
 
 enum class Turn { Left, Right };
 
@@ -32,7 +33,7 @@ Pixel SourceOf(const Picture& source, std::int32_t c, std::int32_t r) {
 // destination row r + k is source column W - 1 - r - k, so the transposed rows go out
 // in reverse. Turned right, reading source rows H-1-c down to H-4-c at columns r..r+3
 // makes the transposed rows the destination rows in order.
-template <Turn turn>
+template <Turn turn, bool stream>
 void TurnBlock(const Picture& source, Picture& destination, std::int32_t c, std::int32_t r) {
     const std::int32_t w = source.width();
     const std::int32_t h = source.height();
@@ -47,13 +48,17 @@ void TurnBlock(const Picture& source, Picture& destination, std::int32_t c, std:
                                 _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
     for (std::int32_t k = 0; k < 4; ++k) {
         const __m128i& v = columns[turn == Turn::Left ? 3 - k : k];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination.row(r + k) + c), v);
+        auto* to = reinterpret_cast<__m128i*>(destination.row(r + k) + c);
+        if constexpr (stream)
+            _mm_stream_si128(to, v);
+        else
+            _mm_storeu_si128(to, v);
     }
 }
 
 // Destination rows [begin, end), tile by tile; the edges that do not fill a 4 x 4
 // block are copied pixel by pixel.
-template <Turn turn>
+template <Turn turn, bool stream>
 void TurnBand(const Picture& source, Picture& destination, std::int32_t begin, std::int32_t end) {
     const std::int32_t columns = destination.width();
     for (std::int32_t r0 = begin; r0 < end; r0 += kTile) {
@@ -63,7 +68,7 @@ void TurnBand(const Picture& source, Picture& destination, std::int32_t begin, s
             std::int32_t r = r0;
             for (; r + 4 <= r1; r += 4) {
                 std::int32_t c = c0;
-                for (; c + 4 <= c1; c += 4) TurnBlock<turn>(source, destination, c, r);
+                for (; c + 4 <= c1; c += 4) TurnBlock<turn, stream>(source, destination, c, r);
                 for (std::int32_t k = r; k < r + 4; ++k)
                     for (std::int32_t cc = c; cc < c1; ++cc) destination.set(cc, k, SourceOf<turn>(source, cc, k));
             }
@@ -71,6 +76,8 @@ void TurnBand(const Picture& source, Picture& destination, std::int32_t begin, s
                 for (std::int32_t cc = c0; cc < c1; ++cc) destination.set(cc, r, SourceOf<turn>(source, cc, r));
         }
     }
+    // Streaming stores are weakly ordered: make them visible before the band ends.
+    if constexpr (stream) _mm_sfence();
 }
 
 template <Turn turn>
@@ -80,9 +87,18 @@ void Rotate(const Picture& source, Picture& destination) {
     destination.format = PixelFormat{false, 24};
     if (source.empty()) return;
     const std::int32_t rows = destination.height();
-    const int bands = BandCount(rows, 2 * source.pixelCount() * sizeof(Pixel));
+    const std::size_t bytes = source.pixelCount() * sizeof(Pixel);
+    const int bands = BandCount(rows, 2 * bytes);
+    // A result larger than the caches is written with streaming stores, straight to
+    // memory without first reading each destination line in: that halves the time of
+    // a turn of a photo. They need every block's row to start on 16 bytes.
+    const bool stream = bytes >= kStreamBytes && destination.width() % 4 == 0 &&
+                        reinterpret_cast<std::uintptr_t>(destination.data()) % 16 == 0;
     ForEachBand(rows, bands, [&](int, std::int32_t begin, std::int32_t end) {
-        TurnBand<turn>(source, destination, begin, end);
+        if (stream)
+            TurnBand<turn, true>(source, destination, begin, end);
+        else
+            TurnBand<turn, false>(source, destination, begin, end);
     });
 }
 
