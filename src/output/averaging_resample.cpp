@@ -8,6 +8,11 @@
 
 #include "base/row_bands.h"
 
+// The loops over pixels are all of the work; each function marked so is compiled
+// twice, once for the AVX2 and FMA processors of the last decade and once for any
+// x86-64, and the program picks one when it loads.
+#define KADRIX_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+
 namespace kadrix {
 namespace {
 
@@ -161,9 +166,6 @@ inline void AverageRow(const Real* acc, const Axis<Real>& ax, Pixel* out) {
     }
 }
 
-// The two passes are all of the work; these copies let the compiler use the widest
-// vectors the processor has, chosen once when the program loads.
-#define KADRIX_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
 KADRIX_CLONES void WeighRowsClone(float* acc, const std::uint8_t* row0, float w0, const std::uint8_t* row1, float w1,
                                   std::size_t lanes, bool first) {
     WeighRows(acc, row0, w0, row1, w1, lanes, first);
@@ -206,8 +208,10 @@ void ResampleSeparable(const Picture& source, const AxisGeometry& gx, const Axis
     const Axis<Real> ay = MakeAxis<Real>(gy);
     const std::int32_t rows = ay.endCell - ay.firstCell;
     const std::size_t lanes = 4 * std::size_t(ax.endPixel - ax.firstPixel);
+    // Reading the source dominates when shrinking, writing the cells when enlarging.
     const std::size_t bytesRead = lanes * std::size_t(ay.endPixel - ay.firstPixel);
-    const int bands = BandCount(rows, bytesRead);
+    const std::size_t bytesWritten = sizeof(Pixel) * ax.first.size() * std::size_t(rows);
+    const int bands = BandCount(rows, bytesRead + bytesWritten);
     std::vector<std::vector<Real>> columns(std::size_t(bands), std::vector<Real>(lanes, Real(0)));
     ForEachBand(rows, bands, [&](int band, std::int32_t begin, std::int32_t end) {
         ResampleBand(source, ax, ay, begin, end, columns[std::size_t(band)], destination);
@@ -226,8 +230,8 @@ struct BlockMean {
 };
 
 // Column sums of fy whole rows, as 16-bit lanes (fy * 255 fits).
-KADRIX_CLONES void SumRows(std::uint16_t* sums, const Pixel* firstRow,
-                                                     std::size_t stride, std::int32_t fy, std::size_t lanes) {
+KADRIX_CLONES void SumRows(std::uint16_t* sums, const Pixel* firstRow, std::size_t stride, std::int32_t fy,
+                           std::size_t lanes) {
     const std::uint8_t* row = Bytes(firstRow);
     for (std::size_t k = 0; k < lanes; ++k) sums[k] = row[k];
     for (std::int32_t t = 1; t < fy; ++t) {
@@ -237,8 +241,7 @@ KADRIX_CLONES void SumRows(std::uint16_t* sums, const Pixel* firstRow,
 }
 
 // Exactly 2 x 2 blocks, the zoom to 50 per cent: (a + b + c + d + 2) / 4 per channel.
-KADRIX_CLONES void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom,
-                                                      std::int32_t width) {
+KADRIX_CLONES void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
     const std::uint8_t* a = Bytes(top);
     const std::uint8_t* b = Bytes(bottom);
     std::uint8_t* o = reinterpret_cast<std::uint8_t*>(out);
@@ -276,7 +279,8 @@ void ResampleWholeFactor(const Picture& source, std::int32_t x, std::int32_t y, 
             Pixel* out = destination.row(j);
             for (std::int32_t i = 0; i < width; ++i) {
                 std::uint32_t blue = 0, green = 0, red = 0;
-                for (const std::uint16_t* a = s + 4 * std::size_t(i) * std::size_t(fx), *e = a + 4 * fx; a != e; a += 4) {
+                const std::uint16_t* a = s + 4 * std::size_t(i) * std::size_t(fx);
+                for (std::int32_t t = 0; t < fx; ++t, a += 4) {
                     blue += a[0];
                     green += a[1];
                     red += a[2];
