@@ -78,10 +78,10 @@ def main():
         ("3000x4000 crop to 240x320", ours["CropToTarget"], "cv2.resize INTER_AREA", peer["crop"], 0.5),
         ("zoom step 100 -> 95 %", ours["ZoomStep/100/95"], "memcpy of the photo", copy, None),
         ("zoom step 50 -> 45 %", ours["ZoomStep/50/45"], "memcpy of the photo", copy, None),
-        ("turn left", ours["TurnLeft"], "memcpy of the photo", copy, None),
-        ("turn left", ours["TurnLeft"], "cv2.rotate", peer["left"], 0.5),
-        ("turn right", ours["TurnRight"], "memcpy of the photo", copy, None),
-        ("turn right", ours["TurnRight"], "cv2.rotate", peer["right"], 0.5),
+        ("turn left", ours["Turn/Left"], "memcpy of the photo", copy, None),
+        ("turn left", ours["Turn/Left"], "cv2.rotate", peer["left"], 0.5),
+        ("turn right", ours["Turn/Right"], "memcpy of the photo", copy, None),
+        ("turn right", ours["Turn/Right"], "cv2.rotate", peer["right"], 0.5),
     ]
     print(f"photo {photo.shape[1]} x {photo.shape[0]}, 4 bytes a pixel; times are medians in ms\n")
     print(f"{'work':<27} {'ours':>8}   {'against':<22} {'theirs':>8} {'ratio':>7}  goal")

@@ -7,25 +7,16 @@
 namespace kadrix::bench {
 namespace {
 
-void TurnLeft(benchmark::State& state) {
+void Turn(benchmark::State& state, void (*rotate)(const Picture&, Picture&)) {
     Picture turned;
-    RotateLeft(Photo(), turned);
+    rotate(Photo(), turned);
     for (auto _ : state) {
-        RotateLeft(Photo(), turned);
+        rotate(Photo(), turned);
         benchmark::DoNotOptimize(turned.data());
     }
 }
-BENCHMARK(TurnLeft)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void TurnRight(benchmark::State& state) {
-    Picture turned;
-    RotateRight(Photo(), turned);
-    for (auto _ : state) {
-        RotateRight(Photo(), turned);
-        benchmark::DoNotOptimize(turned.data());
-    }
-}
-BENCHMARK(TurnRight)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Turn, Left, &RotateLeft)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Turn, Right, &RotateRight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kadrix::bench
