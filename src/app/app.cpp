@@ -3,6 +3,9 @@
 #include "app/extensions.h"
 #include "document/open_image.h"
 #include "document/present.h"
+#include "document/rotate_image.h"
+#include "output/preview.h"
+#include "output/save.h"
 #include "app/settings/settings.h"
 #include "base/paths.h"
 #include "base/rounding.h"
@@ -87,6 +90,33 @@ void App::N5Click() {
 
 void App::N15Click() { PasteFromClipboard(*this); }
 
+void App::N6Click() { SaveAs(*this); }
+
+void App::N20Click() { AutoSave(*this); }
+
+void App::N13Click() { ShowPreview(*this); }
+
+void App::Left1Click() { RotateImage(*this, Turn::Left); }
+
+void App::Right1Click() { RotateImage(*this, Turn::Right); }
+
+void App::Image1Click() { AdjustSize(*this); }
+
+void App::Image2Click() { TrueSize(*this); }
+
+void App::FormMouseWheelUp() { ZoomOut(*this); }
+
+void App::FormMouseWheelDown() { ZoomIn(*this); }
+
+void App::FormMouseWheel(std::int32_t delta) {
+    for (std::int32_t n = wheel_.add(delta); n != 0; n += n > 0 ? -1 : 1) {
+        if (n > 0)
+            FormMouseWheelUp();
+        else
+            FormMouseWheelDown();
+    }
+}
+
 void App::NextFile1Click() {
     if (const auto path = NextFile(state_)) OpenImage(*path);
 }
@@ -101,6 +131,8 @@ void App::FormKeyDown(Key key) {
         case Key::Up: PreviousFile1Click(); break;
         case Key::Right:
         case Key::Down: NextFile1Click(); break;
+        case Key::KeypadPlus: ZoomIn(*this); break;
+        case Key::KeypadMinus: ZoomOut(*this); break;
         default: break;
     }
 }

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "document/folder_list.h"
 #include "output/jpeg_codec.h"
+#include "view/zoom.h"
 #include "view/mouse.h"
 
 namespace kadrix {
@@ -49,6 +50,17 @@ public:
     void OpenImage(const std::string& path);
     void N5Click();   // Open...
     void N15Click();  // Paste from clipboard
+    void N6Click();   // Save As...
+    void N20Click();  // AutoSave
+    void N13Click();  // Preview...
+    void Left1Click();
+    void Right1Click();
+    void Image1Click();  // Adjust size
+    void Image2Click();  // True size
+    // Wheel rotation in units of 120 a notch, positive away from the user.
+    void FormMouseWheel(std::int32_t delta);
+    void FormMouseWheelUp();    // one notch away from the user: zoom out
+    void FormMouseWheelDown();  // one notch toward the user: zoom in
     void NextFile1Click();
     void PreviousFile1Click();
     void FormKeyDown(Key key);
@@ -88,6 +100,7 @@ private:
     Shell& shell_;
     PathCollator collator_;
     JpegCodec jpegImage_;
+    WheelNotches wheel_;
     std::string programFolder_;
     AppState state_;
 };

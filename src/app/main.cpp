@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     kadrix::TForm3 form3(form1);
     kadrix::TForm4 form4(&form1);
     kadrix::TForm5 form5(&form1);
+    form1.setPreviewWindow(&form4);
     form1.setAboutBox(&form5);
 
     form1.show();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -92,6 +93,12 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
     shift.ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     shift.alt = event->modifiers().testFlag(Qt::AltModifier);
     form_.guarded([&] { app_.FormMouseMove(shift, p.x(), p.y()); });
+}
+
+void ViewWidget::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    form_.guarded([&] { app_.FormMouseWheel(delta); });
+    event->accept();
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent*) {
@@ -235,6 +242,13 @@ void TForm1::connectHandlers() {
     on(Component::NextFile1, [](App& a) { a.NextFile1Click(); });
     on(Component::PreviousFile1, [](App& a) { a.PreviousFile1Click(); });
     on(Component::N15, [](App& a) { a.N15Click(); });
+    on(Component::N6, [](App& a) { a.N6Click(); });
+    on(Component::N20, [](App& a) { a.N20Click(); });
+    on(Component::N13, [](App& a) { a.N13Click(); });
+    on(Component::Left1, [](App& a) { a.Left1Click(); });
+    on(Component::Right1, [](App& a) { a.Right1Click(); });
+    connect(image1_, &QToolButton::clicked, this, [this] { guarded([&] { app_->Image1Click(); }); });
+    connect(image2_, &QToolButton::clicked, this, [this] { guarded([&] { app_->Image2Click(); }); });
     on(Component::Esc1, [](App& a) { a.Esc1Click(); });
     on(Component::N11, [](App& a) { a.N11Click(); });
     on(Component::Homepage1, [](App& a) { a.Homepage1Click(); });

@@ -20,6 +20,7 @@ namespace kadrix {
 class TForm1;
 class TForm2;
 class TForm3;
+class TForm4;
 class TForm5;
 
 // The client area above the status bar: the picture and the frame, painted from
@@ -34,6 +35,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     TForm1& form_;
@@ -63,6 +65,8 @@ public:
     TForm5* aboutBox() const { return about_; }
     void setSetSizeDialog(TForm2* dialog) { setSize_ = dialog; }
     void setSettingsDialog(TForm3* dialog) { settings_ = dialog; }
+    void setPreviewWindow(TForm4* preview) { preview_ = preview; }
+    TForm4* previewWindow() const { return preview_; }
     TForm3* settingsDialog() const { return settings_; }
     TForm2* setSizeDialog() const { return setSize_; }
 
@@ -95,6 +99,7 @@ private:
     std::map<Component, QMenu*> menus_;
     TForm2* setSize_ = nullptr;
     TForm3* settings_ = nullptr;
+    TForm4* preview_ = nullptr;
     TForm5* about_ = nullptr;
 };
 

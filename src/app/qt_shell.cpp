@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include "app/about_form.h"
 #include "app/main_window.h"
 #include "app/settings/settings_form.h"
+#include "output/preview_form.h"
 #include "view/set_size_form.h"
 
 namespace kadrix {
@@ -47,6 +49,28 @@ QStringList QtNameFilters(const std::string& filter) {
         out << parts[i] + " (" + patterns.join(' ') + ")";
     }
     return out;
+}
+
+// The open dialog takes one existing file; the save dialog adds ".jpg" to a name
+// typed without an extension and asks before replacing a file.
+std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest& request,
+                                         QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix("jpg");
+    }
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(QtNameFilters(request.filter));
+    dialog.setDirectory(Text(request.initialFolder));
+    if (!request.fileName.empty()) dialog.selectFile(Text(request.fileName));
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    // File names are bytes; the local encoding gives back the ones the system holds.
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 BoxAnswer ShowRealBox(const BoxRequest& r, QWidget* mainWindow) {
@@ -183,16 +207,19 @@ void QtShell::setWindowHeight(int height) {
 
 std::optional<std::string> QtShell::runOpenDialog(const FileDialogRequest& request) {
     if (hooks.openDialog) return hooks.openDialog(request);
-    QFileDialog dialog(&form_);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(QtNameFilters(request.filter));
-    dialog.setDirectory(Text(request.initialFolder));
-    if (!request.fileName.empty()) dialog.selectFile(Text(request.fileName));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    return RunFileDialog(&form_, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> QtShell::runSaveDialog(const FileDialogRequest& request) {
+    if (hooks.saveDialog) return hooks.saveDialog(request);
+    return RunFileDialog(&form_, request, QFileDialog::AcceptSave);
+}
+
+void QtShell::showPreview(const Picture& picture, const std::string& caption) {
+    if (TForm4* preview = form_.previewWindow()) {
+        preview->present(picture, Text(caption));
+        runModal(*preview);
+    }
 }
 
 void QtShell::runModal(QDialog& dialog) {

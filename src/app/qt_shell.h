@@ -30,6 +30,7 @@ struct DesktopHooks {
     // Runs a modal dialog; tests show it without a loop of its own and drive it.
     std::function<void(QDialog&)> runModal;
     std::function<std::optional<std::string>(const FileDialogRequest&)> openDialog;
+    std::function<std::optional<std::string>(const FileDialogRequest&)> saveDialog;
 };
 
 // Shell on Qt widgets, for the main window TForm1.
@@ -60,6 +61,8 @@ public:
     void setWindowWidth(int width) override;
     void setWindowHeight(int height) override;
     std::optional<std::string> runOpenDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> runSaveDialog(const FileDialogRequest& request) override;
+    void showPreview(const Picture& picture, const std::string& caption) override;
     void showAbout() override;
     void showSetSizeDialog(int dx, int dy) override;
     void closeMainWindow() override;

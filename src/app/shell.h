@@ -67,6 +67,11 @@ public:
     // The open dialog, one file; the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> runOpenDialog(const FileDialogRequest& request) = 0;
 
+    // The save dialog: default extension "jpg", asks before replacing a file.
+    virtual std::optional<std::string> runSaveDialog(const FileDialogRequest& request) = 0;
+    // The preview window, modal, showing picture with caption and tooltip.
+    virtual void showPreview(const Picture& picture, const std::string& caption) = 0;
+
     virtual void showAbout() = 0;
     // The "Set size" dialog, modal, at the main window's outer corner + (dx, dy).
     virtual void showSetSizeDialog(int dx, int dy) = 0;

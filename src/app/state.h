@@ -17,6 +17,9 @@ struct AppState {
     // A new picture is shown unscaled: the view then paints SourceBitmap itself
     // rather than a copy of a photo that may be hundreds of megabytes.
     bool DisplayIsSource = false;
+    // Memory kept between zooms and turns: the next picture is built here and
+    // swapped in, so a failure leaves the shown one whole.
+    Picture Spare;
     const Picture& Displayed() const { return DisplayIsSource ? SourceBitmap : DisplayBitmap; }
     ViewState view;
 
@@ -28,6 +31,8 @@ struct AppState {
     std::string OpenDir, SaveDir, LastSaveDir;
     // The open dialog's current file: the last file confirmed there or opened by any route.
     std::string OpenDialogFileName;
+    // The save dialog's file name: the last name confirmed there or suggested.
+    std::string SaveDialogFileName;
     std::string AutoFileName = "Photo";
     std::int32_t FileCounter = 0;
     bool AutoSaveEnabled = true;

@@ -143,16 +143,21 @@ Layout ReadLayout(const FileView& file) {
     } else if (bpp == 32) {
         layout.masks[0] = 0xFF0000, layout.masks[1] = 0xFF00, layout.masks[2] = 0xFF;
     }
-    if (layout.pixelsAt < paletteAt || layout.pixelsAt > file.size()) Invalid();
-
+    // The palette: as many entries as the header declares (OS/2 1.x declares
+    // none) and the bit depth can address, ending where the pixels begin.
+    const std::uint64_t entrySize = os2Core ? 3 : 4;
+    std::uint64_t declared = 0;
     if (bpp <= 8) {
-        // The palette fills the room between the headers and the pixels, up to what
-        // the header declares and the bit depth can address.
-        const std::uint64_t entrySize = os2Core ? 3 : 4;
         const std::uint64_t addressable = std::uint64_t(1) << bpp;
-        const std::uint64_t declared = colorsUsed == 0 ? addressable : std::min<std::uint64_t>(colorsUsed, addressable);
+        declared = colorsUsed == 0 ? addressable : std::min<std::uint64_t>(colorsUsed, addressable);
+    }
+    // Some writers get the pixel offset wrong: into the headers, or leaving no
+    // room for a palette the picture needs. The pixels then follow the palette.
+    if (layout.pixelsAt < paletteAt || (declared > 0 && layout.pixelsAt < paletteAt + entrySize))
+        layout.pixelsAt = paletteAt + declared * entrySize;
+    if (layout.pixelsAt > file.size()) Invalid();
+    if (bpp <= 8) {
         const std::uint64_t count = std::min(declared, (layout.pixelsAt - paletteAt) / entrySize);
-        if (count == 0) Invalid();
         const std::uint8_t* entries = file.at(paletteAt, count * entrySize);
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint8_t* e = entries + i * entrySize;

@@ -22,6 +22,7 @@ struct MemorySource {
 extern "C" int ReadGifFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
     auto* source = static_cast<MemorySource*>(gif->UserData);
     const std::size_t count = std::min(std::size_t(std::max(length, 0)), source->size - source->position);
+    if (count == 0) return 0;
     std::memcpy(buffer, source->data + source->position, count);
     source->position += count;
     return int(count);

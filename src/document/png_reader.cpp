@@ -42,6 +42,7 @@ struct Session {
 extern "C" void ReadPngFromMemory(png_structp png, png_bytep out, std::size_t length) {
     auto* session = static_cast<Session*>(png_get_io_ptr(png));
     if (length > session->size - session->position) png_error(png, "file ends early");
+    if (length == 0) return;
     std::memcpy(out, session->data + session->position, length);
     session->position += length;
 }

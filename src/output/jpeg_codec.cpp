@@ -1,15 +1,12 @@
 #include "output/jpeg_codec.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <istream>
 #include <ostream>
 
 #include "base/error.h"
 #include "base/file_bytes.h"
+#include "base/replace_file.h"
 
 namespace kadrix {
 namespace {
@@ -43,24 +40,10 @@ void JpegCodec::saveToStream(std::ostream& stream) {
 }
 
 void JpegCodec::saveToFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw CannotCreateFile(FullPath(path), errno);
-    bool written = false;
-    try {
-        encodeIfNeeded();
-        std::size_t done = 0;
-        while (done < data_.size()) {
-            const ssize_t n = write(fd, data_.data() + done, data_.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += std::size_t(n);
-        }
-        written = done == data_.size();
-    } catch (...) {
-        close(fd);
-        throw;
-    }
-    if (close(fd) != 0 || !written) WriteFailed();
+    // Encoded first and written whole: a failed encoding or a short write leaves
+    // any old file of that name as it was.
+    encodeIfNeeded();
+    ReplaceFile(path, data_);
 }
 
 void JpegCodec::takeLoaded() {

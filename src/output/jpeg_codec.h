@@ -31,7 +31,8 @@ public:
     // Encodes when there is no compressed data (an empty picture, or none, gives
     // zero bytes), then writes all of it.
     void saveToStream(std::ostream& stream);
-    // Creates the file first, replacing any of that name, then saves into it.
+    // Encodes, then writes the file whole, replacing any of that name only once
+    // every byte is on the disk.
     void saveToFile(const std::string& path);
 
     // Takes every byte from the stream's position to its end; when there is at

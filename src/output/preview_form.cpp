@@ -1,12 +1,44 @@
 #include "output/preview_form.h"
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
+
+#include "base/picture.h"
+
 namespace kadrix {
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName("TForm4");
-    setWindowTitle("Preview");
+    setWindowTitle("176 x 220");
     setModal(true);
-    setFixedSize(240, 320);
+    setFixedSize(176, 220);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+}
+
+void TForm4::present(const Picture& picture, const QString& caption) {
+    image_ = QImage(picture.width(), picture.height(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(image_.scanLine(y), picture.row(y), std::size_t(picture.width()) * sizeof(Pixel));
+    setFixedSize(std::max(picture.width(), 1), std::max(picture.height(), 1));
+    setWindowTitle(caption);
+    setToolTip(caption);
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize outer = frameGeometry().size().expandedTo(size());
+            const QRect area = screen->geometry();
+            move(std::max((area.width() - outer.width()) / 2, 0), std::max((area.height() - outer.height()) / 2, 0));
+        }
+    }
+    update();
+}
+
+void TForm4::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, image_);
 }
 
 }  // namespace kadrix

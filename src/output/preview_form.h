@@ -1,13 +1,30 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 namespace kadrix {
 
+class Picture;
+
+// The preview window: the output picture at one screen pixel per pixel.
 class TForm4 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm4(QWidget* parent = nullptr);
+
+    // Takes a copy of the picture, sizes the client area to it and sets caption
+    // and tooltip. The first showing is centred on the screen; later ones keep
+    // the place where the window was left.
+    void present(const Picture& picture, const QString& caption);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+    bool placed_ = false;
 };
 
 }  // namespace kadrix

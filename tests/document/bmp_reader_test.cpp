@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct BmpFile {
     std::vector<std::uint32_t> masks{};  // inside headers from 52 bytes on, else after the header
     std::vector<Pixel> palette{};
     std::uint32_t gap = 0;
+    std::uint32_t wrongOffset = 0;  // written as the pixel offset when set
     std::vector<std::uint8_t> pixels{};
 
     std::vector<std::uint8_t> Bytes() const {
@@ -38,7 +40,7 @@ struct BmpFile {
         const std::size_t entry = core ? 3 : 4;
         const std::uint32_t offset = std::uint32_t(14 + headerSize + masksAfter + palette.size() * entry + gap);
         b.push_back('B'), b.push_back('M');
-        u32(offset + std::uint32_t(pixels.size())), u32(0), u32(offset);
+        u32(offset + std::uint32_t(pixels.size())), u32(0), u32(wrongOffset != 0 ? wrongOffset : offset);
         u32(headerSize);
         if (core) {
             u16(std::uint16_t(width)), u16(std::uint16_t(height)), u16(planes), u16(bitsPerPixel);
@@ -67,6 +69,9 @@ struct DecodeCase {
     std::string expected;  // Grid(), top row first
     PixelFormat format;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -146,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {.width = 1, .bitsPerPixel = 8, .palette = {kRed, kGreen}, .gap = 6, .pixels = {1, 0, 0, 0}},
                    Grid(1, {kGreen}),
                    {true, 8}},
+        // An offset into the headers, or one that leaves no room for the palette,
+        // is a writer's mistake: the pixels follow the palette.
+        DecodeCase{"PixelOffsetIntoTheHeaders",
+                   {.width = 1, .bitsPerPixel = 8, .colorsUsed = 2, .palette = {kRed, kGreen}, .wrongOffset = 20,
+                    .pixels = {1, 0, 0, 0}},
+                   Grid(1, {kGreen}),
+                   {true, 8}},
+        DecodeCase{"PixelOffsetLeavingNoRoomForThePalette",
+                   {.width = 1, .bitsPerPixel = 8, .colorsUsed = 2, .palette = {kRed, kGreen}, .wrongOffset = 54,
+                    .pixels = {1, 0, 0, 0}},
+                   Grid(1, {kGreen}),
+                   {true, 8}},
         // Bottom row: a run of three, end of line. Middle row: an absolute run of
         // three (padded to a word), a run of one, end of line. Top row: a delta of
         // two to the right, a run of two, end of bitmap. Skipped pixels are entry 0.
@@ -172,6 +189,9 @@ struct InvalidCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const InvalidCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpIsInvalid : public ::testing::TestWithParam<InvalidCase> {};
 
@@ -235,7 +255,6 @@ INSTANTIATE_TEST_SUITE_P(
                         return b;
                     }},
         InvalidCase{"PixelOffsetBeyondTheFile", [] { return Patched(Valid8().Bytes(), 11, 0x10); }},
-        InvalidCase{"PixelOffsetInsideTheHeader", [] { return Patched(Valid8().Bytes(), 10, 20); }},
         InvalidCase{"IndexBeyondThePalette", [] { return With(Valid8(), [](BmpFile& f) { f.palette.resize(2); }); }},
         InvalidCase{"NoPaletteAtEightBits", [] { return With(Valid8(), [](BmpFile& f) { f.palette.clear(); }); }},
         InvalidCase{"RleRunPastTheRowEnd", [] { return ValidRle8({3, 1, 0, 1}).Bytes(); }},

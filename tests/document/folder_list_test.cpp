@@ -8,24 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder, removed at the end of the test.
-struct Folder {
-    fs::path root;
-    Folder() {
-        root = fs::temp_directory_path() / ("kadrix-folder-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    ~Folder() { fs::remove_all(root); }
-    std::string path() const { return root.string() + "/"; }
-    void file(const std::string& name) const { std::ofstream(root / name) << "x"; }
+// A scratch folder that makes small files by name.
+struct Folder : ScratchFolder {
+    Folder() : ScratchFolder("folder") {}
+    std::string path() const { return dir(); }
+    void file(const std::string& name) const { std::ofstream(root() / name) << "x"; }
 };
 
 std::vector<std::string> Names(const std::vector<std::string>& paths, const std::string& folder) {
@@ -37,9 +31,9 @@ std::vector<std::string> Names(const std::vector<std::string>& paths, const std:
 TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
     Folder f;
     for (const char* n : {"c.gif", "A.png", "b.JPG", "notes.txt", ".h.png", "noextension"}) f.file(n);
-    fs::create_directory(f.root / "sub.jpg");
-    fs::create_directory_symlink(f.root / "sub.jpg", f.root / "link.png");  // a link to a folder is a folder
-    fs::create_symlink(f.root / "A.png", f.root / "d.bmp");                   // a link to a file is listed
+    fs::create_directory(f.root() / "sub.jpg");
+    fs::create_directory_symlink(f.root() / "sub.jpg", f.root() / "link.png");  // a link to a folder is a folder
+    fs::create_symlink(f.root() / "A.png", f.root() / "d.bmp");                   // a link to a file is listed
 
     AppState state;
     const PathCollator collator("C");

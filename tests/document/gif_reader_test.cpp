@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,9 @@ struct DecodeCase {
     std::string expected;
 };
 
+// Test names in listings show the case, not its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 class GifDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(GifDecodes, ToTheExpectedPixels) {
@@ -156,6 +160,9 @@ struct FaultCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class GifFails : public ::testing::TestWithParam<FaultCase> {};
 

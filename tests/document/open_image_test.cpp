@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/settings/settings.h"
 #include "support/fake_shell.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
@@ -18,20 +19,12 @@ namespace fs = std::filesystem;
 const fs::path kData = KADRIX_TEST_DATA;
 
 // A scratch folder holding copies of the test pictures under chosen names.
-struct Folder {
-    fs::path root;
-    Folder() {
-        root = fs::temp_directory_path() / ("kadrix-open-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    ~Folder() { fs::remove_all(root); }
+struct Folder : ScratchFolder {
+    Folder() : ScratchFolder("open") {}
     std::string put(const std::string& source, const std::string& name) const {
-        fs::copy_file(kData / source, root / name, fs::copy_options::overwrite_existing);
-        return (root / name).string();
+        fs::copy_file(kData / source, root() / name, fs::copy_options::overwrite_existing);
+        return path(name);
     }
-    std::string path(const std::string& name) const { return (root / name).string(); }
 };
 
 struct Started {
@@ -80,7 +73,7 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
         EXPECT_EQ(s.shell.status[1], "Scale 100%");
         EXPECT_EQ(s.shell.scaleField, "100");
         EXPECT_EQ(s.st().OpenDialogFileName, path);
-        EXPECT_EQ(s.st().FolderPath, f.root.string() + "/");
+        EXPECT_EQ(s.st().FolderPath, f.root().string() + "/");
         EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     }
 }
@@ -102,12 +95,12 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
         s.handler([&] { s.app.OpenImage(good); });
         const std::string title = s.shell.caption;
         const std::string path = c.source ? f.put(c.source, c.name) : f.path(c.name);
-        fs::create_directories(f.root / "other");
+        fs::create_directories(f.root() / "other");
         s.st().view.FrameLeft = 12;
         s.handler([&] { s.app.OpenImage(path); });
         ASSERT_EQ(s.shell.boxes.size(), 1u) << c.name;
         std::string text = c.text;
-        if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, f.root.string());
+        if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, f.root().string());
         EXPECT_EQ(s.shell.boxes[0].text, text);
         EXPECT_EQ(s.shell.boxes[0].caption, c.caption);
         EXPECT_EQ(s.shell.boxes[0].owner, c.owner);
@@ -191,10 +184,10 @@ TEST(FolderStepping, ArrowKeysStepThroughTheFolderInCollationOrderAndWrap) {
     f.put("hat.jpeg", "b.JPG");
     f.put("hat.bmp", "notes.txt");
     f.put("basn2c08.png", ".h.png");
-    fs::create_directory(f.root / "sub.jpg");
+    fs::create_directory(f.root() / "sub.jpg");
     Started s;
     s.handler([&] { s.app.OpenImage(f.path("A.png")); });
-    auto current = [&] { return s.st().OpenDialogFileName.substr(f.root.string().size() + 1); };
+    auto current = [&] { return s.st().OpenDialogFileName.substr(f.root().string().size() + 1); };
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         s.handler([&] { s.app.FormKeyDown(i % 2 ? Key::Right : Key::Down); });
@@ -221,7 +214,7 @@ TEST(FolderStepping, NothingBeforeTheFirstFileAndAnUnreadableEntryIsSteppedPast)
     f.put("hat.bmp", "b.bmp");
     f.put("hat.bmp", "c.bmp");
     s.handler([&] { s.app.OpenImage(f.path("a.bmp")); });
-    fs::remove(f.root / "b.bmp");
+    fs::remove(f.root() / "b.bmp");
     s.handler([&] { s.app.NextFile1Click(); });  // b.bmp is gone: reported
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.st().FolderIndex, 1);

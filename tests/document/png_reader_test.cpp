@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct DecodeCase {
     PixelFormat format;
     std::optional<Pixel> transparent = std::nullopt;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class PngDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -193,6 +197,9 @@ struct FaultCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class PngFails : public ::testing::TestWithParam<FaultCase> {};
 

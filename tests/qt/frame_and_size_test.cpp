@@ -10,48 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
-#include "view/set_size_form.h"
+#include "qt/test_window.h"
 
 namespace kadrix {
 namespace {
 
-struct Window {
-    std::vector<BoxRequest> boxes;
-    std::function<void(QDialog&)> driveDialog = [](QDialog&) {};
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm2> setSize;
-
-    Window() {
-        DesktopHooks hooks;
-        hooks.messageBox = [this](const BoxRequest& r) {
-            boxes.push_back(r);
-            return BoxAnswer::Ok;
-        };
-        hooks.runModal = [this](QDialog& d) {
-            d.show();
-            driveDialog(d);
-        };
-        form = std::make_unique<TForm1>(std::vector<std::string>{}, hooks);
-        setSize = std::make_unique<TForm2>(*form);
-        form->show();
-        QApplication::processEvents();
-    }
-    const ViewState& view() const { return form->app().state().view; }
-
-    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = form->view();
-        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, modifiers);
-        QApplication::sendEvent(target, &event);
-    }
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
-        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, modifiers);
-        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
-        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
-    }
-};
+using Window = TestWindow;
 
 TEST(FrameOnTheWindow, ARealDragMovesTheFrameAndThePaintFollows) {
     Window w;

@@ -13,31 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
+#include "qt/test_window.h"
 #include "base/paths.h"
 #include "view/frame_drawing.h"
 
 namespace kadrix {
 namespace {
 
-// The main window, shown offscreen, with modal boxes and the desktop recorded.
-struct Window {
-    std::vector<BoxRequest> boxes;
-    std::vector<std::string> opened;
-    std::unique_ptr<TForm1> form;
-
-    explicit Window(std::vector<std::string> args = {}) {
-        DesktopHooks hooks;
-        hooks.messageBox = [this](const BoxRequest& r) {
-            boxes.push_back(r);
-            return BoxAnswer::Ok;
-        };
-        hooks.openWithDesktop = [this](const std::string& s) { opened.push_back(s); };
-        form = std::make_unique<TForm1>(args, hooks);
-        form->show();
-        QApplication::processEvents();
-    }
-};
+using Window = TestWindow;
 
 QString Caption(Component c) { return QString::fromUtf8(InfoOf(c).caption.data(), qsizetype(InfoOf(c).caption.size())); }
 

@@ -14,50 +14,24 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
-#include "app/settings/settings_form.h"
+#include "qt/test_window.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Window {
-    std::vector<BoxRequest> boxes;
-    std::optional<std::string> openAnswer;
-    std::vector<FileDialogRequest> openRequests;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm3> settings;
-    fs::path folder;
-
-    explicit Window(std::vector<std::string> args = {}) {
-        folder = fs::temp_directory_path() / ("kadrix-qt-open-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        DesktopHooks hooks;
-        hooks.messageBox = [this](const BoxRequest& r) {
-            boxes.push_back(r);
-            return BoxAnswer::Ok;
-        };
-        hooks.openDialog = [this](const FileDialogRequest& r) {
-            openRequests.push_back(r);
-            return openAnswer;
-        };
-        form = std::make_unique<TForm1>(args, hooks);
-        settings = std::make_unique<TForm3>(*form);
-        form->show();
-        QApplication::processEvents();
-    }
-    ~Window() { fs::remove_all(folder); }
+// The window with a scratch folder to open pictures from.
+struct Window : TestWindow {
+    ScratchFolder scratch{"qt-open"};
+    fs::path folder = scratch.root();
+    using TestWindow::TestWindow;
 
     std::string put(const char* source, const char* name) {
         fs::copy_file(fs::path(KADRIX_TEST_DATA) / source, folder / name, fs::copy_options::overwrite_existing);
         return (folder / name).string();
     }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
-        QApplication::sendEvent(form->view(), &event);
-    }
-    std::string title() const { return form->windowTitle().toStdString(); }
 };
 
 TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {

@@ -36,6 +36,9 @@ public:
     std::vector<std::string> opened;
     int windowLeft = -1, windowTop = -1, windowWidth = -1, windowHeight = -1;
     int aboutShown = 0;
+    std::vector<FileDialogRequest> saveDialogs;
+    std::optional<std::string> saveDialogAnswer;
+    std::vector<std::pair<Picture, std::string>> previews;
     std::vector<FileDialogRequest> openDialogs;
     std::optional<std::string> openDialogAnswer;
     std::vector<std::pair<int, int>> setSizeDialogAt;
@@ -64,6 +67,13 @@ public:
     std::optional<std::string> runOpenDialog(const FileDialogRequest& request) override {
         openDialogs.push_back(request);
         return openDialogAnswer;
+    }
+    std::optional<std::string> runSaveDialog(const FileDialogRequest& request) override {
+        saveDialogs.push_back(request);
+        return saveDialogAnswer;
+    }
+    void showPreview(const Picture& picture, const std::string& previewCaption) override {
+        previews.push_back({picture, previewCaption});
     }
     void showAbout() override { ++aboutShown; }
     void showSetSizeDialog(int dx, int dy) override { setSizeDialogAt.push_back({dx, dy}); }

@@ -1,0 +1,14 @@
+// Any bytes: a picture or an ImageFormatError, nothing else.
+#include <cstddef>
+#include <cstdint>
+
+#include "document/gif_reader.h"
+#include "document/image_format_error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        kadrix::ReadGif({data, size});
+    } catch (const kadrix::ImageFormatError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "document/rotate_image.h"
+
+#include <utility>
+
+#include "app/app.h"
+#include "document/rotation.h"
+
+namespace kadrix {
+
+void RotateImage(App& app, Turn turn) {
+    AppState& s = app.state();
+    if (s.SourceBitmap.empty()) return;
+    Shell& shell = app.shell();
+    {
+        BusyCursor busy(shell);
+        // Into the spare buffer first: if it cannot be made, nothing has changed.
+        if (turn == Turn::Left)
+            RotateLeft(s.SourceBitmap, s.Spare);
+        else
+            RotateRight(s.SourceBitmap, s.Spare);
+        std::swap(s.SourceBitmap, s.Spare);
+        s.SourceBitmap.transparentColor.reset();
+        s.SourceBitmap.format = PixelFormat{false, 24};
+        s.DisplayIsSource = true;
+        s.DisplayBitmap = Picture();  // the old scaled display is of no further use
+    }
+    ViewState& v = s.view;
+    v.ScaledWidth = s.SourceBitmap.width();
+    v.ScaledHeight = s.SourceBitmap.height();
+    const ClientSize client = shell.clientSize();
+    UpdateFitFlags(v, client);
+    ClampImageOffset(v, client);
+    shell.repaintNow();
+    v.ScalePercent = 100;
+    shell.setStatusText(1, "Scale: 100%");
+    shell.setSettingsScaleField("100");
+}
+
+}  // namespace kadrix

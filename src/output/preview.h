@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kadrix {
+
+class App;
+
+// "Preview - 240x320 (12 KB)": the kilobytes rounded half to even.
+std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes);
+
+// "Preview...": the crop at the target size after a baseline JPEG round trip at
+// the quality in force, shown in the preview window. Writes nothing, changes nothing.
+void ShowPreview(App& app);
+
+}  // namespace kadrix

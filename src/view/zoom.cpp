@@ -1,0 +1,108 @@
+#include "view/zoom.h"
+
+#include <utility>
+
+#include "app/app.h"
+#include "base/rounding.h"
+#include "output/averaging_resample.h"
+
+namespace kadrix {
+namespace {
+
+void ShowScale(App& app, const char* prefix) {
+    app.shell().setStatusText(1, prefix + std::to_string(app.state().view.ScalePercent) + "%");
+}
+
+void ShowScaleField(App& app) { app.shell().setSettingsScaleField(std::to_string(app.state().view.ScalePercent)); }
+
+// The display at width x height, built from the whole source into the spare
+// buffer and then swapped in, so that a failure leaves the shown picture as it was.
+void RebuildDisplay(AppState& s, std::int32_t width, std::int32_t height) {
+    if (width == s.SourceBitmap.width() && height == s.SourceBitmap.height()) {
+        // One source pixel per display pixel: the source itself is the display.
+        s.DisplayIsSource = true;
+        return;
+    }
+    s.Spare.resize(width, height);
+    s.Spare.transparentColor = s.SourceBitmap.transparentColor;
+    if (!s.Spare.empty())
+        AveragingResample(s.SourceBitmap, 0, 0, s.SourceBitmap.width(), s.SourceBitmap.height(), s.Spare);
+    std::swap(s.DisplayBitmap, s.Spare);
+    s.DisplayIsSource = false;
+}
+
+}  // namespace
+
+void ApplyScale(App& app, std::int32_t percent, bool force) {
+    AppState& s = app.state();
+    ViewState& v = s.view;
+    const std::int32_t w = ScaleBy(s.SourceBitmap.width(), percent);
+    const std::int32_t h = ScaleBy(s.SourceBitmap.height(), percent);
+    const bool covers = std::int64_t(w) >= std::int64_t(v.FrameLeft) + v.FrameWidth &&
+                        std::int64_t(h) >= std::int64_t(v.FrameTop) + v.FrameHeight;
+    if (!covers && !force) {
+        v.ScalePercent += v.ScaleStep;
+        app.shell().repaintNow();
+        return;
+    }
+    {
+        BusyCursor busy(app.shell());
+        RebuildDisplay(s, w, h);
+    }
+    v.ScaledWidth = w;
+    v.ScaledHeight = h;
+    const ClientSize client = app.shell().clientSize();
+    UpdateFitFlags(v, client);
+    ClampImageOffset(v, client);
+    app.shell().repaintNow();
+}
+
+void ZoomIn(App& app) {
+    ViewState& v = app.state().view;
+    if (v.ScalePercent >= 100) return;
+    v.ScalePercent = std::min(v.ScalePercent + v.ScaleStep, 100);
+    ShowScaleField(app);
+    ApplyScale(app, v.ScalePercent, false);
+    ShowScale(app, "Scale ");
+}
+
+void ZoomOut(App& app) {
+    ViewState& v = app.state().view;
+    if (v.ScalePercent <= 0) return;
+    v.ScalePercent = std::max(v.ScalePercent - v.ScaleStep, 0);
+    ShowScaleField(app);
+    ApplyScale(app, v.ScalePercent, false);
+    ShowScale(app, "Scale ");
+}
+
+void AdjustSize(App& app) {
+    AppState& s = app.state();
+    if (s.SourceBitmap.empty()) return;
+    const ClientSize client = app.shell().clientSize();
+    // A view area of no width or height has no scale that fits.
+    if (client.width <= 0 || client.viewHeight() <= 0) return;
+    const double a = static_cast<double>(100 / (Extended(s.SourceBitmap.width()) / client.width));
+    const double b = static_cast<double>(100 / (Extended(s.SourceBitmap.height()) / client.viewHeight()));
+    s.view.ScalePercent = Truncate(a > b ? b : a);
+    ApplyScale(app, s.view.ScalePercent, true);
+    ShowScale(app, "Scale: ");
+    ShowScaleField(app);
+}
+
+void TrueSize(App& app) {
+    AppState& s = app.state();
+    if (s.SourceBitmap.empty()) return;
+    s.view.ScalePercent = 100;
+    ApplyScale(app, 100, true);
+    ShowScale(app, "Scale: ");
+    ShowScaleField(app);
+}
+
+std::int32_t WheelNotches::add(std::int32_t delta) {
+    const std::int64_t sum = std::int64_t(remainder_) + delta;
+    const std::int64_t notches = sum / 120;
+    remainder_ = static_cast<std::int32_t>(sum - notches * 120);
+    return static_cast<std::int32_t>(notches);
+}
+
+}  // namespace kadrix

@@ -1,0 +1,82 @@
+#include "document/rotate_image.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/settings/settings.h"
+#include "support/fake_shell.h"
+#include "view/zoom.h"
+
+namespace kadrix {
+namespace {
+
+struct Viewing {
+    FakeShell shell;
+    App app{shell, "/opt/kadrix/"};
+    Viewing(std::int32_t w, std::int32_t h, ClientSize client) {
+        shell.client = client;
+        app.FormCreate({}, NoSettings());
+        Picture p(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) p.set(x, y, MakePixel(std::uint8_t(x), std::uint8_t(y), 7));
+        st().SourceBitmap = p;
+        st().DisplayIsSource = true;
+        st().view.ScaledWidth = w;
+        st().view.ScaledHeight = h;
+        shell.caption = "Kadrix - p.png (" + std::to_string(w) + "x" + std::to_string(h) + ") 1 KB";
+        app.FormResize();
+    }
+    AppState& st() { return app.state(); }
+};
+
+TEST(RotateImage, TurnsTheSourceShowsItAt100AndPullsTheOffsetBack) {
+    Viewing r(3000, 1000, {800, 600});
+    r.st().view.ImageLeft = r.st().view.PanBaseLeft = -2200;  // panned fully to the right
+    r.st().view.FrameLeft = 500;
+    r.st().SourceBitmap.transparentColor = MakePixel(1, 1, 7);
+    const std::string title = r.shell.caption;
+    r.app.Left1Click();
+    const ViewState& v = r.st().view;
+    EXPECT_EQ(r.st().SourceBitmap.width(), 1000);
+    EXPECT_EQ(r.st().SourceBitmap.height(), 3000);
+    EXPECT_EQ(v.ScaledWidth, 1000);
+    EXPECT_EQ(v.ScaledHeight, 3000);
+    EXPECT_EQ(v.ImageLeft, -200);  // the right edge meets the window's right edge
+    EXPECT_EQ(v.PanBaseLeft, -200);
+    EXPECT_EQ(v.FrameLeft, 500);   // the frame stays
+    EXPECT_EQ(r.shell.caption, title);
+    EXPECT_FALSE(r.st().SourceBitmap.transparentColor);
+    // Source (x, y) is at (y, W - 1 - x) after a left turn.
+    EXPECT_EQ(r.st().SourceBitmap.at(5, 2999 - 17), MakePixel(17, 5, 7));
+    EXPECT_EQ(r.shell.busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST(RotateImage, AfterAZoomTheTurnedPictureShowsAt100) {
+    Viewing r(400, 200, {700, 500});
+    ApplyScale(r.app, 50, true);
+    r.st().view.ScalePercent = 50;
+    r.app.Right1Click();
+    EXPECT_EQ(r.st().view.ScalePercent, 100);
+    EXPECT_EQ(r.shell.status[1], "Scale: 100%");
+    EXPECT_EQ(r.shell.scaleField, "100");
+    EXPECT_EQ(r.st().Displayed().width(), 200);
+    EXPECT_EQ(r.st().Displayed().height(), 400);
+    // Source (x, y) is at (H - 1 - y, x) after a right turn.
+    EXPECT_EQ(r.st().SourceBitmap.at(199 - 3, 9), MakePixel(9, 3, 7));
+    r.app.N21Click();  // "Image size" now offers the turned size
+    EXPECT_EQ(r.st().TargetWidth, 200);
+    EXPECT_EQ(r.st().TargetHeight, 400);
+}
+
+TEST(RotateImage, FourLeftTurnsGiveThePictureBack) {
+    Viewing r(37, 23, {700, 500});
+    const Picture before = r.st().SourceBitmap;
+    for (int i = 0; i < 4; ++i) r.app.Left1Click();
+    EXPECT_TRUE(r.st().SourceBitmap == before);
+    r.app.Left1Click();
+    r.app.Right1Click();
+    EXPECT_TRUE(r.st().SourceBitmap == before);
+}
+
+}  // namespace
+}  // namespace kadrix

@@ -1,0 +1,49 @@
+#include "output/preview.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/settings/settings.h"
+#include "support/fake_shell.h"
+
+namespace kadrix {
+namespace {
+
+TEST(PreviewCaption, KilobytesRoundHalfToEven) {
+    struct Case { std::size_t bytes; const char* caption; } cases[] = {
+        {511, "Preview - 240x320 (0 KB)"},   {512, "Preview - 240x320 (0 KB)"},
+        {1536, "Preview - 240x320 (2 KB)"},  {2560, "Preview - 240x320 (2 KB)"},
+        {12800, "Preview - 240x320 (12 KB)"}, {13824, "Preview - 240x320 (14 KB)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PreviewCaption(240, 320, c.bytes), c.caption) << c.bytes;
+}
+
+TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
+    FakeShell shell;
+    App app(shell, "/opt/kadrix/");
+    app.FormCreate({}, NoSettings());
+    ShowPreview(app);  // no picture: nothing
+    EXPECT_TRUE(shell.previews.empty());
+
+    AppState& s = app.state();
+    s.SourceBitmap = Picture(500, 500, MakePixel(30, 160, 220));
+    s.DisplayIsSource = true;
+    s.view.ScaledWidth = s.view.ScaledHeight = 500;
+    app.SizePresetClick(Component::N176x220);
+    const bool progressiveBefore = app.JpegImage().progressive();
+    ShowPreview(app);
+    ASSERT_EQ(shell.previews.size(), 1u);
+    const auto [picture, caption] = shell.previews[0];
+    EXPECT_EQ(picture.width(), 176);
+    EXPECT_EQ(picture.height(), 220);
+    EXPECT_NEAR(GreenOf(picture.at(88, 110)), 160, 3);
+    EXPECT_TRUE(caption.starts_with("Preview - 176x220 (")) << caption;
+    EXPECT_EQ(s.FileCounter, 0);
+    EXPECT_EQ(app.JpegImage().progressive(), progressiveBefore);
+    ShowPreview(app);  // again without a change: the same picture and caption
+    EXPECT_EQ(shell.previews[1].second, caption);
+    EXPECT_TRUE(shell.previews[1].first == picture);
+}
+
+}  // namespace
+}  // namespace kadrix

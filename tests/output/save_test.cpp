@@ -1,0 +1,171 @@
+#include "output/save.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/settings/settings.h"
+#include "base/file_bytes.h"
+#include "output/jpeg_library.h"
+#include "support/fake_shell.h"
+#include "support/scratch_folder.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CounterText, FillsToThreeDigits) {
+    struct Case { std::int32_t counter; const char* text; } cases[] = {
+        {0, "000"}, {7, "007"}, {42, "042"}, {99, "099"}, {100, "100"}, {999, "999"}, {1234, "1234"}, {-5, "00-5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CounterText(c.counter), c.text) << c.counter;
+}
+
+// A 600 x 400 gradient open at 100 per cent, saving into a scratch folder.
+struct Saving {
+    FakeShell shell;
+    App app{shell, "/opt/kadrix/"};
+    ScratchFolder scratch{"save"};
+    fs::path folder = scratch.root();
+    Saving() {
+        shell.client = {700, 500};
+        app.FormCreate({}, NoSettings());
+        Picture p(600, 400);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x) p.set(x, y, MakePixel(std::uint8_t(x / 3), std::uint8_t(y / 2), 90));
+        st().SourceBitmap = p;
+        st().DisplayIsSource = true;
+        st().view.ScaledWidth = 600;
+        st().view.ScaledHeight = 400;
+        st().LastSaveDir = dir();
+        st().SaveDir = dir();
+        app.FormResize();
+    }
+    AppState& st() { return app.state(); }
+    std::string dir() const { return scratch.dir(); }
+    void run(void (*command)(App&)) {
+        RunGuarded(shell, [&] { command(app); });
+    }
+};
+
+Picture Decoded(const std::string& path) {
+    Picture p;
+    DecodeJpeg(ReadFileBytes(path), p);
+    return p;
+}
+
+TEST(AutoSave, WritesNumberedFilesOfTheTargetSizeInTheLastSaveFolder) {
+    Saving s;
+    s.st().view.FrameLeft = 90;  // frame 240 x 320 at (90, 30)
+    s.st().view.FrameTop = 30;
+    s.run(AutoSave);
+    s.run(AutoSave);
+    EXPECT_TRUE(s.shell.boxes.empty());
+    EXPECT_EQ(s.st().FileCounter, 2);
+    const Picture first = Decoded(s.dir() + "Photo000.jpg");
+    ASSERT_EQ(first.width(), 240);
+    ASSERT_EQ(first.height(), 320);
+    EXPECT_TRUE(fs::exists(s.folder / "Photo001.jpg"));
+    // At 100 per cent the crop is the frame's own pixels, within the JPEG's error.
+    for (auto [x, y] : {std::pair{10, 10}, {120, 160}, {230, 300}}) {
+        const Pixel want = s.st().SourceBitmap.at(90 + x, 30 + y), got = first.at(x, y);
+        EXPECT_NEAR(RedOf(got), RedOf(want), 4) << x << "," << y;
+        EXPECT_NEAR(GreenOf(got), GreenOf(want), 4) << x << "," << y;
+        EXPECT_NEAR(BlueOf(got), BlueOf(want), 4) << x << "," << y;
+    }
+}
+
+TEST(AutoSave, FailuresKeepCounterAndFolder) {
+    struct Case { const char* why; std::function<void(Saving&)> setUp; std::string text; } cases[] = {
+        {"missing folder", [](Saving& s) { s.st().LastSaveDir = s.dir() + "gone/"; },
+         "Cannot create file \"@gone/Photo000.jpg\". No such file or directory."},
+        {"too wide for JPEG", [](Saving& s) { s.st().TargetWidth = 70000; }, "JPEG error #41."},
+        {"zoomed to nothing", [](Saving& s) { s.st().view.ScalePercent = 0; }, "Invalid floating point operation."},
+        {"zoomed to nothing, frame moved", [](Saving& s) { s.st().view.ScalePercent = 0; s.st().view.FrameLeft = 5; },
+         "Floating point division by zero."},
+    };
+    for (const auto& c : cases) {
+        Saving s;
+        const std::string before = s.st().LastSaveDir;
+        c.setUp(s);
+        const std::string folderBefore = s.st().LastSaveDir;
+        s.run(AutoSave);
+        ASSERT_EQ(s.shell.boxes.size(), 1u) << c.why;
+        std::string text = c.text;
+        if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, s.dir());
+        EXPECT_EQ(s.shell.boxes[0].text, text) << c.why;
+        EXPECT_EQ(s.shell.boxes[0].caption, "Kadrix");
+        EXPECT_EQ(s.st().FileCounter, 0) << c.why;
+        EXPECT_EQ(s.st().LastSaveDir, folderBefore) << c.why;
+        EXPECT_FALSE(fs::exists(s.folder / "Photo000.jpg")) << c.why;
+        EXPECT_EQ(std::distance(fs::directory_iterator(s.folder), fs::directory_iterator()), 0) << c.why;
+    }
+}
+
+TEST(SaveAs, SuggestsTheNumberedNameAndMovesTheNextAutoSave) {
+    Saving s;
+    s.st().FileCounter = 7;
+    const fs::path elsewhere = s.folder / "out";
+    fs::create_directory(elsewhere);
+    s.shell.saveDialogAnswer = (elsewhere / "beach.jpg").string();
+    s.run(SaveAs);
+    ASSERT_EQ(s.shell.saveDialogs.size(), 1u);
+    EXPECT_EQ(s.shell.saveDialogs[0].fileName, s.dir() + "Photo007");
+    EXPECT_EQ(s.shell.saveDialogs[0].filter, "JPEG|*jpg");
+    EXPECT_EQ(s.shell.saveDialogs[0].initialFolder, s.dir());
+    EXPECT_TRUE(fs::exists(elsewhere / "beach.jpg"));
+    EXPECT_EQ(s.st().FileCounter, 8);
+    EXPECT_EQ(s.st().LastSaveDir, elsewhere.string() + "/");
+    s.run(AutoSave);
+    EXPECT_TRUE(fs::exists(elsewhere / "Photo008.jpg"));
+}
+
+TEST(SaveAs, CancelChangesNothingAndWithAutoSaveOffTheLastNameStays) {
+    Saving s;
+    s.run(SaveAs);  // cancelled
+    EXPECT_EQ(s.st().FileCounter, 0);
+    EXPECT_EQ(s.st().SaveDialogFileName, s.dir() + "Photo000");  // the suggestion stays
+    s.st().AutoSaveEnabled = false;
+    s.shell.saveDialogAnswer = s.dir() + "mine.jpg";
+    s.run(SaveAs);
+    EXPECT_EQ(s.shell.saveDialogs[1].fileName, s.dir() + "Photo000");
+    EXPECT_EQ(s.st().FileCounter, 0);  // off: the counter stays
+    s.run(SaveAs);
+    EXPECT_EQ(s.shell.saveDialogs[2].fileName, s.dir() + "mine.jpg");
+
+    Saving none;  // no picture: nothing, not even the dialog
+    none.st().SourceBitmap = Picture();
+    none.run(SaveAs);
+    none.run(AutoSave);
+    EXPECT_TRUE(none.shell.saveDialogs.empty());
+    EXPECT_EQ(none.st().FileCounter, 0);
+}
+
+TEST(SaveAs, AProgressiveOpenMakesProgressiveFilesUntilABaselineOne) {
+    Saving s;
+    const auto progressiveFlag = [&](const std::string& name) {
+        return ReadJpegHeader(ReadFileBytes(s.dir() + name)).progressive;
+    };
+    s.run(AutoSave);
+    EXPECT_FALSE(progressiveFlag("Photo000.jpg"));
+    s.app.JpegImage().assign(Picture(8, 8, MakePixel(1, 2, 3)));
+    std::vector<std::uint8_t> progressive = EncodeJpeg(Picture(8, 8, MakePixel(1, 2, 3)), 75, true);
+    const std::string path = s.dir() + "p.jpg";
+    fs::remove(path);
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(progressive.data()),
+                                                    std::streamsize(progressive.size()));
+    }
+    s.app.JpegImage().loadFromFile(path);
+    s.run(AutoSave);
+    EXPECT_TRUE(progressiveFlag("Photo001.jpg"));
+}
+
+}  // namespace
+}  // namespace kadrix

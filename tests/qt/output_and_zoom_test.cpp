@@ -1,0 +1,95 @@
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qt/test_window.h"
+#include "support/scratch_folder.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window with a 2000 x 1500 picture open, saving into a scratch folder.
+struct Window : TestWindow {
+    ScratchFolder scratch{"qt-output"};
+    fs::path folder = scratch.root();
+    Window() {
+        form->resize(700, 500);
+        QApplication::processEvents();
+        AppState& s = state();
+        s.SourceBitmap = Picture(2000, 1500, MakePixel(40, 90, 140));
+        s.DisplayIsSource = true;
+        s.view.ScaledWidth = 2000;
+        s.view.ScaledHeight = 1500;
+        s.LastSaveDir = scratch.dir();
+    }
+    QString panel1() const { return panel(1); }
+};
+
+TEST(ZoomOnTheWindow, KeypadKeysAndTheWheelStepMainKeyboardKeysDoNot) {
+    Window w;
+    w.key(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(w.view().ScalePercent, 95);
+    EXPECT_EQ(w.panel1(), "Scale 95%");
+    EXPECT_EQ(w.settings->scaleText(), "95");
+    w.key(Qt::Key_Minus, Qt::NoModifier);  // the main keyboard's minus
+    w.key(Qt::Key_Plus, Qt::ShiftModifier);
+    EXPECT_EQ(w.view().ScalePercent, 95);
+    w.wheel(60);
+    w.wheel(60);  // two halves make one notch away from the user: out
+    EXPECT_EQ(w.view().ScalePercent, 90);
+    EXPECT_EQ(w.view().ScaledWidth, 1800);
+    w.wheel(-120);
+    w.key(Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(w.view().ScalePercent, 100);
+}
+
+TEST(ZoomOnTheWindow, TheStatusBarButtonsFitAndReturnToTrueSize) {
+    Window w;
+    const ClientSize client = w.form->shell().clientSize();
+    w.form->image1()->click();
+    EXPECT_EQ(w.panel1().toStdString(), "Scale: " + std::to_string(w.view().ScalePercent) + "%");
+    EXPECT_LE(w.view().ScaledWidth, client.width);
+    EXPECT_LE(w.view().ScaledHeight, client.viewHeight());
+    w.form->image2()->click();
+    EXPECT_EQ(w.panel1(), "Scale: 100%");
+    EXPECT_EQ(w.view().ScaledWidth, 2000);
+}
+
+TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {
+    Window w;
+    w.form->action(Component::N20)->trigger();
+    EXPECT_TRUE(fs::exists(w.folder / "Photo000.jpg"));
+    w.saveAnswer = (w.folder / "chosen.jpg").string();
+    w.form->action(Component::N6)->trigger();
+    EXPECT_TRUE(fs::exists(w.folder / "chosen.jpg"));
+    EXPECT_EQ(w.form->app().state().FileCounter, 2);
+
+    w.form->action(Component::N13)->trigger();
+    ASSERT_EQ(w.modalTitles.size(), 1u);
+    EXPECT_TRUE(w.modalTitles[0].starts_with("Preview - 240x320 (")) << w.modalTitles[0];
+    EXPECT_EQ(w.preview->size(), QSize(240, 320));
+    EXPECT_EQ(w.preview->toolTip().toStdString(), w.modalTitles[0]);
+    const QRgb shown = w.preview->image().pixel(100, 100);  // the picture's colour after JPEG
+    EXPECT_NEAR(qRed(shown), 40, 4);
+    EXPECT_NEAR(qGreen(shown), 90, 4);
+    EXPECT_NEAR(qBlue(shown), 140, 4);
+
+    w.form->action(Component::Left1)->trigger();
+    EXPECT_EQ(w.view().ScaledWidth, 1500);
+    EXPECT_EQ(w.panel1(), "Scale: 100%");
+    EXPECT_TRUE(w.boxes.empty());
+}
+
+}  // namespace
+}  // namespace kadrix

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/about_form.h"
+#include "app/main_window.h"
+#include "app/settings/settings_form.h"
+#include "output/preview_form.h"
+#include "view/set_size_form.h"
+
+namespace kadrix {
+
+// The program's windows as start-up makes them, shown on the offscreen platform,
+// with the desktop replaced: boxes, file dialogs and the desktop's opener are
+// recorded, and a modal dialog is shown without a loop of its own and driven by
+// driveDialog before it returns.
+struct TestWindow {
+    std::vector<BoxRequest> boxes;
+    std::vector<std::string> opened;
+    std::vector<FileDialogRequest> openRequests, saveRequests;
+    std::optional<std::string> openAnswer, saveAnswer;
+    std::vector<std::string> modalTitles;
+    std::function<void(QDialog&)> driveDialog = [](QDialog&) {};
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm2> setSize;
+    std::unique_ptr<TForm3> settings;
+    std::unique_ptr<TForm4> preview;
+    std::unique_ptr<TForm5> about;
+
+    explicit TestWindow(std::vector<std::string> args = {}) {
+        DesktopHooks hooks;
+        hooks.messageBox = [this](const BoxRequest& r) {
+            boxes.push_back(r);
+            return BoxAnswer::Ok;
+        };
+        hooks.openWithDesktop = [this](const std::string& s) { opened.push_back(s); };
+        hooks.openDialog = [this](const FileDialogRequest& r) {
+            openRequests.push_back(r);
+            return openAnswer;
+        };
+        hooks.saveDialog = [this](const FileDialogRequest& r) {
+            saveRequests.push_back(r);
+            return saveAnswer;
+        };
+        hooks.runModal = [this](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            modalTitles.push_back(d.windowTitle().toStdString());
+            driveDialog(d);
+            d.hide();
+        };
+        form = std::make_unique<TForm1>(args, hooks);
+        setSize = std::make_unique<TForm2>(*form);
+        settings = std::make_unique<TForm3>(*form);
+        preview = std::make_unique<TForm4>(form.get());
+        about = std::make_unique<TForm5>(form.get());
+        form->setPreviewWindow(preview.get());
+        form->setAboutBox(about.get());
+        form->show();
+        QApplication::processEvents();
+    }
+
+    const ViewState& view() const { return form->app().state().view; }
+    AppState& state() { return form->app().state(); }
+    std::string title() const { return form->windowTitle().toStdString(); }
+    QString panel(int index) const { return form->statusPanel(index)->text(); }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = form->view();
+        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+        QApplication::sendEvent(form->view(), &event);
+    }
+    void wheel(int delta) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, form->view()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->view(), &event);
+    }
+};
+
+}  // namespace kadrix

@@ -1,0 +1,164 @@
+#include "view/zoom.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/settings/settings.h"
+#include "support/fake_shell.h"
+
+namespace kadrix {
+namespace {
+
+// A picture of w x h in a 700 x 500 client area (view area 700 x 480).
+struct Viewing {
+    FakeShell shell;
+    App app{shell, "/opt/kadrix/"};
+    Viewing(std::int32_t w, std::int32_t h, ClientSize client = {700, 500}) {
+        shell.client = client;
+        app.FormCreate({}, NoSettings());
+        if (w > 0) {
+            Picture p(w, h, MakePixel(200, 100, 50));
+            st().SourceBitmap = p;
+            st().DisplayIsSource = true;
+            v().ScaledWidth = w;
+            v().ScaledHeight = h;
+        }
+        app.FormResize();
+    }
+    AppState& st() { return app.state(); }
+    ViewState& v() { return app.state().view; }
+    void frameFarEdges(std::int32_t right, std::int32_t bottom) {
+        v().FrameLeft = right - v().FrameWidth;
+        v().FrameTop = bottom - v().FrameHeight;
+    }
+};
+
+TEST(Zoom, ARefusedStepLeavesTheDisplayAndNamesTheRefusedScaleInTheField) {
+    Viewing z(1000, 1000);
+    ApplyScale(z.app, 50, true);
+    z.v().ScalePercent = 50;
+    z.frameFarEdges(480, 300);
+    ZoomOut(z.app);  // 45 per cent is 450 pixels: the frame's right edge at 480 is not covered
+    EXPECT_EQ(z.v().ScalePercent, 50);
+    EXPECT_EQ(z.v().ScaledWidth, 500);
+    EXPECT_EQ(z.shell.status[1], "Scale 50%");
+    EXPECT_EQ(z.shell.scaleField, "45");
+
+    z.frameFarEdges(450, 300);  // 450 >= 450 passes
+    ZoomOut(z.app);
+    EXPECT_EQ(z.v().ScalePercent, 45);
+    EXPECT_EQ(z.v().ScaledWidth, 450);
+    EXPECT_EQ(z.st().Displayed().width(), 450);
+    EXPECT_EQ(z.shell.status[1], "Scale 45%");
+}
+
+TEST(Zoom, StepsStopAtTheEndsAndRefusalsPushTheScaleUp) {
+    Viewing z(1000, 1000);
+    z.frameFarEdges(100, 100);
+    ApplyScale(z.app, 3, true);
+    z.v().ScalePercent = 3;
+    ZoomOut(z.app);  // asks for 0, refused: the frame's far edges are positive
+    EXPECT_EQ(z.v().ScalePercent, 5);
+    EXPECT_EQ(z.v().ScaledWidth, 30);  // still at 3 per cent
+
+    z.v().ScalePercent = 97;
+    ZoomIn(z.app);
+    EXPECT_EQ(z.v().ScalePercent, 100);
+    EXPECT_TRUE(z.st().DisplayIsSource);  // back at one pixel per pixel: no copy
+
+    z.v().FrameWidth = 2000;  // a frame larger than the picture: zoom-in to 100 is refused
+    z.v().ScalePercent = 95;
+    ZoomIn(z.app);
+    EXPECT_EQ(z.v().ScalePercent, 105);
+    const int repaints = z.shell.repaints;
+    ZoomIn(z.app);  // above 100: nothing at all
+    EXPECT_EQ(z.v().ScalePercent, 105);
+    EXPECT_EQ(z.shell.repaints, repaints);
+}
+
+TEST(Zoom, WithNoPictureZoomOutIsRefusedAndZoomInAt100DoesNothing) {
+    Viewing z(0, 0);
+    ZoomOut(z.app);
+    EXPECT_EQ(z.v().ScalePercent, 100);
+    EXPECT_EQ(z.shell.scaleField, "95");
+    ZoomIn(z.app);
+    EXPECT_EQ(z.shell.scaleField, "95");
+    AdjustSize(z.app);
+    TrueSize(z.app);
+    EXPECT_EQ(z.shell.status[1], "Scale 100%");
+}
+
+TEST(Zoom, AdjustSizeFitsTheViewAreaAndTrueSizeReturns) {
+    Viewing z(2000, 1500, {700, 480});
+    AdjustSize(z.app);  // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent
+    EXPECT_EQ(z.v().ScalePercent, 30);
+    EXPECT_EQ(z.v().ScaledWidth, 600);
+    EXPECT_EQ(z.v().ScaledHeight, 450);
+    EXPECT_EQ(z.shell.status[1], "Scale: 30%");
+    EXPECT_EQ(z.shell.scaleField, "30");
+    EXPECT_TRUE(z.v().FitsHorizontally && z.v().FitsVertically);
+    EXPECT_EQ(z.v().ImageLeft, 0);
+
+    TrueSize(z.app);
+    EXPECT_EQ(z.v().ScaledWidth, 2000);
+    EXPECT_EQ(z.shell.status[1], "Scale: 100%");
+    EXPECT_EQ(z.shell.scaleField, "100");
+
+    Viewing small(100, 50);  // smaller than the view: enlarged to fit
+    AdjustSize(small.app);
+    EXPECT_EQ(small.v().ScalePercent, 700);
+    EXPECT_EQ(small.v().ScaledWidth, 700);
+
+    Viewing wide(80000, 10);  // over a hundred times wider than the view: 0 per cent, forced
+    AdjustSize(wide.app);
+    EXPECT_EQ(wide.v().ScalePercent, 0);
+    EXPECT_TRUE(wide.st().Displayed().empty());
+    EXPECT_TRUE(wide.v().FitsHorizontally);
+
+    Viewing flat(100, 50);  // a view area with no height: nothing fits, nothing happens
+    flat.shell.client = {700, 20};
+    AdjustSize(flat.app);
+    EXPECT_EQ(flat.v().ScalePercent, 100);
+}
+
+TEST(Zoom, TheDisplayIsRebuiltFromTheSourceEachTime) {
+    Viewing z(400, 400);
+    z.st().SourceBitmap.set(0, 0, MakePixel(0, 0, 0));
+    ApplyScale(z.app, 50, true);
+    ApplyScale(z.app, 25, true);
+    ApplyScale(z.app, 50, true);
+    const Picture& shown = z.st().Displayed();
+    ASSERT_EQ(shown.width(), 200);
+    // The first display pixel averages a 2 x 2 block of the source, one of them black.
+    EXPECT_EQ(shown.at(0, 0), MakePixel(150, 75, 38));
+    EXPECT_EQ(shown.at(1, 1), MakePixel(200, 100, 50));
+}
+
+TEST(WheelNotches, FractionsAddUpAndLargeTurnsGiveSeveralNotches) {
+    WheelNotches wheel;
+    EXPECT_EQ(wheel.add(60), 0);
+    EXPECT_EQ(wheel.add(60), 1);
+    EXPECT_EQ(wheel.add(360), 3);
+    EXPECT_EQ(wheel.add(-119), 0);
+    EXPECT_EQ(wheel.add(-1), -1);
+    EXPECT_EQ(wheel.add(-240), -2);
+}
+
+TEST(Wheel, AwayFromTheUserZoomsOutTowardZoomsIn) {
+    Viewing z(1000, 1000);
+    z.app.FormMouseWheel(120);
+    EXPECT_EQ(z.v().ScalePercent, 95);
+    EXPECT_EQ(z.shell.status[1], "Scale 95%");
+    z.app.FormMouseWheel(-60);
+    EXPECT_EQ(z.v().ScalePercent, 95);
+    z.app.FormMouseWheel(-60);
+    EXPECT_EQ(z.v().ScalePercent, 100);
+    z.app.FormKeyDown(Key::KeypadMinus);
+    z.app.FormKeyDown(Key::KeypadMinus);
+    EXPECT_EQ(z.v().ScalePercent, 90);
+    z.app.FormKeyDown(Key::KeypadPlus);
+    EXPECT_EQ(z.v().ScalePercent, 95);
+}
+
+}  // namespace
+}  // namespace kadrix
