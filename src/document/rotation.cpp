@@ -16,13 +16,13 @@ namespace {
 constexpr std::int32_t kTile = 64;
 constexpr std::size_t kStreamBytes = 8u << 20;
 
-enum class Turn { Left, Right };
+enum class Direction { Left, Right };
 
 // Destination (c, r) of a W x H source: turned left it holds source (W - 1 - r, c),
 // turned right source (r, H - 1 - c).
-template <Turn turn>
+template <Direction turn>
 Pixel SourceOf(const Picture& source, std::int32_t c, std::int32_t r) {
-    if constexpr (turn == Turn::Left)
+    if constexpr (turn == Direction::Left)
         return source.at(source.width() - 1 - r, c);
     else
         return source.at(r, source.height() - 1 - c);
@@ -33,12 +33,12 @@ Pixel SourceOf(const Picture& source, std::int32_t c, std::int32_t r) {
 // destination row r + k is source column W - 1 - r - k, so the transposed rows go out
 // in reverse. Turned right, reading source rows H-1-c down to H-4-c at columns r..r+3
 // makes the transposed rows the destination rows in order.
-template <Turn turn, bool stream>
+template <Direction turn, bool stream>
 void TurnBlock(const Picture& source, Picture& destination, std::int32_t c, std::int32_t r) {
     const std::int32_t w = source.width();
     const std::int32_t h = source.height();
     const auto load = [&](std::int32_t m) {
-        const Pixel* p = turn == Turn::Left ? source.row(c + m) + (w - 4 - r) : source.row(h - 1 - c - m) + r;
+        const Pixel* p = turn == Direction::Left ? source.row(c + m) + (w - 4 - r) : source.row(h - 1 - c - m) + r;
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     };
     const __m128i a0 = load(0), a1 = load(1), a2 = load(2), a3 = load(3);
@@ -47,7 +47,7 @@ void TurnBlock(const Picture& source, Picture& destination, std::int32_t c, std:
     const __m128i columns[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
                                 _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
     for (std::int32_t k = 0; k < 4; ++k) {
-        const __m128i& v = columns[turn == Turn::Left ? 3 - k : k];
+        const __m128i& v = columns[turn == Direction::Left ? 3 - k : k];
         auto* to = reinterpret_cast<__m128i*>(destination.row(r + k) + c);
         if constexpr (stream)
             _mm_stream_si128(to, v);
@@ -58,7 +58,7 @@ void TurnBlock(const Picture& source, Picture& destination, std::int32_t c, std:
 
 // Destination rows [begin, end), tile by tile; the edges that do not fill a 4 x 4
 // block are copied pixel by pixel.
-template <Turn turn, bool stream>
+template <Direction turn, bool stream>
 void TurnBand(const Picture& source, Picture& destination, std::int32_t begin, std::int32_t end) {
     const std::int32_t columns = destination.width();
     for (std::int32_t r0 = begin; r0 < end; r0 += kTile) {
@@ -80,7 +80,7 @@ void TurnBand(const Picture& source, Picture& destination, std::int32_t begin, s
     if constexpr (stream) _mm_sfence();
 }
 
-template <Turn turn>
+template <Direction turn>
 void Rotate(const Picture& source, Picture& destination) {
     destination.resize(source.height(), source.width());
     destination.transparentColor.reset();
@@ -104,8 +104,8 @@ void Rotate(const Picture& source, Picture& destination) {
 
 }  // namespace
 
-void RotateLeft(const Picture& source, Picture& destination) { Rotate<Turn::Left>(source, destination); }
+void RotateLeft(const Picture& source, Picture& destination) { Rotate<Direction::Left>(source, destination); }
 
-void RotateRight(const Picture& source, Picture& destination) { Rotate<Turn::Right>(source, destination); }
+void RotateRight(const Picture& source, Picture& destination) { Rotate<Direction::Right>(source, destination); }
 
 }  // namespace kadrix
