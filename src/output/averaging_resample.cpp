@@ -8,6 +8,11 @@
 
 #include "base/row_bands.h"
 
+// The loops over pixels are all of the work; each function marked so is compiled
+// twice, once for the AVX2 and FMA processors of the last decade and once for any
+// x86-64, and the program picks one when it loads.
+#define KADRIX_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+
 namespace kadrix {
 namespace {
 
@@ -48,13 +53,17 @@ AxisGeometry Geometry(std::int32_t origin, std::int32_t length, std::int32_t sou
 }
 
 // Per overlapping cell: the source pixels it reads and their weights, which sum to 1.
+// Every cell has the same number of taps, the most any cell needs; a cell that needs
+// fewer has zero weights at one end, and cells at the far edge start early enough
+// that all their taps lie inside the pixels read. Fixed taps keep the horizontal
+// loop free of per-cell bookkeeping.
 template <typename Real>
 struct Axis {
     std::int32_t firstCell = 0, endCell = 0;
     std::int32_t firstPixel = 0, endPixel = 0;  // every pixel any cell reads
-    std::vector<std::int32_t> first, count;
-    std::vector<std::size_t> offset;
-    std::vector<Real> weight;
+    std::int32_t taps = 0;
+    std::vector<std::int32_t> first;  // the pixel of each cell's first tap
+    std::vector<Real> weight;         // taps per cell
 };
 
 template <typename Real>
@@ -62,85 +71,134 @@ Axis<Real> MakeAxis(const AxisGeometry& g) {
     Axis<Real> axis;
     axis.firstCell = g.firstCell;
     axis.endCell = g.endCell;
-    const std::size_t cells = std::size_t(g.endCell - g.firstCell);
-    axis.first.reserve(cells);
-    axis.count.reserve(cells);
-    axis.offset.reserve(cells);
+    const auto edges = [&g](std::int32_t i) {
+        return std::pair{std::max<Wide>(g.base + i * g.step, 0), std::min<Wide>(g.base + (i + 1) * g.step, g.end)};
+    };
+    const auto firstPixel = [&g](Wide lo) { return std::int32_t(lo / g.unit); };
+    const auto endPixel = [&g](Wide hi) { return std::int32_t(CeilDiv(hi, g.unit)); };
+    if (g.firstCell == g.endCell) return axis;
+    axis.firstPixel = firstPixel(edges(g.firstCell).first);
+    axis.endPixel = endPixel(edges(g.endCell - 1).second);
     for (std::int32_t i = g.firstCell; i < g.endCell; ++i) {
-        const Wide lo = std::max<Wide>(g.base + i * g.step, 0);
-        const Wide hi = std::min<Wide>(g.base + (i + 1) * g.step, g.end);
-        const std::int32_t p0 = std::int32_t(lo / g.unit);
-        const std::int32_t p1 = std::int32_t(CeilDiv(hi, g.unit));
+        const auto [lo, hi] = edges(i);
+        axis.taps = std::max(axis.taps, endPixel(hi) - firstPixel(lo));
+    }
+    const std::size_t taps = std::size_t(axis.taps);
+    axis.first.resize(std::size_t(g.endCell - g.firstCell));
+    axis.weight.assign(axis.first.size() * taps, Real(0));
+    for (std::int32_t i = g.firstCell; i < g.endCell; ++i) {
+        const auto [lo, hi] = edges(i);
+        const std::int32_t p0 = firstPixel(lo), p1 = endPixel(hi);
+        const std::int32_t start = std::min(p0, axis.endPixel - axis.taps);
+        const std::size_t cell = std::size_t(i - g.firstCell);
+        axis.first[cell] = start;
         const double length = double(hi - lo);
-        axis.first.push_back(p0);
-        axis.count.push_back(p1 - p0);
-        axis.offset.push_back(axis.weight.size());
         for (std::int32_t p = p0; p < p1; ++p) {
             const Wide overlap = std::min<Wide>(hi, (p + 1) * g.unit) - std::max<Wide>(lo, p * g.unit);
-            axis.weight.push_back(Real(double(overlap) / length));
+            axis.weight[cell * taps + std::size_t(p - start)] = Real(double(overlap) / length);
         }
-    }
-    if (cells != 0) {
-        axis.firstPixel = axis.first.front();
-        axis.endPixel = axis.first.back() + axis.count.back();
     }
     return axis;
 }
 
 const std::uint8_t* Bytes(const Pixel* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 
-// Blue, green and red means (the fourth lane is alpha, always opaque) to a pixel.
+// The four lanes of a pixel (blue, green, red, alpha) in one vector register.
 template <typename Real>
-Pixel PackMeans(Real blue, Real green, Real red) {
-    const auto level = [](Real v) { return std::min<std::uint32_t>(std::uint32_t(v + Real(0.5)), 255); };
-    return 0xFF000000u | (level(red) << 16) | (level(green) << 8) | level(blue);
-}
+struct Quad;
+template <>
+struct Quad<float> {
+    typedef float type __attribute__((vector_size(16)));
+};
+template <>
+struct Quad<double> {
+    typedef double type __attribute__((vector_size(32)));
+};
+typedef std::int32_t Levels __attribute__((vector_size(16)));
+typedef std::uint8_t LevelBytes __attribute__((vector_size(16)));
 
-// acc = w * row, or acc += w * row, lane by lane over the bytes of a row.
+// Adds two weighted rows into acc (or starts acc with them), lane by lane over the
+// bytes of a row; taking rows in pairs halves the passes over acc. w1 may be 0 with
+// row1 the same as row0.
 template <typename Real>
-inline void WeighRow(Real* acc, const std::uint8_t* row, std::size_t lanes, Real w, bool first) {
+inline void WeighRows(Real* acc, const std::uint8_t* row0, Real w0, const std::uint8_t* row1, Real w1,
+                      std::size_t lanes, bool first) {
     if (first)
-        for (std::size_t k = 0; k < lanes; ++k) acc[k] = w * Real(row[k]);
+        for (std::size_t k = 0; k < lanes; ++k) acc[k] = w0 * Real(row0[k]) + w1 * Real(row1[k]);
     else
-        for (std::size_t k = 0; k < lanes; ++k) acc[k] += w * Real(row[k]);
+        for (std::size_t k = 0; k < lanes; ++k) acc[k] += w0 * Real(row0[k]) + w1 * Real(row1[k]);
 }
 
-// The vertical pass is most of the work; these copies let the compiler use the widest
-// vectors the processor has, chosen once when the program loads.
-[[gnu::target_clones("avx2", "default")]] void WeighRowClone(float* acc, const std::uint8_t* row, std::size_t lanes,
-                                                           float w, bool first) {
-    WeighRow(acc, row, lanes, w, first);
+// One destination row from a row of column means: each cell the weighted sum of its
+// taps, all four lanes at once, rounded to the nearest level. Taps is a constant for
+// the common small counts, so the compiler unrolls the inner loop.
+template <typename Real, int kTaps>
+inline void AverageCells(const Real* acc, const Axis<Real>& ax, Pixel* out) {
+    using Lanes = typename Quad<Real>::type;
+    const std::int32_t taps = kTaps > 0 ? kTaps : ax.taps;
+    const std::size_t cells = ax.first.size();
+    const Real* wx = ax.weight.data();
+    for (std::size_t i = 0; i < cells; ++i, wx += taps) {
+        const Real* a = acc + 4 * std::size_t(ax.first[i] - ax.firstPixel);
+        Lanes sum = {};
+        for (std::int32_t t = 0; t < taps; ++t) {
+            Lanes pixel;
+            std::memcpy(&pixel, a + 4 * t, sizeof pixel);
+            sum += wx[t] * pixel;
+        }
+        Levels level = __builtin_convertvector(sum + Real(0.5), Levels);
+        level = level > 255 ? 255 : level;
+        // The low byte of each lane, gathered into one pixel.
+        const LevelBytes bytes = __builtin_shuffle(LevelBytes(level), LevelBytes{0, 4, 8, 12});
+        std::memcpy(&out[i], &bytes, sizeof(Pixel));
+        out[i] |= 0xFF000000u;
+    }
 }
-[[gnu::target_clones("avx2", "default")]] void WeighRowClone(double* acc, const std::uint8_t* row,
-                                                           std::size_t lanes, double w, bool first) {
-    WeighRow(acc, row, lanes, w, first);
+
+template <typename Real>
+inline void AverageRow(const Real* acc, const Axis<Real>& ax, Pixel* out) {
+    switch (ax.taps) {
+        case 1: return AverageCells<Real, 1>(acc, ax, out);
+        case 2: return AverageCells<Real, 2>(acc, ax, out);
+        case 3: return AverageCells<Real, 3>(acc, ax, out);
+        case 4: return AverageCells<Real, 4>(acc, ax, out);
+        default: return AverageCells<Real, 0>(acc, ax, out);
+    }
 }
+
+KADRIX_CLONES void WeighRowsClone(float* acc, const std::uint8_t* row0, float w0, const std::uint8_t* row1, float w1,
+                                  std::size_t lanes, bool first) {
+    WeighRows(acc, row0, w0, row1, w1, lanes, first);
+}
+KADRIX_CLONES void WeighRowsClone(double* acc, const std::uint8_t* row0, double w0, const std::uint8_t* row1,
+                                  double w1, std::size_t lanes, bool first) {
+    WeighRows(acc, row0, w0, row1, w1, lanes, first);
+}
+KADRIX_CLONES void AverageRowClone(const float* acc, const Axis<float>& ax, Pixel* out) { AverageRow(acc, ax, out); }
+KADRIX_CLONES void AverageRowClone(const double* acc, const Axis<double>& ax, Pixel* out) { AverageRow(acc, ax, out); }
 
 // Destination rows [begin, end) of the overlapping ones, vertical pass first: the
 // cell's source rows are summed into one row of column means (columns holds four
 // lanes per source pixel), which the horizontal pass then averages cell by cell.
+// Rows of zero weight, the padding of cells with fewer taps, are skipped.
 template <typename Real>
 void ResampleBand(const Picture& source, const Axis<Real>& ax, const Axis<Real>& ay, std::int32_t begin,
                   std::int32_t end, std::vector<Real>& columns, Picture& destination) {
     const std::size_t lanes = 4 * std::size_t(ax.endPixel - ax.firstPixel);
-    Real* acc = columns.data();
-    const std::int32_t cellsAcross = ax.endCell - ax.firstCell;
+    const auto row = [&](std::int32_t q) { return Bytes(source.row(q) + ax.firstPixel); };
     for (std::int32_t c = begin; c < end; ++c) {
-        const Real* wy = &ay.weight[ay.offset[c]];
-        for (std::int32_t t = 0; t < ay.count[c]; ++t)
-            WeighRowClone(acc, Bytes(source.row(ay.first[c] + t) + ax.firstPixel), lanes, wy[t], t == 0);
-        Pixel* out = destination.row(ay.firstCell + c) + ax.firstCell;
-        for (std::int32_t i = 0; i < cellsAcross; ++i) {
-            const Real* wx = &ax.weight[ax.offset[i]];
-            const Real* a = acc + 4 * std::size_t(ax.first[i] - ax.firstPixel);
-            Real blue = 0, green = 0, red = 0;
-            for (std::int32_t t = 0; t < ax.count[i]; ++t, a += 4) {
-                blue += wx[t] * a[0];
-                green += wx[t] * a[1];
-                red += wx[t] * a[2];
-            }
-            out[i] = PackMeans(blue, green, red);
+        const Real* wy = &ay.weight[std::size_t(c) * std::size_t(ay.taps)];
+        const std::int32_t q0 = ay.first[std::size_t(c)];
+        std::int32_t t = 0, last = ay.taps;
+        while (wy[t] == Real(0)) ++t;
+        while (wy[last - 1] == Real(0)) --last;
+        for (bool first = true; t < last; t += 2, first = false) {
+            if (t + 1 < last)
+                WeighRowsClone(columns.data(), row(q0 + t), wy[t], row(q0 + t + 1), wy[t + 1], lanes, first);
+            else
+                WeighRowsClone(columns.data(), row(q0 + t), wy[t], row(q0 + t), Real(0), lanes, first);
         }
+        AverageRowClone(columns.data(), ax, destination.row(ay.firstCell + c) + ax.firstCell);
     }
 }
 
@@ -150,8 +208,10 @@ void ResampleSeparable(const Picture& source, const AxisGeometry& gx, const Axis
     const Axis<Real> ay = MakeAxis<Real>(gy);
     const std::int32_t rows = ay.endCell - ay.firstCell;
     const std::size_t lanes = 4 * std::size_t(ax.endPixel - ax.firstPixel);
+    // Reading the source dominates when shrinking, writing the cells when enlarging.
     const std::size_t bytesRead = lanes * std::size_t(ay.endPixel - ay.firstPixel);
-    const int bands = BandCount(rows, bytesRead);
+    const std::size_t bytesWritten = sizeof(Pixel) * ax.first.size() * std::size_t(rows);
+    const int bands = BandCount(rows, bytesRead + bytesWritten);
     std::vector<std::vector<Real>> columns(std::size_t(bands), std::vector<Real>(lanes, Real(0)));
     ForEachBand(rows, bands, [&](int band, std::int32_t begin, std::int32_t end) {
         ResampleBand(source, ax, ay, begin, end, columns[std::size_t(band)], destination);
@@ -170,8 +230,8 @@ struct BlockMean {
 };
 
 // Column sums of fy whole rows, as 16-bit lanes (fy * 255 fits).
-[[gnu::target_clones("avx2", "default")]] void SumRows(std::uint16_t* sums, const Pixel* firstRow,
-                                                     std::size_t stride, std::int32_t fy, std::size_t lanes) {
+KADRIX_CLONES void SumRows(std::uint16_t* sums, const Pixel* firstRow, std::size_t stride, std::int32_t fy,
+                           std::size_t lanes) {
     const std::uint8_t* row = Bytes(firstRow);
     for (std::size_t k = 0; k < lanes; ++k) sums[k] = row[k];
     for (std::int32_t t = 1; t < fy; ++t) {
@@ -181,8 +241,7 @@ struct BlockMean {
 }
 
 // Exactly 2 x 2 blocks, the zoom to 50 per cent: (a + b + c + d + 2) / 4 per channel.
-[[gnu::target_clones("avx2", "default")]] void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom,
-                                                      std::int32_t width) {
+KADRIX_CLONES void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
     const std::uint8_t* a = Bytes(top);
     const std::uint8_t* b = Bytes(bottom);
     std::uint8_t* o = reinterpret_cast<std::uint8_t*>(out);
@@ -220,7 +279,8 @@ void ResampleWholeFactor(const Picture& source, std::int32_t x, std::int32_t y, 
             Pixel* out = destination.row(j);
             for (std::int32_t i = 0; i < width; ++i) {
                 std::uint32_t blue = 0, green = 0, red = 0;
-                for (const std::uint16_t* a = s + 4 * std::size_t(i) * std::size_t(fx), *e = a + 4 * fx; a != e; a += 4) {
+                const std::uint16_t* a = s + 4 * std::size_t(i) * std::size_t(fx);
+                for (std::int32_t t = 0; t < fx; ++t, a += 4) {
                     blue += a[0];
                     green += a[1];
                     red += a[2];

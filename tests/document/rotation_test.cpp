@@ -74,9 +74,11 @@ TEST(Rotation, RightPutsTheBottomLeftPixelTopLeft) {
 }
 
 TEST(Rotation, MatchesThePlainMappingAtEverySize) {
-    // Sizes around the 4-pixel blocks and 64-pixel tiles, and one large enough to be
-    // shared between cores.
-    const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {4, 4}, {5, 7}, {8, 3}, {63, 65}, {64, 64}, {130, 67}, {700, 450}};
+    // Sizes around the 4-pixel blocks and 64-pixel tiles, one large enough to be
+    // shared between cores, and results beyond the caches, written straight to memory
+    // where their rows allow it (a multiple of 4 wide) and in the ordinary way where not.
+    const int sizes[][2] = {{1, 1},    {1, 9},     {9, 1},     {4, 4},     {5, 7},     {8, 3},
+                            {63, 65},  {64, 64},   {130, 67},  {700, 450}, {2000, 1100}, {1100, 2001}};
     for (const auto& size : sizes) {
         const Picture source = Numbered(size[0], size[1]);
         EXPECT_EQ(Left(source), PlainLeft(source)) << size[0] << " x " << size[1];
