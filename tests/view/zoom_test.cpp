@@ -134,6 +134,19 @@ TEST(Zoom, TheDisplayIsRebuiltFromTheSourceEachTime) {
     EXPECT_EQ(shown.at(1, 1), MakePixel(200, 100, 50));
 }
 
+TEST(Zoom, APictureTooLargeToMakeIsReportedAndTheShownOneStays) {
+    Viewing z(100, 100);
+    ApplyScale(z.app, 50, true);
+    const Picture before = z.st().Displayed();
+    // 1000000 per cent: a display of 10^12 pixels, which no machine can hold.
+    RunGuarded(z.shell, [&] { ApplyScale(z.app, 1000000, true); });
+    ASSERT_EQ(z.shell.boxes.size(), 1u);
+    EXPECT_EQ(z.shell.boxes[0].text, "Out of memory.");
+    EXPECT_EQ(z.v().ScaledWidth, 50);
+    EXPECT_TRUE(z.st().Displayed() == before);
+    EXPECT_EQ(z.shell.busyChanges.back(), false);
+}
+
 TEST(WheelNotches, FractionsAddUpAndLargeTurnsGiveSeveralNotches) {
     WheelNotches wheel;
     EXPECT_EQ(wheel.add(60), 0);
