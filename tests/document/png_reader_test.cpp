@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
@@ -265,6 +266,21 @@ TEST(ReadPng, RefusesAHeaderTheImageDataCannotFill) {
     } catch (const ImageFormatError& error) {
         EXPECT_EQ(error.reason(), "image data too short for the picture");
     }
+}
+
+// Found by the fuzzer: a text chunk whose length field claims 1.9 GB made
+// libpng allocate that much for a file of a few hundred bytes. Chunks the
+// reader does not use are now skipped unread; the peak memory of the process
+// shows whether the claim was believed.
+TEST(ReadPng, SkipsATextChunkClaimingTwoGigabytesWithoutAllocatingIt) {
+    std::vector<std::uint8_t> b = Small();
+    const std::vector<std::uint8_t> claim = {0x74, 0x00, 0x00, 0x74, 'i', 'T', 'X', 't', 'L', 'i', 'c', 0, 1, 0};
+    b.insert(b.begin() + 33, claim.begin(), claim.end());  // right after IHDR
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(ReadPng(b), ImageFormatError);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
 }
 
 TEST(ReadPngFile, AMissingFileIsAnImageFormatError) {
