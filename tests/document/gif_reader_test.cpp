@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/image_format_error.h"
+#include "document/byte_case.h"
 #include "document/picture_grid.h"
 
 namespace kadrix {
@@ -94,7 +95,7 @@ struct DecodeCase {
     std::string expected;
 };
 
-// Test names in listings show the case, not its bytes.
+// Test listings show the case's name, not its bytes.
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class GifDecodes : public ::testing::TestWithParam<DecodeCase> {};
@@ -154,17 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    Grid(2, {kBlack, kBlack})}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
-struct FaultCase {
-    const char* name;
-    std::function<std::vector<std::uint8_t>()> bytes;
-};
 
-// Test names in listings show the case, not its bytes.
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
-
-class GifFails : public ::testing::TestWithParam<FaultCase> {};
+class GifFails : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(GifFails, WithAnImageFormatError) {
     try {
@@ -181,29 +175,29 @@ std::vector<std::uint8_t> OneFrame() { return Encode({2, 2, kFour, {{.width = 2,
 INSTANTIATE_TEST_SUITE_P(
     Faults, GifFails,
     ::testing::Values(
-        FaultCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
-        FaultCase{"NotAGif", [] { return std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 0}; }},
-        FaultCase{"NoImage", [] { return Encode({2, 2, kFour, {}}); }},
-        FaultCase{"ScreenOfZeroWidth",
+        ByteCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
+        ByteCase{"NotAGif", [] { return std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 0}; }},
+        ByteCase{"NoImage", [] { return Encode({2, 2, kFour, {}}); }},
+        ByteCase{"ScreenOfZeroWidth",
                   [] {
                       auto b = OneFrame();
                       b[6] = b[7] = 0;
                       return b;
                   }},
         // 65535 x 65535 is beyond the 30000 x 30000 pixels a picture may have.
-        FaultCase{"ScreenPastThePixelLimit",
+        ByteCase{"ScreenPastThePixelLimit",
                   [] {
                       auto b = OneFrame();
                       b[6] = b[7] = b[8] = b[9] = 0xFF;
                       return b;
                   }},
-        FaultCase{"PixelDataCutShort",
+        ByteCase{"PixelDataCutShort",
                   [] {
                       auto b = Encode({8, 8, Greys(16), {{.width = 8, .height = 8, .indices = std::vector<GifPixelType>(64, 5)}}});
                       b.resize(b.size() - 6);
                       return b;
                   }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
 TEST(ReadGifFile, AMissingFileIsAnImageFormatError) {
     EXPECT_THROW(ReadGifFile("/nonexistent/picture.gif"), ImageFormatError);

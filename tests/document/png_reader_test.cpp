@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/image_format_error.h"
+#include "document/byte_case.h"
 #include "document/picture_grid.h"
 
 namespace kadrix {
@@ -94,7 +95,7 @@ struct DecodeCase {
     std::optional<Pixel> transparent = std::nullopt;
 };
 
-// Test names in listings show the case, not its bytes.
+// Test listings show the case's name, not its bytes.
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class PngDecodes : public ::testing::TestWithParam<DecodeCase> {};
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"InterlacedGrey2",
                    {.width = 3, .height = 2, .colorType = 0, .bitDepth = 2, .interlaced = true, .rows = {{0, 1, 2}, {3, 2, 1}}},
                    Grid(3, {Grey(0), Grey(85), Grey(170), Grey(255), Grey(170), Grey(85)}), {true, 2}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
 // The transparent colour: a single grey or colour from tRNS, read at the file's
 // depth the way the samples are; or the one fully transparent palette entry.
@@ -192,17 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"NoFullyTransparentEntryGivesNone",
                    {.width = 2, .colorType = 3, .rows = {{1, 2}}, .palette = kFour, .paletteAlpha = {255, 255}},
                    Grid(2, {kRed, kGreen}), {true, 8}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
-struct FaultCase {
-    const char* name;
-    std::function<std::vector<std::uint8_t>()> bytes;
-};
 
-// Test names in listings show the case, not its bytes.
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
-
-class PngFails : public ::testing::TestWithParam<FaultCase> {};
+class PngFails : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(PngFails, WithAnImageFormatError) {
     try {
@@ -229,29 +223,29 @@ std::vector<std::uint8_t> With32(std::vector<std::uint8_t> bytes, std::size_t at
 INSTANTIATE_TEST_SUITE_P(
     Faults, PngFails,
     ::testing::Values(
-        FaultCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
-        FaultCase{"NotAPng", [] { return std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }},
-        FaultCase{"CutInsideTheImageData",
+        ByteCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
+        ByteCase{"NotAPng", [] { return std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }},
+        ByteCase{"CutInsideTheImageData",
                   [] {
                       auto b = Small();
                       b.resize(b.size() - 20);
                       return b;
                   }},
-        FaultCase{"HeaderChecksumWrong",
+        ByteCase{"HeaderChecksumWrong",
                   [] {
                       auto b = Small();
                       b[29] ^= 1;
                       return b;
                   }},
         // A wrong width makes the header's checksum wrong as well; libpng stops at either.
-        FaultCase{"BeyondThePixelLimit", [] { return With32(With32(Small(), 16, 40000), 20, 40000); }},
-        FaultCase{"NoEndChunk",
+        ByteCase{"BeyondThePixelLimit", [] { return With32(With32(Small(), 16, 40000), 20, 40000); }},
+        ByteCase{"NoEndChunk",
                   [] {
                       auto b = Small();
                       b.resize(b.size() - 12);
                       return b;
                   }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
 // A header promising far more pixels than the image data could inflate to is
 // refused before the picture is allocated; the checksum is made right so that
