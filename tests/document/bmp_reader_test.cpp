@@ -186,7 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {true, 4}}),
     kCaseName);
 
-
 class BmpIsInvalid : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(BmpIsInvalid, WithTheBitmapError) {

@@ -157,7 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                    Grid(2, {kBlack, kBlack})}),
     kCaseName);
 
-
 class GifFails : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(GifFails, WithAnImageFormatError) {

@@ -195,7 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                    Grid(2, {kRed, kGreen}), {true, 8}}),
     kCaseName);
 
-
 class PngFails : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(PngFails, WithAnImageFormatError) {
