@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,19 +63,26 @@ void Djpeg(benchmark::State& state, const std::string& kind) {
 // Prints each codec figure's ratio to djpeg's on the same file after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        // With repetitions the median of the repetitions stands for the benchmark.
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !medians_.contains(run.run_name.function_name)))
+                seconds_[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+            if (median) medians_.insert(run.run_name.function_name);
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* kind : {"baseline", "progressive"}) {
-            const auto djpeg = seconds_.find(std::string("Djpeg/") + kind + "/real_time");
+            const auto djpeg = seconds_.find(std::string("Djpeg/") + kind);
             if (djpeg == seconds_.end()) continue;
             for (const char* codec : {"CodecOpen", "FreshCodecOpen"}) {
-                const auto ours = seconds_.find(std::string(codec) + "/" + kind + "/real_time");
+                const auto ours = seconds_.find(std::string(codec) + "/" + kind);
                 if (ours == seconds_.end()) continue;
                 std::printf("ratio %s/%s to djpeg -dct float: %.3f (%.1f ms / %.1f ms)\n", codec, kind,
                             ours->second / djpeg->second, ours->second * 1e3, djpeg->second * 1e3);
@@ -84,6 +92,7 @@ public:
 
 private:
     std::map<std::string, double> seconds_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
