@@ -27,7 +27,7 @@ struct GifFrame {
     int transparentIndex = -1;
 };
 
-struct GifSpec {
+struct GifLayout {
     int screenWidth = 1, screenHeight = 1;
     std::vector<Pixel> globalColors{};
     std::vector<GifFrame> frames{};
@@ -49,14 +49,14 @@ ColorMapObject* ColorMap(const std::vector<Pixel>& colors) {
 
 // Encodes with giflib. Interlaced frames are written in their stored row order:
 // every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
-std::vector<std::uint8_t> Encode(const GifSpec& spec) {
+std::vector<std::uint8_t> Encode(const GifLayout& layout) {
     std::vector<std::uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = ColorMap(spec.globalColors);
-    EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, 0, global);
-    for (const GifFrame& f : spec.frames) {
+    ColorMapObject* global = ColorMap(layout.globalColors);
+    EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, 0, global);
+    for (const GifFrame& f : layout.frames) {
         if (f.transparentIndex >= 0) {
             const GifByteType control[] = {1, 0, 0, GifByteType(f.transparentIndex)};
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);

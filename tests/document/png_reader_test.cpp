@@ -23,7 +23,7 @@ using namespace kadrix::testing;
 
 // A PNG described by its samples, one list per row (for palette pictures the
 // indices), written with libpng.
-struct PngSpec {
+struct PngLayout {
     int width = 1, height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -56,25 +56,25 @@ std::vector<std::uint8_t> Pack(const std::vector<unsigned>& samples, int bitDept
     return bytes;
 }
 
-std::vector<std::uint8_t> Encode(const PngSpec& spec) {
+std::vector<std::uint8_t> Encode(const PngLayout& layout) {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPngBytes, NoPngFlush);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (Pixel p : spec.palette) palette.push_back({RedOf(p), GreenOf(p), BlueOf(p)});
+    for (Pixel p : layout.palette) palette.push_back({RedOf(p), GreenOf(p), BlueOf(p)});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    png_color_16 transparent = spec.transparent.value_or(png_color_16{});
-    if (spec.transparent) png_set_tRNS(png, info, nullptr, 0, &transparent);
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
+    png_color_16 transparent = layout.transparent.value_or(png_color_16{});
+    if (layout.transparent) png_set_tRNS(png, info, nullptr, 0, &transparent);
     png_write_info(png, info);
     std::vector<std::vector<std::uint8_t>> packed;
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.rows) packed.push_back(Pack(row, spec.bitDepth));
+    for (const auto& row : layout.rows) packed.push_back(Pack(row, layout.bitDepth));
     for (auto& row : packed) rows.push_back(row.data());
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -89,7 +89,7 @@ constexpr Pixel Grey(std::uint8_t v) { return MakePixel(v, v, v); }
 
 struct DecodeCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::string expected;
     PixelFormat format;
     std::optional<Pixel> transparent = std::nullopt;
@@ -102,7 +102,7 @@ class PngDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PngDecodes, ToTheExpectedPixels) {
     const DecodeCase& c = GetParam();
-    const Picture picture = ReadPng(Encode(c.spec));
+    const Picture picture = ReadPng(Encode(c.layout));
     EXPECT_EQ(Grid(picture), c.expected);
     EXPECT_EQ(picture.format.palette, c.format.palette);
     EXPECT_EQ(picture.format.bitsPerPixel, c.format.bitsPerPixel);
@@ -208,9 +208,9 @@ TEST_P(PngFails, WithAnImageFormatError) {
 }
 
 std::vector<std::uint8_t> Small() {
-    PngSpec spec{.width = 8, .height = 8};
-    for (int y = 0; y < 8; ++y) spec.rows.push_back(std::vector<unsigned>(24, unsigned(y * 30)));
-    return Encode(spec);
+    PngLayout layout{.width = 8, .height = 8};
+    for (int y = 0; y < 8; ++y) layout.rows.push_back(std::vector<unsigned>(24, unsigned(y * 30)));
+    return Encode(layout);
 }
 
 // Sets a big-endian 32-bit field.
