@@ -15,7 +15,7 @@ mkdir -p "$data"
 if [ ! -f "$data/photo.jpg" ] || [ ! -f "$data/photo-progressive.jpg" ]; then
   echo "building the 24-megapixel test photo in $data" >&2
   convert-im6.q16 "$source_photo" -gravity center -crop 4224x2816+0+0 +repage \
-    -filter Lanczos -resize '6000x4000!' -attenuate 0.4 +noise Gaussian "$data/photo.ppm"
+    -filter Lanczos -resize '6000x4000!' -attenuate 0.6 +noise Gaussian "$data/photo.ppm"
   cjpeg -quality 90 -sample 2x2 -outfile "$data/photo.jpg" "$data/photo.ppm"
   cjpeg -quality 90 -sample 2x2 -progressive -outfile "$data/photo-progressive.jpg" "$data/photo.ppm"
   rm "$data/photo.ppm"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "base/picture_limit.h"
@@ -98,6 +97,11 @@ void ReadTransparency(png_structp png, png_infop info, Session* s) {
 
 void ReadHeader(png_structp png, png_infop info, Session* s) {
     png_set_read_fn(png, s, ReadPngFromMemory);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread: the
+    // reader has no use for them, and libpng would otherwise allocate what
+    // their length fields claim, up to 2 GB for a text chunk in a file of a few
+    // hundred bytes.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_get_IHDR(png, info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr, nullptr);
     png_colorp palette = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "document/byte_case.h"
 #include "document/picture_grid.h"
 
 namespace kadrix {
@@ -70,7 +71,7 @@ struct DecodeCase {
     PixelFormat format;
 };
 
-// Test names in listings show the case, not its bytes.
+// Test listings show the case's name, not its bytes.
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpDecodes : public ::testing::TestWithParam<DecodeCase> {};
@@ -183,17 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Grid(3, {kBlue, kRed, kGreen,  //
                             kRed, kGreen, kRed}),
                    {true, 4}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
-struct InvalidCase {
-    const char* name;
-    std::function<std::vector<std::uint8_t>()> bytes;
-};
-
-// Test names in listings show the case, not its bytes.
-void PrintTo(const InvalidCase& c, std::ostream* out) { *out << c.name; }
-
-class BmpIsInvalid : public ::testing::TestWithParam<InvalidCase> {};
+class BmpIsInvalid : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(BmpIsInvalid, WithTheBitmapError) {
     try {
@@ -224,54 +217,54 @@ std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t a
 INSTANTIATE_TEST_SUITE_P(
     Faults, BmpIsInvalid,
     ::testing::Values(
-        InvalidCase{"SignatureBA", [] { return Patched(Valid8().Bytes(), 1, 'A'); }},
-        InvalidCase{"TwoPlanes", [] { return With(Valid8(), [](BmpFile& f) { f.planes = 2; }); }},
-        InvalidCase{"HeaderOf66Bytes", [] { return With(Valid8(), [](BmpFile& f) { f.headerSize = 66; }); }},
-        InvalidCase{"WidthZero", [] { return With(Valid8(), [](BmpFile& f) { f.width = 0; }); }},
-        InvalidCase{"NegativeWidth", [] { return With(Valid8(), [](BmpFile& f) { f.width = -2; }); }},
-        InvalidCase{"HeightZero", [] { return With(Valid8(), [](BmpFile& f) { f.height = 0; }); }},
-        InvalidCase{"TwoBitsPerPixel", [] { return With(Valid8(), [](BmpFile& f) { f.bitsPerPixel = 2; }); }},
-        InvalidCase{"SixtyFourBitsPerPixel", [] { return With(Valid24(), [](BmpFile& f) { f.bitsPerPixel = 64; }); }},
-        InvalidCase{"Rle8AtFourBits", [] { return With(Valid8(), [](BmpFile& f) { f.bitsPerPixel = 4, f.compression = 1; }); }},
-        InvalidCase{"BitFieldsAt24Bits", [] { return With(Valid24(), [](BmpFile& f) { f.compression = 3, f.masks = {1, 2, 4}; }); }},
-        InvalidCase{"EmbeddedJpeg", [] { return With(Valid24(), [](BmpFile& f) { f.compression = 4; }); }},
+        ByteCase{"SignatureBA", [] { return Patched(Valid8().Bytes(), 1, 'A'); }},
+        ByteCase{"TwoPlanes", [] { return With(Valid8(), [](BmpFile& f) { f.planes = 2; }); }},
+        ByteCase{"HeaderOf66Bytes", [] { return With(Valid8(), [](BmpFile& f) { f.headerSize = 66; }); }},
+        ByteCase{"WidthZero", [] { return With(Valid8(), [](BmpFile& f) { f.width = 0; }); }},
+        ByteCase{"NegativeWidth", [] { return With(Valid8(), [](BmpFile& f) { f.width = -2; }); }},
+        ByteCase{"HeightZero", [] { return With(Valid8(), [](BmpFile& f) { f.height = 0; }); }},
+        ByteCase{"TwoBitsPerPixel", [] { return With(Valid8(), [](BmpFile& f) { f.bitsPerPixel = 2; }); }},
+        ByteCase{"SixtyFourBitsPerPixel", [] { return With(Valid24(), [](BmpFile& f) { f.bitsPerPixel = 64; }); }},
+        ByteCase{"Rle8AtFourBits", [] { return With(Valid8(), [](BmpFile& f) { f.bitsPerPixel = 4, f.compression = 1; }); }},
+        ByteCase{"BitFieldsAt24Bits", [] { return With(Valid24(), [](BmpFile& f) { f.compression = 3, f.masks = {1, 2, 4}; }); }},
+        ByteCase{"EmbeddedJpeg", [] { return With(Valid24(), [](BmpFile& f) { f.compression = 4; }); }},
         // OS/2 2.x calls its Huffman coding 3: it must not be read as bit fields.
-        InvalidCase{"Os2Huffman", [] {
+        ByteCase{"Os2Huffman", [] {
                         return With(Valid24(), [](BmpFile& f) { f.headerSize = 64, f.bitsPerPixel = 16, f.compression = 3; });
                     }},
-        InvalidCase{"HeaderCutShort", [] {
+        ByteCase{"HeaderCutShort", [] {
                         auto b = Valid8().Bytes();
                         b.resize(30);
                         return b;
                     }},
-        InvalidCase{"FileOfThirteenBytes", [] {
+        ByteCase{"FileOfThirteenBytes", [] {
                         auto b = Valid8().Bytes();
                         b.resize(13);
                         return b;
                     }},
-        InvalidCase{"PixelsOneByteShort", [] {
+        ByteCase{"PixelsOneByteShort", [] {
                         auto b = Valid24().Bytes();
                         b.resize(b.size() - 3);  // the last row's padding and one byte of its second pixel
                         return b;
                     }},
-        InvalidCase{"PixelOffsetBeyondTheFile", [] { return Patched(Valid8().Bytes(), 11, 0x10); }},
-        InvalidCase{"IndexBeyondThePalette", [] { return With(Valid8(), [](BmpFile& f) { f.palette.resize(2); }); }},
-        InvalidCase{"NoPaletteAtEightBits", [] { return With(Valid8(), [](BmpFile& f) { f.palette.clear(); }); }},
-        InvalidCase{"RleRunPastTheRowEnd", [] { return ValidRle8({3, 1, 0, 1}).Bytes(); }},
-        InvalidCase{"RleAbsoluteRunPastTheRowEnd", [] { return ValidRle8({0, 3, 1, 1, 1, 0, 0, 1}).Bytes(); }},
-        InvalidCase{"RleRunAboveTheTopRow", [] { return ValidRle8({0, 0, 0, 0, 1, 1, 0, 1}).Bytes(); }},
-        InvalidCase{"RleDeltaOutOfThePicture", [] { return ValidRle8({0, 2, 3, 0, 0, 1}).Bytes(); }},
-        InvalidCase{"RleDataEndsBeforeTheBitmap", [] { return ValidRle8({2, 1, 0, 0}).Bytes(); }},
-        InvalidCase{"RleAbsoluteRunCutShort", [] { return ValidRle8({0, 4, 1}).Bytes(); }},
+        ByteCase{"PixelOffsetBeyondTheFile", [] { return Patched(Valid8().Bytes(), 11, 0x10); }},
+        ByteCase{"IndexBeyondThePalette", [] { return With(Valid8(), [](BmpFile& f) { f.palette.resize(2); }); }},
+        ByteCase{"NoPaletteAtEightBits", [] { return With(Valid8(), [](BmpFile& f) { f.palette.clear(); }); }},
+        ByteCase{"RleRunPastTheRowEnd", [] { return ValidRle8({3, 1, 0, 1}).Bytes(); }},
+        ByteCase{"RleAbsoluteRunPastTheRowEnd", [] { return ValidRle8({0, 3, 1, 1, 1, 0, 0, 1}).Bytes(); }},
+        ByteCase{"RleRunAboveTheTopRow", [] { return ValidRle8({0, 0, 0, 0, 1, 1, 0, 1}).Bytes(); }},
+        ByteCase{"RleDeltaOutOfThePicture", [] { return ValidRle8({0, 2, 3, 0, 0, 1}).Bytes(); }},
+        ByteCase{"RleDataEndsBeforeTheBitmap", [] { return ValidRle8({2, 1, 0, 0}).Bytes(); }},
+        ByteCase{"RleAbsoluteRunCutShort", [] { return ValidRle8({0, 4, 1}).Bytes(); }},
         // Beyond the pixel limit of 30000 x 30000, with only a few bytes of runs.
-        InvalidCase{"RlePicturePastThePixelLimit", [] {
+        ByteCase{"RlePicturePastThePixelLimit", [] {
                         return With(ValidRle8({0, 1}), [](BmpFile& f) { f.width = 30001, f.height = 30000; });
                     }},
         // Within the limit, but the file cannot hold the rows it promises.
-        InvalidCase{"RowsTheFileCannotHold", [] {
+        ByteCase{"RowsTheFileCannotHold", [] {
                         return With(Valid24(), [](BmpFile& f) { f.width = 20000, f.height = 20000; });
                     }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
 TEST(ReadBmp, ZeroBytesGiveAnEmptyPicture) {
     const Picture picture = ReadBmp({});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/image_format_error.h"
+#include "document/byte_case.h"
 #include "document/picture_grid.h"
 
 namespace kadrix {
@@ -26,7 +27,7 @@ struct GifFrame {
     int transparentIndex = -1;
 };
 
-struct GifSpec {
+struct GifLayout {
     int screenWidth = 1, screenHeight = 1;
     std::vector<Pixel> globalColors{};
     std::vector<GifFrame> frames{};
@@ -48,14 +49,14 @@ ColorMapObject* ColorMap(const std::vector<Pixel>& colors) {
 
 // Encodes with giflib. Interlaced frames are written in their stored row order:
 // every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
-std::vector<std::uint8_t> Encode(const GifSpec& spec) {
+std::vector<std::uint8_t> Encode(const GifLayout& layout) {
     std::vector<std::uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = ColorMap(spec.globalColors);
-    EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, 0, global);
-    for (const GifFrame& f : spec.frames) {
+    ColorMapObject* global = ColorMap(layout.globalColors);
+    EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, 0, global);
+    for (const GifFrame& f : layout.frames) {
         if (f.transparentIndex >= 0) {
             const GifByteType control[] = {1, 0, 0, GifByteType(f.transparentIndex)};
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
@@ -94,7 +95,7 @@ struct DecodeCase {
     std::string expected;
 };
 
-// Test names in listings show the case, not its bytes.
+// Test listings show the case's name, not its bytes.
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class GifDecodes : public ::testing::TestWithParam<DecodeCase> {};
@@ -154,17 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    Grid(2, {kBlack, kBlack})}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
-struct FaultCase {
-    const char* name;
-    std::function<std::vector<std::uint8_t>()> bytes;
-};
-
-// Test names in listings show the case, not its bytes.
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
-
-class GifFails : public ::testing::TestWithParam<FaultCase> {};
+class GifFails : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(GifFails, WithAnImageFormatError) {
     try {
@@ -181,29 +174,29 @@ std::vector<std::uint8_t> OneFrame() { return Encode({2, 2, kFour, {{.width = 2,
 INSTANTIATE_TEST_SUITE_P(
     Faults, GifFails,
     ::testing::Values(
-        FaultCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
-        FaultCase{"NotAGif", [] { return std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 0}; }},
-        FaultCase{"NoImage", [] { return Encode({2, 2, kFour, {}}); }},
-        FaultCase{"ScreenOfZeroWidth",
+        ByteCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
+        ByteCase{"NotAGif", [] { return std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 0}; }},
+        ByteCase{"NoImage", [] { return Encode({2, 2, kFour, {}}); }},
+        ByteCase{"ScreenOfZeroWidth",
                   [] {
                       auto b = OneFrame();
                       b[6] = b[7] = 0;
                       return b;
                   }},
         // 65535 x 65535 is beyond the 30000 x 30000 pixels a picture may have.
-        FaultCase{"ScreenPastThePixelLimit",
+        ByteCase{"ScreenPastThePixelLimit",
                   [] {
                       auto b = OneFrame();
                       b[6] = b[7] = b[8] = b[9] = 0xFF;
                       return b;
                   }},
-        FaultCase{"PixelDataCutShort",
+        ByteCase{"PixelDataCutShort",
                   [] {
                       auto b = Encode({8, 8, Greys(16), {{.width = 8, .height = 8, .indices = std::vector<GifPixelType>(64, 5)}}});
                       b.resize(b.size() - 6);
                       return b;
                   }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
 TEST(ReadGifFile, AMissingFileIsAnImageFormatError) {
     EXPECT_THROW(ReadGifFile("/nonexistent/picture.gif"), ImageFormatError);

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "document/image_format_error.h"
+#include "document/byte_case.h"
 #include "document/picture_grid.h"
 
 namespace kadrix {
@@ -21,7 +23,7 @@ using namespace kadrix::testing;
 
 // A PNG described by its samples, one list per row (for palette pictures the
 // indices), written with libpng.
-struct PngSpec {
+struct PngLayout {
     int width = 1, height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -54,25 +56,25 @@ std::vector<std::uint8_t> Pack(const std::vector<unsigned>& samples, int bitDept
     return bytes;
 }
 
-std::vector<std::uint8_t> Encode(const PngSpec& spec) {
+std::vector<std::uint8_t> Encode(const PngLayout& layout) {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPngBytes, NoPngFlush);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (Pixel p : spec.palette) palette.push_back({RedOf(p), GreenOf(p), BlueOf(p)});
+    for (Pixel p : layout.palette) palette.push_back({RedOf(p), GreenOf(p), BlueOf(p)});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    png_color_16 transparent = spec.transparent.value_or(png_color_16{});
-    if (spec.transparent) png_set_tRNS(png, info, nullptr, 0, &transparent);
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
+    png_color_16 transparent = layout.transparent.value_or(png_color_16{});
+    if (layout.transparent) png_set_tRNS(png, info, nullptr, 0, &transparent);
     png_write_info(png, info);
     std::vector<std::vector<std::uint8_t>> packed;
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.rows) packed.push_back(Pack(row, spec.bitDepth));
+    for (const auto& row : layout.rows) packed.push_back(Pack(row, layout.bitDepth));
     for (auto& row : packed) rows.push_back(row.data());
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -87,20 +89,20 @@ constexpr Pixel Grey(std::uint8_t v) { return MakePixel(v, v, v); }
 
 struct DecodeCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::string expected;
     PixelFormat format;
     std::optional<Pixel> transparent = std::nullopt;
 };
 
-// Test names in listings show the case, not its bytes.
+// Test listings show the case's name, not its bytes.
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class PngDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PngDecodes, ToTheExpectedPixels) {
     const DecodeCase& c = GetParam();
-    const Picture picture = ReadPng(Encode(c.spec));
+    const Picture picture = ReadPng(Encode(c.layout));
     EXPECT_EQ(Grid(picture), c.expected);
     EXPECT_EQ(picture.format.palette, c.format.palette);
     EXPECT_EQ(picture.format.bitsPerPixel, c.format.bitsPerPixel);
@@ -156,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"InterlacedGrey2",
                    {.width = 3, .height = 2, .colorType = 0, .bitDepth = 2, .interlaced = true, .rows = {{0, 1, 2}, {3, 2, 1}}},
                    Grid(3, {Grey(0), Grey(85), Grey(170), Grey(255), Grey(170), Grey(85)}), {true, 2}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
 // The transparent colour: a single grey or colour from tRNS, read at the file's
 // depth the way the samples are; or the one fully transparent palette entry.
@@ -191,17 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"NoFullyTransparentEntryGivesNone",
                    {.width = 2, .colorType = 3, .rows = {{1, 2}}, .palette = kFour, .paletteAlpha = {255, 255}},
                    Grid(2, {kRed, kGreen}), {true, 8}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
-struct FaultCase {
-    const char* name;
-    std::function<std::vector<std::uint8_t>()> bytes;
-};
-
-// Test names in listings show the case, not its bytes.
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
-
-class PngFails : public ::testing::TestWithParam<FaultCase> {};
+class PngFails : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(PngFails, WithAnImageFormatError) {
     try {
@@ -214,9 +208,9 @@ TEST_P(PngFails, WithAnImageFormatError) {
 }
 
 std::vector<std::uint8_t> Small() {
-    PngSpec spec{.width = 8, .height = 8};
-    for (int y = 0; y < 8; ++y) spec.rows.push_back(std::vector<unsigned>(24, unsigned(y * 30)));
-    return Encode(spec);
+    PngLayout layout{.width = 8, .height = 8};
+    for (int y = 0; y < 8; ++y) layout.rows.push_back(std::vector<unsigned>(24, unsigned(y * 30)));
+    return Encode(layout);
 }
 
 // Sets a big-endian 32-bit field.
@@ -228,29 +222,29 @@ std::vector<std::uint8_t> With32(std::vector<std::uint8_t> bytes, std::size_t at
 INSTANTIATE_TEST_SUITE_P(
     Faults, PngFails,
     ::testing::Values(
-        FaultCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
-        FaultCase{"NotAPng", [] { return std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }},
-        FaultCase{"CutInsideTheImageData",
+        ByteCase{"NoBytes", [] { return std::vector<std::uint8_t>(); }},
+        ByteCase{"NotAPng", [] { return std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }},
+        ByteCase{"CutInsideTheImageData",
                   [] {
                       auto b = Small();
                       b.resize(b.size() - 20);
                       return b;
                   }},
-        FaultCase{"HeaderChecksumWrong",
+        ByteCase{"HeaderChecksumWrong",
                   [] {
                       auto b = Small();
                       b[29] ^= 1;
                       return b;
                   }},
         // A wrong width makes the header's checksum wrong as well; libpng stops at either.
-        FaultCase{"BeyondThePixelLimit", [] { return With32(With32(Small(), 16, 40000), 20, 40000); }},
-        FaultCase{"NoEndChunk",
+        ByteCase{"BeyondThePixelLimit", [] { return With32(With32(Small(), 16, 40000), 20, 40000); }},
+        ByteCase{"NoEndChunk",
                   [] {
                       auto b = Small();
                       b.resize(b.size() - 12);
                       return b;
                   }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    kCaseName);
 
 // A header promising far more pixels than the image data could inflate to is
 // refused before the picture is allocated; the checksum is made right so that
@@ -265,6 +259,21 @@ TEST(ReadPng, RefusesAHeaderTheImageDataCannotFill) {
     } catch (const ImageFormatError& error) {
         EXPECT_EQ(error.reason(), "image data too short for the picture");
     }
+}
+
+// Found by the fuzzer: a text chunk whose length field claims 1.9 GB made
+// libpng allocate that much for a file of a few hundred bytes. Chunks the
+// reader does not use are now skipped unread; the peak memory of the process
+// shows whether the claim was believed.
+TEST(ReadPng, SkipsATextChunkClaimingTwoGigabytesWithoutAllocatingIt) {
+    std::vector<std::uint8_t> b = Small();
+    const std::vector<std::uint8_t> claim = {0x74, 0x00, 0x00, 0x74, 'i', 'T', 'X', 't', 'L', 'i', 'c', 0, 1, 0};
+    b.insert(b.begin() + 33, claim.begin(), claim.end());  // right after IHDR
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(ReadPng(b), ImageFormatError);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
 }
 
 TEST(ReadPngFile, AMissingFileIsAnImageFormatError) {

@@ -1,0 +1,129 @@
+// Opening a large photo through the JPEG codec, side by side with djpeg
+// decoding the same file with the same IDCT, and the ratio of the two.
+//   jpeg_open_bench --photo=<baseline.jpg> [--progressive=<progressive.jpg>] [benchmark flags]
+// djpeg's time is that of its whole process, as a user would see it; its
+// output goes to /dev/null.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "output/jpeg_codec.h"
+
+extern char** environ;
+
+namespace kadrix {
+namespace {
+
+std::map<std::string, std::string> gPhotos;  // "baseline", "progressive"
+
+// The program's JpegImage lives for the whole run, so each open reuses the
+// memory of the one before.
+void CodecOpen(benchmark::State& state, const std::string& kind) {
+    JpegCodec codec;
+    for (auto _ : state) {
+        codec.loadFromFile(gPhotos[kind]);
+        benchmark::DoNotOptimize(codec.picture().data());
+    }
+}
+
+// A codec made for the one open, as the first open after start-up is.
+void FreshCodecOpen(benchmark::State& state, const std::string& kind) {
+    for (auto _ : state) {
+        auto codec = std::make_unique<JpegCodec>();
+        codec->loadFromFile(gPhotos[kind]);
+        benchmark::DoNotOptimize(codec->picture().data());
+    }
+}
+
+void Djpeg(benchmark::State& state, const std::string& kind) {
+    std::string photo = gPhotos[kind];
+    std::vector<std::string> args = {"djpeg", "-dct", "float", "-outfile", "/dev/null", photo};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("djpeg failed");
+            break;
+        }
+    }
+}
+
+// Prints each codec figure's ratio to djpeg's on the same file after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median of the repetitions stands for the benchmark.
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !medians_.contains(run.run_name.function_name)))
+                seconds_[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+            if (median) medians_.insert(run.run_name.function_name);
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* kind : {"baseline", "progressive"}) {
+            const auto djpeg = seconds_.find(std::string("Djpeg/") + kind);
+            if (djpeg == seconds_.end()) continue;
+            for (const char* codec : {"CodecOpen", "FreshCodecOpen"}) {
+                const auto ours = seconds_.find(std::string(codec) + "/" + kind);
+                if (ours == seconds_.end()) continue;
+                std::printf("ratio %s/%s to djpeg -dct float: %.3f (%.1f ms / %.1f ms)\n", codec, kind,
+                            ours->second / djpeg->second, ours->second * 1e3, djpeg->second * 1e3);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+    std::set<std::string> medians_;
+};
+
+}  // namespace
+}  // namespace kadrix
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--photo=", 8) == 0)
+            kadrix::gPhotos["baseline"] = argv[i] + 8;
+        else if (std::strncmp(argv[i], "--progressive=", 14) == 0)
+            kadrix::gPhotos["progressive"] = argv[i] + 14;
+        else
+            rest.push_back(argv[i]);
+    }
+    if (kadrix::gPhotos.empty()) {
+        std::fprintf(stderr, "usage: %s --photo=<baseline.jpg> [--progressive=<progressive.jpg>] [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    // Wall-clock time: djpeg runs in another process.
+    for (const auto& [kind, photo] : kadrix::gPhotos) {
+        const std::string k = kind;
+        for (auto* b : {benchmark::RegisterBenchmark(("Djpeg/" + k).c_str(), [k](benchmark::State& s) { kadrix::Djpeg(s, k); }),
+                        benchmark::RegisterBenchmark(("CodecOpen/" + k).c_str(), [k](benchmark::State& s) { kadrix::CodecOpen(s, k); }),
+                        benchmark::RegisterBenchmark(("FreshCodecOpen/" + k).c_str(),
+                                                     [k](benchmark::State& s) { kadrix::FreshCodecOpen(s, k); })})
+            b->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    }
+    int count = int(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    kadrix::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
