@@ -17,6 +17,7 @@
 
 #include "base/error.h"
 #include "jpeg_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
@@ -52,19 +53,6 @@ std::string ErrorText(const std::function<void()>& action) {
     return "no error";
 }
 
-// A folder of its own for files a test writes, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char name[] = "/tmp/kadrix-jpeg-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 TEST(JpegCodec, StartsEmptyAtQuality90AndBaseline) {
     JpegCodec codec;
@@ -277,10 +265,10 @@ TEST(JpegCodec, EncodesAnEmptyPictureToZeroBytes) {
     JpegCodec codec;
     codec.assign(Picture(0, 5));
     EXPECT_TRUE(Saved(codec).empty());
-    TempFolder folder;
-    codec.saveToFile(folder.file("empty.jpg"));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("empty.jpg")));
-    EXPECT_EQ(std::filesystem::file_size(folder.file("empty.jpg")), 0u);
+    ScratchFolder folder{"jpeg"};
+    codec.saveToFile(folder.path("empty.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path("empty.jpg")));
+    EXPECT_EQ(std::filesystem::file_size(folder.path("empty.jpg")), 0u);
 }
 
 // libjpeg cannot write a side longer than 65500. The file is created before
@@ -288,8 +276,8 @@ TEST(JpegCodec, EncodesAnEmptyPictureToZeroBytes) {
 TEST(JpegCodec, ReportsLibjpegsCodeForAPictureTooWide) {
     JpegCodec codec;
     codec.assign(Picture(65501, 1, MakePixel(1, 2, 3)));
-    TempFolder folder;
-    const std::string path = folder.file("wide.jpg");
+    ScratchFolder folder{"jpeg"};
+    const std::string path = folder.path("wide.jpg");
     {
         std::FILE* old = std::fopen(path.c_str(), "wb");
         std::fputs("old content", old);
@@ -313,8 +301,8 @@ TEST(JpegCodec, ReportsLibjpegsCodeForDataThatIsNoJpeg) {
 
 // An empty file loads without reading a header; decoding it is libjpeg's error 42.
 TEST(JpegCodec, ReportsLibjpegsCodeForAnEmptyFile) {
-    TempFolder folder;
-    const std::string path = folder.file("empty.jpg");
+    ScratchFolder folder{"jpeg"};
+    const std::string path = folder.path("empty.jpg");
     std::fclose(std::fopen(path.c_str(), "wb"));
     JpegCodec codec;
     codec.loadFromFile(path);
@@ -370,9 +358,9 @@ TEST(JpegCodec, KeepsEitherDataOrPictureAsTheLastUseLeftIt) {
     codec.loadFromFile(kData + "/peacock.default.jpeg");
     EXPECT_EQ(codec.picture().width(), 100);
     EXPECT_EQ(Saved(codec), original);
-    TempFolder folder;
-    codec.saveToFile(folder.file("copy.jpg"));
-    EXPECT_EQ(ReadBytes(folder.file("copy.jpg")), original);
+    ScratchFolder folder{"jpeg"};
+    codec.saveToFile(folder.path("copy.jpg"));
+    EXPECT_EQ(ReadBytes(folder.path("copy.jpg")), original);
 
     codec.assign(Colourful(8, 8));
     EXPECT_TRUE(codec.data().empty());
