@@ -1,5 +1,7 @@
 #include "output/averaging_resample.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -241,7 +243,7 @@ KADRIX_CLONES void SumRows(std::uint16_t* sums, const Pixel* firstRow, std::size
 }
 
 // Exactly 2 x 2 blocks, the zoom to 50 per cent: (a + b + c + d + 2) / 4 per channel.
-KADRIX_CLONES void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
+KADRIX_CLONES void HalveRowPlain(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
     const std::uint8_t* a = Bytes(top);
     const std::uint8_t* b = Bytes(bottom);
     std::uint8_t* o = reinterpret_cast<std::uint8_t*>(out);
@@ -250,6 +252,42 @@ KADRIX_CLONES void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom, s
         for (int lane = 0; lane < 4; ++lane)
             o[i + lane] = std::uint8_t((a[k + lane] + a[k + lane + 4] + b[k + lane] + b[k + lane + 4] + 2) >> 2);
     }
+}
+
+// Four output pixels of 2 x 2 blocks from eight source pixels of each row, as 16-bit
+// channels: vertical sums, then each pair of neighbouring pixels added.
+[[gnu::target("avx2")]] inline __m256i HalveFour(__m256i top, __m256i bottom) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_add_epi16(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero));
+    const __m256i high = _mm256_add_epi16(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero));
+    const __m256i pairsLow = _mm256_add_epi16(low, _mm256_bsrli_epi128(low, 8));
+    const __m256i pairsHigh = _mm256_add_epi16(high, _mm256_bsrli_epi128(high, 8));
+    const __m256i sums = _mm256_unpacklo_epi64(pairsLow, pairsHigh);
+    return _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(2)), 2);
+}
+
+// HalveRowPlain eight output pixels at a time; the compiler's own vectorising of
+// the plain loop shuffles bytes more than this needs.
+[[gnu::target("avx2")]] void HalveRowAvx2(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
+    std::int32_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const __m256i* t = reinterpret_cast<const __m256i*>(top + 2 * std::size_t(i));
+        const __m256i* b = reinterpret_cast<const __m256i*>(bottom + 2 * std::size_t(i));
+        const __m256i first = HalveFour(_mm256_loadu_si256(t), _mm256_loadu_si256(b));
+        const __m256i second = HalveFour(_mm256_loadu_si256(t + 1), _mm256_loadu_si256(b + 1));
+        // packus interleaves the 128-bit halves: put the eight pixels back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    HalveRowPlain(out + i, top + 2 * std::size_t(i), bottom + 2 * std::size_t(i), width - i);
+}
+
+void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        HalveRowAvx2(out, top, bottom, width);
+    else
+        HalveRowPlain(out, top, bottom, width);
 }
 
 // Every cell a block of fx x fy whole source pixels inside the source: integer sums,

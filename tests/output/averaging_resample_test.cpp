@@ -80,6 +80,21 @@ TEST(AveragingResample, HalvingAveragesEachBlockOfFour) {
     EXPECT_EQ(Grid(Resampled(source, 0, 0, 4, 2, 2, 1)), Grid(2, {MakePixel(100, 0, 0), MakePixel(0, 12, 2)}));
 }
 
+TEST(AveragingResample, HalvingWideRowsGivesTheExactMeanInTheVectorLoopAndItsTail) {
+    // 37 output pixels a row: four groups of eight and a tail of five.
+    const Picture source = RandomPicture(74, 6, 7);
+    const Picture half = Resampled(source, 0, 0, 74, 6, 37, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 37; ++i) {
+            const Pixel a = source.at(2 * i, 2 * j), b = source.at(2 * i + 1, 2 * j);
+            const Pixel c = source.at(2 * i, 2 * j + 1), d = source.at(2 * i + 1, 2 * j + 1);
+            const auto mean = [&](std::uint8_t (*channel)(Pixel)) {
+                return std::uint8_t((channel(a) + channel(b) + channel(c) + channel(d) + 2) / 4);
+            };
+            ASSERT_EQ(half.at(i, j), MakePixel(mean(RedOf), mean(GreenOf), mean(BlueOf))) << i << "," << j;
+        }
+}
+
 TEST(AveragingResample, ThreeWholeBlocksAcrossAndOneDown) {
     // 6 x 1 into 2 x 1: cells of three pixels; (10 + 20 + 31) / 3 = 20.33, (0 + 0 + 2) / 3 = 0.67
     const Picture source = Row({MakePixel(10, 0, 0), MakePixel(20, 0, 0), MakePixel(31, 0, 0), MakePixel(0, 0, 0),
