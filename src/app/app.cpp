@@ -162,12 +162,7 @@ void App::SetTargetSize(std::int32_t width, std::int32_t height) {
 }
 
 void App::SizePresetClick(Component entry) {
-    struct Preset { Component entry; std::int32_t width, height; };
-    static constexpr Preset kPresets[] = {
-        {Component::N128x128, 128, 128}, {Component::N120x160, 120, 160}, {Component::N132x176, 132, 176},
-        {Component::N176x208, 176, 208}, {Component::N176x220, 176, 220}, {Component::N240x320, 240, 320},
-    };
-    for (const Preset& p : kPresets) {
+    for (const SizePreset& p : kSizePresets) {
         if (p.entry != entry) continue;
         CheckSizeItem(entry);
         SetTargetSize(p.width, p.height);
@@ -212,16 +207,11 @@ void App::ApplyTargetSize() {
 }
 
 void App::CheckSizeItem(Component item) {
-    constexpr Component kSizeGroup[] = {Component::N128x128, Component::N120x160, Component::N132x176,
-                                        Component::N176x208, Component::N176x220, Component::N240x320,
-                                        Component::N21,      Component::OwnSizeItem};
-    bool inGroup = false;
-    for (Component c : kSizeGroup) inGroup = inGroup || c == item;
-    if (inGroup) {
-        for (Component c : kSizeGroup) shell_.setItemChecked(c, c == item);
-    } else {
+    if (!IsSizeEntry(item)) {
         shell_.setItemChecked(item, true);
+        return;
     }
+    for (Component c : kSizeEntries) shell_.setItemChecked(c, c == item);
 }
 
 }  // namespace kadrix

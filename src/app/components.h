@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -85,6 +86,27 @@ constexpr const ComponentInfo& InfoOf(Component c) { return kComponents[static_c
 constexpr bool IsMenuItem(int number) {
     const auto c = ComponentByNumber(number);
     return c && InfoOf(*c).kind == ComponentKind::MenuItem;
+}
+
+// The Size entries that check one another like radio buttons (the separator is not one).
+inline constexpr Component kSizeEntries[] = {Component::N128x128, Component::N120x160, Component::N132x176,
+                                             Component::N176x208, Component::N176x220, Component::N240x320,
+                                             Component::N21,      Component::OwnSizeItem};
+
+// The six fixed sizes of the Size menu.
+struct SizePreset {
+    Component entry;
+    std::int32_t width, height;
+};
+inline constexpr SizePreset kSizePresets[] = {
+    {Component::N128x128, 128, 128}, {Component::N120x160, 120, 160}, {Component::N132x176, 132, 176},
+    {Component::N176x208, 176, 208}, {Component::N176x220, 176, 220}, {Component::N240x320, 240, 320},
+};
+
+constexpr bool IsSizeEntry(Component c) {
+    for (Component e : kSizeEntries)
+        if (e == c) return true;
+    return false;
 }
 
 // Creation order and table order agree.

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/about_form.h"
+#include "app/qt_text.h"
 #include "app/settings/settings.h"
 #include "base/paths.h"
 
@@ -49,11 +50,6 @@ constexpr MenuEntry kMenu[] = {
     {Component::N12, 1},
 };
 
-constexpr Component kSizeEntries[] = {Component::N128x128, Component::N120x160, Component::N132x176,
-                                      Component::N176x208, Component::N176x220, Component::N240x320,
-                                      Component::N21,      Component::OwnSizeItem};
-
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 }  // namespace
 
@@ -256,9 +252,7 @@ void TForm1::connectHandlers() {
     // A Size entry is checked by its handler when it succeeds, never by the click.
     for (Component c : kSizeEntries)
         connect(action(c), &QAction::triggered, this, [this] { shell_.restoreCheckMarks(); });
-    for (Component c : {Component::N128x128, Component::N120x160, Component::N132x176, Component::N176x208,
-                        Component::N176x220, Component::N240x320})
-        on(c, [c](App& a) { a.SizePresetClick(c); });
+    for (const SizePreset& p : kSizePresets) on(p.entry, [c = p.entry](App& a) { a.SizePresetClick(c); });
     on(Component::N21, [](App& a) { a.N21Click(); });
     on(Component::OwnSizeItem, [](App& a) { a.OwnSizeItemClick(); });
     on(Component::N7, [](App& a) { a.N7Click(); });

@@ -16,14 +16,13 @@
 
 #include "app/about_form.h"
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/settings/settings_form.h"
 #include "output/preview_form.h"
 #include "view/set_size_form.h"
 
 namespace kadrix {
 namespace {
-
-QString Text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 Qt::CursorShape ToQt(CursorShape shape) {
     switch (shape) {

@@ -20,6 +20,12 @@ struct AppState {
     // Memory kept between zooms and turns: the next picture is built here and
     // swapped in, so a failure leaves the shown one whole.
     Picture Spare;
+    // A new or turned picture is shown unscaled: the view paints the source, and
+    // the old scaled display is of no further use.
+    void ShowSourceUnscaled() {
+        DisplayIsSource = true;
+        DisplayBitmap = Picture();
+    }
     const Picture& Displayed() const { return DisplayIsSource ? SourceBitmap : DisplayBitmap; }
     ViewState view;
 

@@ -68,8 +68,7 @@ void OpenImage(App& app, const std::string& path) {
         app.JpegImage().handPictureTo(s.SourceBitmap);
     else
         s.SourceBitmap = std::move(picture);
-    s.DisplayBitmap = Picture();
-    s.DisplayIsSource = true;
+    s.ShowSourceUnscaled();
     PresentNewImage(app, FileTitle(path, s.SourceBitmap.width(), s.SourceBitmap.height(), sizeText));
     s.OpenDialogFileName = path;
     UpdateFolderList(s, path, app.collator());

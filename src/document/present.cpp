@@ -47,8 +47,7 @@ void PasteFromClipboard(App& app) {
     AppState& s = app.state();
     s.SourceBitmap = std::move(*image);
     s.SourceBitmap.transparentColor.reset();
-    s.DisplayIsSource = true;
-    s.DisplayBitmap = Picture();
+    s.ShowSourceUnscaled();
     PresentNewImage(app, ClipboardTitle(s.SourceBitmap.width(), s.SourceBitmap.height()));
 }
 

@@ -21,8 +21,7 @@ void RotateImage(App& app, Turn turn) {
         std::swap(s.SourceBitmap, s.Spare);
         s.SourceBitmap.transparentColor.reset();
         s.SourceBitmap.format = PixelFormat{false, 24};
-        s.DisplayIsSource = true;
-        s.DisplayBitmap = Picture();  // the old scaled display is of no further use
+        s.ShowSourceUnscaled();
     }
     ViewState& v = s.view;
     v.ScaledWidth = s.SourceBitmap.width();

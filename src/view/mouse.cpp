@@ -21,19 +21,23 @@ void KeepAtLeastOnePixel(std::int32_t& side, const auto& otherSideOf) {
     while (otherSideOf(side) < 1 && side < INT32_MAX) ++side;
 }
 
+// A new frame size is taken only while the frame's right and bottom edges stay on
+// the picture; otherwise the frame keeps its last accepted size.
+bool TrySize(ViewState& v, std::int32_t w, std::int32_t h) {
+    if (Wide(v.FrameLeft) + w > Wide(v.ImageLeft) + v.ScaledWidth ||
+        Wide(v.FrameTop) + h > Wide(v.ImageTop) + v.ScaledHeight)
+        return false;
+    v.FrameWidth = w;
+    v.FrameHeight = h;
+    return true;
+}
+
 bool SizeWidth(ViewState& v, std::int32_t x) {
     if (!UsableRatio(v.AspectRatio)) return false;
     std::int32_t w = static_cast<std::int32_t>(Wide(x) - v.FrameLeft);
     const auto heightOf = [&](std::int32_t width) { return HeightForWidth(width, v.AspectRatio); };
     KeepAtLeastOnePixel(w, heightOf);
-    const std::int32_t h = heightOf(w);
-    if (Wide(v.FrameLeft) + w <= Wide(v.ImageLeft) + v.ScaledWidth &&
-        Wide(v.FrameTop) + h <= Wide(v.ImageTop) + v.ScaledHeight) {
-        v.FrameWidth = w;
-        v.FrameHeight = h;
-        return true;
-    }
-    return false;
+    return TrySize(v, w, heightOf(w));
 }
 
 bool SizeHeight(ViewState& v, std::int32_t y) {
@@ -41,14 +45,7 @@ bool SizeHeight(ViewState& v, std::int32_t y) {
     std::int32_t h = static_cast<std::int32_t>(Wide(y) - v.FrameTop);
     const auto widthOf = [&](std::int32_t height) { return WidthForHeight(height, v.AspectRatio); };
     KeepAtLeastOnePixel(h, widthOf);
-    const std::int32_t w = widthOf(h);
-    if (Wide(v.FrameTop) + h <= Wide(v.ImageTop) + v.ScaledHeight &&
-        Wide(v.FrameLeft) + w <= Wide(v.ImageLeft) + v.ScaledWidth) {
-        v.FrameWidth = w;
-        v.FrameHeight = h;
-        return true;
-    }
-    return false;
+    return TrySize(v, widthOf(h), h);
 }
 
 // When a bound stops the frame, the anchor moves to the pointer and the base to
