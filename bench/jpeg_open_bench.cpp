@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "output/jpeg_codec.h"
+#include "formats/jpeg_codec.h"
 
 extern char** environ;
 

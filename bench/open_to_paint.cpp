@@ -11,7 +11,7 @@
 
 #include "app/main_window.h"
 #include "base/file_bytes.h"
-#include "output/jpeg_library.h"
+#include "formats/jpeg_library.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "output/jpeg_codec.h"
+#include "formats/jpeg_codec.h"
 #include "pixels_bench.h"
 
 namespace kadrix::bench {

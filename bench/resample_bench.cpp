@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/rounding.h"
-#include "output/averaging_resample.h"
+#include "pixels/averaging_resample.h"
 #include "pixels_bench.h"
 
 namespace kadrix::bench {

@@ -1,7 +1,7 @@
 // A quarter turn of the photo into a picture whose memory is reused.
 #include <benchmark/benchmark.h>
 
-#include "document/rotation.h"
+#include "pixels/rotation.h"
 #include "pixels_bench.h"
 
 namespace kadrix::bench {

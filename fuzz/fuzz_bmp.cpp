@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/error.h"
-#include "document/bmp_reader.h"
+#include "formats/bmp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

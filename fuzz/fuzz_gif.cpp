@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/gif_reader.h"
-#include "document/image_format_error.h"
+#include "formats/gif_reader.h"
+#include "formats/image_format_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

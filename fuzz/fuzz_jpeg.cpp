@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "output/jpeg_codec.h"
+#include "formats/jpeg_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/image_format_error.h"
-#include "document/png_reader.h"
+#include "formats/image_format_error.h"
+#include "formats/png_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -1,24 +1,21 @@
 #include "app/app.h"
 
-#include "app/extensions.h"
+#include "document/folder_list.h"
 #include "document/open_image.h"
-#include "document/present.h"
+#include "document/paste.h"
 #include "document/rotate_image.h"
 #include "output/preview.h"
 #include "output/save.h"
-#include "app/settings/settings.h"
+#include "program/extensions.h"
+#include "settings/settings.h"
 #include "base/paths.h"
-#include "base/rounding.h"
-#include "base/whole_number.h"
 #include "view/frame_drawing.h"
+#include "view/placement.h"
+#include "view/target_size.h"
 
 namespace kadrix {
 
-App::App(Shell& shell, std::string programFolder) : shell_(shell), programFolder_(std::move(programFolder)) {}
-
-std::string App::CurrentSizeText(std::int32_t width, std::int32_t height) {
-    return "Current size " + std::to_string(width) + " x " + std::to_string(height);
-}
+App::App(Shell& shell, std::string programFolder) : shell_(shell) { state_.ProgramFolder = std::move(programFolder); }
 
 void App::FormCreate(const std::vector<std::string>& args, const SettingsSource& settings) {
     state_.CheckedSizeItem = ComponentNumber(Component::N240x320);
@@ -35,7 +32,7 @@ void App::FormCreate(const std::vector<std::string>& args, const SettingsSource&
     state_.view.ScaledWidth = client.width - 1;
     state_.view.ScaledHeight = client.height - 20;
 
-    LoadSettings(*this, settings);
+    LoadSettings(state_, shell_, settings);
 
     if (!args.empty()) {
         const std::string& path = args.front();
@@ -70,7 +67,7 @@ void App::N3Click() {
     shell_.setItemEnabled(Component::N15, shell_.clipboardHasImage());
 }
 
-void App::N11Click() { shell_.openWithDesktop(programFolder_ + "help.htm"); }
+void App::N11Click() { shell_.openWithDesktop(state_.ProgramFolder + "help.htm"); }
 
 void App::Homepage1Click() { shell_.openWithDesktop(KADRIX_HOME_PAGE_URL); }
 
@@ -78,7 +75,7 @@ void App::N12Click() { shell_.showAbout(); }
 
 void App::Esc1Click() { shell_.closeMainWindow(); }
 
-void App::OpenImage(const std::string& path) { kadrix::OpenImage(*this, path); }
+void App::OpenImage(const std::string& path) { kadrix::OpenImage(state_, shell_, path); }
 
 void App::N5Click() {
     FileDialogRequest request{kOpenFilter, state_.OpenDir, state_.OpenDialogFileName};
@@ -88,25 +85,25 @@ void App::N5Click() {
     }
 }
 
-void App::N15Click() { PasteFromClipboard(*this); }
+void App::N15Click() { PasteFromClipboard(state_, shell_); }
 
-void App::N6Click() { SaveAs(*this); }
+void App::N6Click() { SaveAs(state_, shell_); }
 
-void App::N20Click() { AutoSave(*this); }
+void App::N20Click() { AutoSave(state_); }
 
-void App::N13Click() { ShowPreview(*this); }
+void App::N13Click() { ShowPreview(state_, shell_); }
 
-void App::Left1Click() { RotateImage(*this, Turn::Left); }
+void App::Left1Click() { RotateImage(state_, shell_, Turn::Left); }
 
-void App::Right1Click() { RotateImage(*this, Turn::Right); }
+void App::Right1Click() { RotateImage(state_, shell_, Turn::Right); }
 
-void App::Image1Click() { AdjustSize(*this); }
+void App::Image1Click() { AdjustSize(state_, shell_); }
 
-void App::Image2Click() { TrueSize(*this); }
+void App::Image2Click() { TrueSize(state_, shell_); }
 
-void App::FormMouseWheelUp() { ZoomOut(*this); }
+void App::FormMouseWheelUp() { ZoomOut(state_, shell_); }
 
-void App::FormMouseWheelDown() { ZoomIn(*this); }
+void App::FormMouseWheelDown() { ZoomIn(state_, shell_); }
 
 void App::FormMouseWheel(std::int32_t delta) {
     for (std::int32_t n = wheel_.add(delta); n != 0; n += n > 0 ? -1 : 1) {
@@ -131,8 +128,8 @@ void App::FormKeyDown(Key key) {
         case Key::Up: PreviousFile1Click(); break;
         case Key::Right:
         case Key::Down: NextFile1Click(); break;
-        case Key::KeypadPlus: ZoomIn(*this); break;
-        case Key::KeypadMinus: ZoomOut(*this); break;
+        case Key::KeypadPlus: ZoomIn(state_, shell_); break;
+        case Key::KeypadMinus: ZoomOut(state_, shell_); break;
         default: break;
     }
 }
@@ -148,70 +145,16 @@ void App::FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
     shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
 }
 
-void App::SetTargetSize(std::int32_t width, std::int32_t height) {
-    shell_.setStatusText(0, CurrentSizeText(width, height));
-    state_.TargetWidth = width;
-    state_.TargetHeight = height;
-    ViewState& v = state_.view;
-    v.FrameWidth = width;
-    v.FrameHeight = height;
-    v.AspectRatio = AspectRatioOf(height, width);
-    v.FrameLeft = 0;
-    v.FrameTop = 0;
-    shell_.repaintNow();
-}
+void App::SizePresetClick(Component entry) { kadrix::SizePresetClick(state_, shell_, entry); }
 
-void App::SizePresetClick(Component entry) {
-    for (const SizePreset& p : kSizePresets) {
-        if (p.entry != entry) continue;
-        CheckSizeItem(entry);
-        SetTargetSize(p.width, p.height);
-        state_.CheckedSizeItem = ComponentNumber(entry);
-    }
-}
+void App::N21Click() { kadrix::N21Click(state_, shell_); }
 
-void App::N21Click() {
-    // Nothing to take the size from: no picture, or one shown at no size at all.
-    if (state_.SourceBitmap.empty() || state_.view.ScaledWidth <= 0 || state_.view.ScaledHeight <= 0) return;
-    CheckSizeItem(Component::N21);
-    SetTargetSize(state_.view.ScaledWidth, state_.view.ScaledHeight);
-    state_.CheckedSizeItem = ComponentNumber(Component::N21);
-}
+void App::OwnSizeItemClick() { kadrix::OwnSizeItemClick(shell_); }
 
-void App::OwnSizeItemClick() { shell_.showSetSizeDialog(120, 100); }
-
-void App::N7Click() { SetTargetSize(state_.TargetHeight, state_.TargetWidth); }
+void App::N7Click() { kadrix::N7Click(state_, shell_); }
 
 bool App::SetSizeDialogOk(const std::string& widthText, const std::string& heightText) {
-    const std::int32_t w = ReadWholeNumber(widthText, 640);
-    const std::int32_t h = ReadWholeNumber(heightText, 480);
-    if (w < 1 || h < 1) {
-        shell_.messageBox("Width and height must be larger then 0", "Kadrix", BoxIcon::None, BoxButtons::Ok,
-                          BoxOwner::ActiveDialog);
-        return false;
-    }
-    CheckSizeItem(Component::OwnSizeItem);
-    SetTargetSize(w, h);
-    state_.OtherWidth = w;
-    state_.OtherHeight = h;
-    state_.CheckedSizeItem = ComponentNumber(Component::OwnSizeItem);
-    return true;
-}
-
-void App::ApplyTargetSize() {
-    ViewState& v = state_.view;
-    v.AspectRatio = AspectRatioOf(state_.TargetHeight, state_.TargetWidth);
-    v.FrameWidth = state_.TargetWidth;
-    v.FrameHeight = state_.TargetHeight;
-    shell_.setStatusText(0, CurrentSizeText(state_.TargetWidth, state_.TargetHeight));
-}
-
-void App::CheckSizeItem(Component item) {
-    if (!IsSizeEntry(item)) {
-        shell_.setItemChecked(item, true);
-        return;
-    }
-    for (Component c : kSizeEntries) shell_.setItemChecked(c, c == item);
+    return kadrix::SetSizeDialogOk(state_, shell_, widthText, heightText);
 }
 
 }  // namespace kadrix

@@ -4,11 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/about_form.h"
-#include "app/main_window.h"
-#include "app/settings/settings_form.h"
-#include "output/preview_form.h"
-#include "view/set_size_form.h"
+#include "app/windows.h"
 
 namespace {
 
@@ -34,14 +30,7 @@ int main(int argc, char** argv) {
     // QApplication has taken its own options out of argv; the rest are ours, as bytes.
     std::vector<std::string> args(argv + 1, argv + argc);
 
-    kadrix::TForm1 form1(args);
-    kadrix::TForm2 form2(form1);
-    kadrix::TForm3 form3(form1);
-    kadrix::TForm4 form4(&form1);
-    kadrix::TForm5 form5(&form1);
-    form1.setPreviewWindow(&form4);
-    form1.setAboutBox(&form5);
-
-    form1.show();
+    const kadrix::Windows windows = kadrix::CreateWindows(args);
+    windows.form1->show();
     return application.exec();
 }

@@ -1,20 +1,17 @@
 #include "app/main_window.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QFile>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QWheelEvent>
-#include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include "app/about_form.h"
 #include "app/qt_text.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
+#include "view/target_size.h"
 #include "base/paths.h"
 
 namespace kadrix {
@@ -53,52 +50,24 @@ constexpr MenuEntry kMenu[] = {
 
 }  // namespace
 
-ViewWidget::ViewWidget(TForm1& form, App& app) : QWidget(&form), form_(form), app_(app) {
-    setObjectName("ClientArea");
-    setAccessibleName("Picture and frame");
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-    // Keys reach the main window through the view, which holds the focus.
-    setFocusPolicy(Qt::StrongFocus);
+void TForm1::paintView(Picture& canvas, Pixel background) {
+    guarded([&] { app_->FormPaint(canvas, background); });
 }
 
-void ViewWidget::paintEvent(QPaintEvent*) {
-    if (width() <= 0 || height() <= 0) return;
-    if (canvas_.width() != width() || canvas_.height() != height()) canvas_.resize(width(), height());
-    const QColor face = palette().color(QPalette::Button);
-    form_.guarded([&] { app_.FormPaint(canvas_, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()),
-                                                          std::uint8_t(face.blue()))); });
-    const QImage image(reinterpret_cast<const uchar*>(canvas_.data()), canvas_.width(), canvas_.height(),
-                       qsizetype(canvas_.width()) * 4, QImage::Format_RGB32);
-    QPainter painter(this);
-    painter.drawImage(0, 0, image);
+void TForm1::viewMouseDown(std::int32_t x, std::int32_t y) {
+    guarded([&] { app_->FormMouseDown(x, y); });
 }
 
-void ViewWidget::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    form_.guarded([&] { app_.FormMouseDown(p.x(), p.y()); });
+void TForm1::viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
+    guarded([&] { app_->FormMouseMove(shift, x, y); });
 }
 
-void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    ShiftState shift;
-    shift.left = event->buttons().testFlag(Qt::LeftButton);
-    shift.right = event->buttons().testFlag(Qt::RightButton);
-    shift.middle = event->buttons().testFlag(Qt::MiddleButton);
-    shift.shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    shift.ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    shift.alt = event->modifiers().testFlag(Qt::AltModifier);
-    form_.guarded([&] { app_.FormMouseMove(shift, p.x(), p.y()); });
+void TForm1::viewMouseUp() {
+    guarded([&] { app_->FormMouseUp(); });
 }
 
-void ViewWidget::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
-    form_.guarded([&] { app_.FormMouseWheel(delta); });
-    event->accept();
-}
-
-void ViewWidget::mouseReleaseEvent(QMouseEvent*) {
-    form_.guarded([&] { app_.FormMouseUp(); });
+void TForm1::viewWheel(std::int32_t delta) {
+    guarded([&] { app_->FormMouseWheel(delta); });
 }
 
 TForm1::TForm1(const std::vector<std::string>& args, DesktopHooks hooks) : shell_(*this) {
@@ -107,7 +76,7 @@ TForm1::TForm1(const std::vector<std::string>& args, DesktopHooks hooks) : shell
     app_ = std::make_unique<App>(shell_, ProgramFolder());
     resize(623, 480);  // design size; the stored placement replaces it in FormCreate
     setAcceptDrops(true);
-    view_ = new ViewWidget(*this, *app_);
+    view_ = new ViewWidget(this, *this);
     setCentralWidget(view_);
     view_->setFocus();
     buildMenu();
@@ -158,16 +127,17 @@ void TForm1::buildMenu() {
         a->setObjectName(Text(info.name));
         actions_[e.item] = a;
     }
+    for (Component c : kSizeEntries) actions_[c]->setCheckable(true);
+}
 
-    auto* group = new QActionGroup(this);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (Component c : kSizeEntries) {
-        QAction* a = actions_[c];
-        a->setCheckable(true);
-        group->addAction(a);
+// Core owns every check mark; the menu shows them as core last set them.
+void TForm1::mirrorCheckMarks() {
+    if (!app_) return;
+    for (const auto& [item, a] : actions_) {
+        const bool checked = IsItemChecked(app_->state(), item);
+        if (checked && !a->isCheckable()) a->setCheckable(true);
+        if (a->isCheckable()) a->setChecked(checked);
     }
-    actions_[Component::N240x320]->setChecked(true);
-    shell_.setItemChecked(Component::N240x320, true);
 }
 
 void TForm1::buildStatusBar() {
@@ -249,9 +219,11 @@ void TForm1::connectHandlers() {
     on(Component::N11, [](App& a) { a.N11Click(); });
     on(Component::Homepage1, [](App& a) { a.Homepage1Click(); });
     on(Component::N12, [](App& a) { a.N12Click(); });
-    // A Size entry is checked by its handler when it succeeds, never by the click.
+    // A Size entry is checked by its handler when it succeeds, never by the click:
+    // core's marks are put back at once, before a handler opens a dialog, and
+    // again by the guard when the handler returns.
     for (Component c : kSizeEntries)
-        connect(action(c), &QAction::triggered, this, [this] { shell_.restoreCheckMarks(); });
+        connect(action(c), &QAction::triggered, this, [this] { mirrorCheckMarks(); });
     for (const SizePreset& p : kSizePresets) on(p.entry, [c = p.entry](App& a) { a.SizePresetClick(c); });
     on(Component::N21, [](App& a) { a.N21Click(); });
     on(Component::OwnSizeItem, [](App& a) { a.OwnSizeItemClick(); });

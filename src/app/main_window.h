@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/qt_shell.h"
+#include "view/view_widget.h"
 
 class QLabel;
 class QMenu;
@@ -17,34 +18,13 @@ class QToolButton;
 
 namespace kadrix {
 
-class TForm1;
 class TForm2;
 class TForm3;
 class TForm4;
 class TForm5;
 
-// The client area above the status bar: the picture and the frame, painted from
-// core's composition; the client origin is its top-left corner.
-class ViewWidget : public QWidget {
-    Q_OBJECT
-public:
-    ViewWidget(TForm1& form, App& app);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    TForm1& form_;
-    App& app_;
-    Picture canvas_;
-};
-
 // The main window.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private ViewEvents {
     Q_OBJECT
 public:
     // Builds the window and runs its creation handler with the command-line
@@ -70,10 +50,12 @@ public:
     TForm3* settingsDialog() const { return settings_; }
     TForm2* setSizeDialog() const { return setSize_; }
 
-    // Runs one handler of core inside the error guard.
+    // Runs one handler of core inside the error guard, then shows core's check
+    // marks, which a click on a checkable entry may have changed.
     template <class F>
     void guarded(F&& f) {
-        RunGuarded(shell_, std::forward<F>(f));
+        RunHandler(shell_, std::forward<F>(f));
+        mirrorCheckMarks();
     }
 
 protected:
@@ -84,6 +66,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void paintView(Picture& canvas, Pixel background) override;
+    void viewMouseDown(std::int32_t x, std::int32_t y) override;
+    void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
+    void viewMouseUp() override;
+    void viewWheel(std::int32_t delta) override;
+
+    void mirrorCheckMarks();
     void buildMenu();
     void buildStatusBar();
     void connectHandlers();

@@ -17,8 +17,8 @@
 #include "app/about_form.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
-#include "app/settings/settings_form.h"
 #include "output/preview_form.h"
+#include "settings/settings_form.h"
 #include "view/set_size_form.h"
 
 namespace kadrix {
@@ -144,21 +144,6 @@ void QtShell::setSettingsScaleField(const std::string& text) {
 
 void QtShell::setItemEnabled(Component item, bool enabled) {
     if (QAction* a = form_.action(item)) a->setEnabled(enabled);
-}
-
-void QtShell::setItemChecked(Component item, bool checked) {
-    checked_[item] = checked;
-    if (QAction* a = form_.action(item)) {
-        if (checked && !a->isCheckable()) a->setCheckable(true);
-        a->setChecked(checked);
-    }
-}
-
-void QtShell::restoreCheckMarks() {
-    for (const auto& [item, on] : checked_)
-        if (on) form_.action(item)->setChecked(true);
-    for (const auto& [item, on] : checked_)
-        if (!on) form_.action(item)->setChecked(false);
 }
 
 bool QtShell::clipboardHasImage() const {

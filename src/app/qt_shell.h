@@ -1,11 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
-#include "app/shell.h"
+#include "program/shell.h"
 
 class QAction;
 class QDialog;
@@ -52,7 +51,6 @@ public:
     void setBusy(bool busy) override;
     void setSettingsScaleField(const std::string& text) override;
     void setItemEnabled(Component item, bool enabled) override;
-    void setItemChecked(Component item, bool checked) override;
     bool clipboardHasImage() const override;
     std::optional<Picture> clipboardImage() const override;
     void openWithDesktop(const std::string& fileOrUrl) override;
@@ -69,12 +67,8 @@ public:
 
     void runModal(QDialog& dialog);
 
-    // The check marks as core last set them: a menu click must not move them itself.
-    void restoreCheckMarks();
-
 private:
     TForm1& form_;
-    std::map<Component, bool> checked_;
 };
 
 }  // namespace kadrix

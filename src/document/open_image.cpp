@@ -1,37 +1,29 @@
 #include "document/open_image.h"
 
 #include <exception>
+#include <optional>
 
-#include "app/app.h"
 #include "base/paths.h"
-#include "document/bmp_reader.h"
 #include "document/file_size_text.h"
 #include "document/folder_list.h"
-#include "document/gif_reader.h"
-#include "document/image_format_error.h"
-#include "document/png_reader.h"
-#include "document/present.h"
+#include "formats/bmp_reader.h"
+#include "formats/gif_reader.h"
+#include "formats/png_reader.h"
+#include "program/extensions.h"
+#include "program/shell.h"
+#include "program/state.h"
+#include "view/present.h"
 
 namespace kadrix {
-namespace {
 
-enum class Decoder { Jpeg, Gif, Png, Bmp, None };
-
-Decoder DecoderFor(const std::string& lowerExtension) {
-    if (lowerExtension == ".jpg" || lowerExtension == ".jpeg") return Decoder::Jpeg;
-    if (lowerExtension == ".gif") return Decoder::Gif;
-    if (lowerExtension == ".png") return Decoder::Png;
-    if (lowerExtension == ".bmp") return Decoder::Bmp;
-    return Decoder::None;
+std::string FileTitle(const std::string& path, int width, int height, const std::string& sizeText) {
+    return "Kadrix - " + FileNamePart(path) + " (" + std::to_string(width) + "x" + std::to_string(height) + ") " +
+           sizeText;
 }
 
-}  // namespace
-
-void OpenImage(App& app, const std::string& path) {
-    Shell& shell = app.shell();
-    AppState& s = app.state();
-    const Decoder decoder = DecoderFor(LowerExtension(path));
-    if (decoder == Decoder::None) {
+void OpenImage(AppState& s, Shell& shell, const std::string& path) {
+    const std::optional<ImageFormat> format = FormatOfExtension(LowerExtension(path));
+    if (!format) {
         shell.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
                          BoxOwner::None);
         return;
@@ -40,23 +32,22 @@ void OpenImage(App& app, const std::string& path) {
     Picture picture;
     {
         BusyCursor busy(shell);
-        switch (decoder) {
-            case Decoder::Jpeg:
-                app.JpegImage().loadFromFile(path);
-                app.JpegImage().picture();  // decoded now, under the busy pointer
+        switch (*format) {
+            case ImageFormat::Jpeg:
+                s.JpegImage.loadFromFile(path);
+                s.JpegImage.picture();  // decoded now, under the busy pointer
                 break;
-            case Decoder::Bmp: picture = ReadBmpFile(path); break;
-            case Decoder::Gif:
-            case Decoder::Png:
+            case ImageFormat::Bmp: picture = ReadBmpFile(path); break;
+            case ImageFormat::Gif:
+            case ImageFormat::Png:
                 // Every failure of these two, whatever its cause, is the one box.
                 try {
-                    picture = decoder == Decoder::Gif ? ReadGifFile(path) : ReadPngFile(path);
+                    picture = *format == ImageFormat::Gif ? ReadGifFile(path) : ReadPngFile(path);
                 } catch (const std::exception&) {
                     shell.messageBox("Image format error", "Error", BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
                     return;
                 }
                 break;
-            case Decoder::None: break;
         }
     }
 
@@ -64,14 +55,14 @@ void OpenImage(App& app, const std::string& path) {
     // previous picture in place.
     const std::string sizeText = FileSizeText(path);
 
-    if (decoder == Decoder::Jpeg)
-        app.JpegImage().handPictureTo(s.SourceBitmap);
+    if (*format == ImageFormat::Jpeg)
+        s.JpegImage.handPictureTo(s.SourceBitmap);
     else
         s.SourceBitmap = std::move(picture);
     s.ShowSourceUnscaled();
-    PresentNewImage(app, FileTitle(path, s.SourceBitmap.width(), s.SourceBitmap.height(), sizeText));
+    PresentNewImage(s, shell, FileTitle(path, s.SourceBitmap.width(), s.SourceBitmap.height(), sizeText));
     s.OpenDialogFileName = path;
-    UpdateFolderList(s, path, app.collator());
+    UpdateFolderList(s, path, s.Collator);
 }
 
 }  // namespace kadrix

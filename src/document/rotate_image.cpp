@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "app/app.h"
-#include "document/rotation.h"
+#include "pixels/rotation.h"
+#include "program/shell.h"
+#include "program/state.h"
+#include "view/placement.h"
 
 namespace kadrix {
 
-void RotateImage(App& app, Turn turn) {
-    AppState& s = app.state();
+void RotateImage(AppState& s, Shell& shell, Turn turn) {
     if (s.SourceBitmap.empty()) return;
-    Shell& shell = app.shell();
     {
         BusyCursor busy(shell);
         // Into the spare buffer first: if it cannot be made, nothing has changed.

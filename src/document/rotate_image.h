@@ -2,12 +2,13 @@
 
 namespace kadrix {
 
-class App;
+struct AppState;
+class Shell;
 
 enum class Turn { Left, Right };
 
 // Turns the picture itself a quarter turn and shows it at 100 per cent; the
 // frame, target, title and folder list stay as they were.
-void RotateImage(App& app, Turn turn);
+void RotateImage(AppState& state, Shell& shell, Turn turn);
 
 }  // namespace kadrix

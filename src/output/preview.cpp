@@ -2,10 +2,11 @@
 
 #include <sstream>
 
-#include "app/app.h"
 #include "base/rounding.h"
-#include "output/jpeg_codec.h"
+#include "formats/jpeg_codec.h"
 #include "output/render_target.h"
+#include "program/shell.h"
+#include "program/state.h"
 
 namespace kadrix {
 
@@ -15,8 +16,7 @@ std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t 
            " KB)";
 }
 
-void ShowPreview(App& app) {
-    const AppState& s = app.state();
+void ShowPreview(const AppState& s, Shell& shell) {
     if (s.SourceBitmap.empty()) return;
     // A codec of its own: fresh, so the preview is always encoded baseline and
     // the program's codec keeps what it holds.
@@ -29,7 +29,7 @@ void ShowPreview(App& app) {
     stream.seekg(0);
     codec.loadFromStream(stream);
     const Picture& previewBitmap = codec.picture();
-    app.shell().showPreview(previewBitmap, PreviewCaption(s.TargetWidth, s.TargetHeight, bytes));
+    shell.showPreview(previewBitmap, PreviewCaption(s.TargetWidth, s.TargetHeight, bytes));
 }
 
 }  // namespace kadrix

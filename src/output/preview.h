@@ -6,13 +6,14 @@
 
 namespace kadrix {
 
-class App;
+struct AppState;
+class Shell;
 
 // "Preview - 240x320 (12 KB)": the kilobytes rounded half to even.
 std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes);
 
 // "Preview...": the crop at the target size after a baseline JPEG round trip at
 // the quality in force, shown in the preview window. Writes nothing, changes nothing.
-void ShowPreview(App& app);
+void ShowPreview(const AppState& state, Shell& shell);
 
 }  // namespace kadrix

@@ -4,7 +4,7 @@
 
 #include "base/error.h"
 #include "base/rounding.h"
-#include "output/averaging_resample.h"
+#include "pixels/averaging_resample.h"
 
 namespace kadrix {
 namespace {

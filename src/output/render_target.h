@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/picture.h"
-#include "view/view_state.h"
+#include "program/view_state.h"
 
 namespace kadrix {
 

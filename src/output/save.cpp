@@ -1,19 +1,19 @@
 #include "output/save.h"
 
-#include "app/app.h"
 #include "base/paths.h"
 #include "output/render_target.h"
+#include "program/shell.h"
+#include "program/state.h"
 
 namespace kadrix {
 namespace {
 
 // The crop, encoded by the program's codec at the quality in force, written to
 // path; the counter and the folder move only once the file is written.
-void SaveCrop(App& app, const std::string& path) {
-    AppState& s = app.state();
+void SaveCrop(AppState& s, const std::string& path) {
     {
         const Picture picture = RenderTarget(s.SourceBitmap, s.view, s.TargetWidth, s.TargetHeight);
-        JpegCodec& codec = app.JpegImage();
+        JpegCodec& codec = s.JpegImage;
         codec.setQuality(s.JpegQuality);
         codec.assign(picture);
         codec.saveToFile(path);
@@ -32,21 +32,19 @@ std::string CounterText(std::int32_t counter) {
     return std::string(zeros, '0').append(std::to_string(counter));
 }
 
-void SaveAs(App& app) {
-    AppState& s = app.state();
+void SaveAs(AppState& s, Shell& shell) {
     if (s.SourceBitmap.empty()) return;
     if (s.AutoSaveEnabled) s.SaveDialogFileName = NumberedName(s);
     const std::optional<std::string> path =
-        app.shell().runSaveDialog(FileDialogRequest{"JPEG|*jpg", s.SaveDir, s.SaveDialogFileName});
+        shell.runSaveDialog(FileDialogRequest{"JPEG|*jpg", s.SaveDir, s.SaveDialogFileName});
     if (!path) return;
     s.SaveDialogFileName = *path;
-    SaveCrop(app, *path);
+    SaveCrop(s, *path);
 }
 
-void AutoSave(App& app) {
-    AppState& s = app.state();
+void AutoSave(AppState& s) {
     if (s.SourceBitmap.empty()) return;
-    SaveCrop(app, NumberedName(s) + ".jpg");
+    SaveCrop(s, NumberedName(s) + ".jpg");
 }
 
 }  // namespace kadrix

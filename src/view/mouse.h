@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/cursor_shape.h"
-#include "view/view_state.h"
+#include "program/view_state.h"
 
 namespace kadrix {
 

@@ -4,11 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/main_window.h"
-
 namespace kadrix {
 
-TForm2::TForm2(TForm1& form1) : QDialog(&form1), form1_(form1) {
+TForm2::TForm2(QWidget* parent, int otherWidth, int otherHeight, OkHandler ok)
+    : QDialog(parent), ok_(std::move(ok)) {
     setObjectName("TForm2");
     setWindowTitle("Set size");
     setFixedSize(232, 83);
@@ -45,21 +44,15 @@ TForm2::TForm2(TForm1& form1) : QDialog(&form1), form1_(form1) {
     button1_->setFocus();
 
     // Filled once, at creation; later showings keep whatever was typed.
-    const AppState& s = form1_.app().state();
-    edit1_->setText(QString::number(s.OtherWidth));
-    edit2_->setText(QString::number(s.OtherHeight));
+    edit1_->setText(QString::number(otherWidth));
+    edit2_->setText(QString::number(otherHeight));
 
     connect(button1_, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
-    form1_.setSetSizeDialog(this);
 }
 
 void TForm2::Button1Click() {
-    bool close = false;
-    form1_.guarded([&] {
-        close = form1_.app().SetSizeDialogOk(edit1_->text().toStdString(), edit2_->text().toStdString());
-    });
-    if (close) accept();
+    if (ok_(edit1_->text().toStdString(), edit2_->text().toStdString())) accept();
 }
 
 }  // namespace kadrix

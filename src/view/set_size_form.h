@@ -1,19 +1,22 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <string>
 
 class QLineEdit;
 class QPushButton;
 
 namespace kadrix {
 
-class TForm1;
-
 // The "Set size" dialog: a free width and height for the target size.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(TForm1& form1);
+    // OK hands the two texts to ok, which says whether the dialog closes. The
+    // fields start at the "Other size..." values in force at creation.
+    using OkHandler = std::function<bool(const std::string& widthText, const std::string& heightText)>;
+    TForm2(QWidget* parent, int otherWidth, int otherHeight, OkHandler ok);
 
     QLineEdit* edit1() const { return edit1_; }
     QLineEdit* edit2() const { return edit2_; }
@@ -23,7 +26,7 @@ public:
 private:
     void Button1Click();
 
-    TForm1& form1_;
+    OkHandler ok_;
     QLineEdit* edit1_;
     QLineEdit* edit2_;
     QPushButton* button1_;

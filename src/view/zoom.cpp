@@ -2,18 +2,20 @@
 
 #include <utility>
 
-#include "app/app.h"
 #include "base/rounding.h"
-#include "output/averaging_resample.h"
+#include "pixels/averaging_resample.h"
+#include "program/shell.h"
+#include "program/state.h"
+#include "view/placement.h"
 
 namespace kadrix {
 namespace {
 
-void ShowScale(App& app, const char* prefix) {
-    app.shell().setStatusText(1, prefix + std::to_string(app.state().view.ScalePercent) + "%");
+void ShowScale(const AppState& s, Shell& shell, const char* prefix) {
+    shell.setStatusText(1, prefix + std::to_string(s.view.ScalePercent) + "%");
 }
 
-void ShowScaleField(App& app) { app.shell().setSettingsScaleField(std::to_string(app.state().view.ScalePercent)); }
+void ShowScaleField(const AppState& s, Shell& shell) { shell.setSettingsScaleField(std::to_string(s.view.ScalePercent)); }
 
 // The display at width x height, built from the whole source into the spare
 // buffer and then swapped in, so that a failure leaves the shown picture as it was.
@@ -33,8 +35,7 @@ void RebuildDisplay(AppState& s, std::int32_t width, std::int32_t height) {
 
 }  // namespace
 
-void ApplyScale(App& app, std::int32_t percent, bool force) {
-    AppState& s = app.state();
+void ApplyScale(AppState& s, Shell& shell, std::int32_t percent, bool force) {
     ViewState& v = s.view;
     const std::int32_t w = ScaleBy(s.SourceBitmap.width(), percent);
     const std::int32_t h = ScaleBy(s.SourceBitmap.height(), percent);
@@ -42,60 +43,58 @@ void ApplyScale(App& app, std::int32_t percent, bool force) {
                         std::int64_t(h) >= std::int64_t(v.FrameTop) + v.FrameHeight;
     if (!covers && !force) {
         v.ScalePercent += v.ScaleStep;
-        app.shell().repaintNow();
+        shell.repaintNow();
         return;
     }
     {
-        BusyCursor busy(app.shell());
+        BusyCursor busy(shell);
         RebuildDisplay(s, w, h);
     }
     v.ScaledWidth = w;
     v.ScaledHeight = h;
-    const ClientSize client = app.shell().clientSize();
+    const ClientSize client = shell.clientSize();
     UpdateFitFlags(v, client);
     ClampImageOffset(v, client);
-    app.shell().repaintNow();
+    shell.repaintNow();
 }
 
-void ZoomIn(App& app) {
-    ViewState& v = app.state().view;
+void ZoomIn(AppState& s, Shell& shell) {
+    ViewState& v = s.view;
     if (v.ScalePercent >= 100) return;
     v.ScalePercent = std::min(v.ScalePercent + v.ScaleStep, 100);
-    ShowScaleField(app);
-    ApplyScale(app, v.ScalePercent, false);
-    ShowScale(app, "Scale ");
+    ShowScaleField(s, shell);
+    ApplyScale(s, shell, v.ScalePercent, false);
+    ShowScale(s, shell, "Scale ");
 }
 
-void ZoomOut(App& app) {
-    ViewState& v = app.state().view;
+void ZoomOut(AppState& s, Shell& shell) {
+    ViewState& v = s.view;
     if (v.ScalePercent <= 0) return;
     v.ScalePercent = std::max(v.ScalePercent - v.ScaleStep, 0);
-    ShowScaleField(app);
-    ApplyScale(app, v.ScalePercent, false);
-    ShowScale(app, "Scale ");
+    ShowScaleField(s, shell);
+    ApplyScale(s, shell, v.ScalePercent, false);
+    ShowScale(s, shell, "Scale ");
 }
 
-void AdjustSize(App& app) {
-    AppState& s = app.state();
+void AdjustSize(AppState& s, Shell& shell) {
     if (s.SourceBitmap.empty()) return;
-    const ClientSize client = app.shell().clientSize();
+    const ClientSize client = shell.clientSize();
     // A view area of no width or height has no scale that fits.
     if (client.width <= 0 || client.viewHeight() <= 0) return;
     const double a = static_cast<double>(100 / (Extended(s.SourceBitmap.width()) / client.width));
     const double b = static_cast<double>(100 / (Extended(s.SourceBitmap.height()) / client.viewHeight()));
     s.view.ScalePercent = Truncate(a > b ? b : a);
-    ApplyScale(app, s.view.ScalePercent, true);
-    ShowScale(app, "Scale: ");
-    ShowScaleField(app);
+    ApplyScale(s, shell, s.view.ScalePercent, true);
+    ShowScale(s, shell, "Scale: ");
+    ShowScaleField(s, shell);
 }
 
-void TrueSize(App& app) {
-    AppState& s = app.state();
+void TrueSize(AppState& s, Shell& shell) {
     if (s.SourceBitmap.empty()) return;
     s.view.ScalePercent = 100;
-    ApplyScale(app, 100, true);
-    ShowScale(app, "Scale: ");
-    ShowScaleField(app);
+    ApplyScale(s, shell, 100, true);
+    ShowScale(s, shell, "Scale: ");
+    ShowScaleField(s, shell);
 }
 
 std::int32_t WheelNotches::add(std::int32_t delta) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "support/fake_shell.h"
 
 namespace kadrix {
@@ -63,7 +63,7 @@ TEST(FormCreate, CommandLineExtensionIsTestedAfterLowerCasing) {
     for (const auto& c : cases) {
         FakeShell shell;
         App app(shell, "/opt/kadrix/");
-        RunGuarded(shell, [&] { app.FormCreate(c.args, NoSettings()); });
+        RunHandler(shell, [&] { app.FormCreate(c.args, NoSettings()); });
         ASSERT_EQ(shell.boxes.size(), 1u) << c.args.front();
         EXPECT_EQ(shell.boxes.front().text, c.box);
         EXPECT_EQ(shell.boxes.front().owner, std::string(c.box).starts_with("Cannot") ? BoxOwner::MainWindow : BoxOwner::None);
@@ -119,12 +119,12 @@ TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
     EXPECT_EQ(s.shell.closeRequests, 1);
 }
 
-TEST(RunGuarded, ShowsTheDefaultErrorReportAndGoesOn) {
+TEST(RunHandler, ShowsTheDefaultErrorReportAndGoesOn) {
     FakeShell shell;
-    RunGuarded(shell, [] { throw UserError("JPEG error #53"); });
-    RunGuarded(shell, [] { throw UserError("Done."); });
+    RunHandler(shell, [] { throw UserError("JPEG error #53"); });
+    RunHandler(shell, [] { throw UserError("Done."); });
     bool ran = false;
-    RunGuarded(shell, [&] { ran = true; });
+    RunHandler(shell, [&] { ran = true; });
     EXPECT_TRUE(ran);
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[0].text, "JPEG error #53.");

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "program/state.h"
 #include "support/scratch_folder.h"
 
 namespace kadrix {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
 
@@ -38,7 +38,7 @@ struct Started {
     // One handler run as the window runs it: a raised error becomes the report.
     template <class F>
     void handler(F f) {
-        RunGuarded(shell, f);
+        RunHandler(shell, f);
     }
 };
 
@@ -167,7 +167,7 @@ TEST(Paste, AnImageThatVanishedIsReportedAndNothingChanges) {
     VanishingClipboard shell;
     App app(shell, "/opt/kadrix/");
     app.FormCreate({}, NoSettings());
-    RunGuarded(shell, [&] { app.N15Click(); });
+    RunHandler(shell, [&] { app.N15Click(); });
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].text, "Unsupported clipboard format.");
     EXPECT_EQ(shell.caption, "Kadrix");

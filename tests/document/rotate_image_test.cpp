@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "support/fake_shell.h"
 #include "view/zoom.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
-#include "document/picture_grid.h"
-#include "output/resample_reference.h"
+#include "support/picture_grid.h"
+#include "support/resample_reference.h"
 
 namespace kadrix {
 

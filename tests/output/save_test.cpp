@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "base/file_bytes.h"
-#include "output/jpeg_library.h"
+#include "formats/jpeg_library.h"
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
 
@@ -50,7 +50,7 @@ struct Saving {
     AppState& st() { return app.state(); }
     std::string dir() const { return scratch.dir(); }
     void run(void (*command)(App&)) {
-        RunGuarded(shell, [&] { command(app); });
+        RunHandler(shell, [&] { command(app); });
     }
 };
 

@@ -14,7 +14,7 @@
 
 #include "app/about_form.h"
 #include "app/main_window.h"
-#include "app/settings/settings_form.h"
+#include "settings/settings_form.h"
 #include "output/preview_form.h"
 #include "view/set_size_form.h"
 

@@ -11,11 +11,4 @@ BoxAnswer FakeShell::messageBox(const std::string& text, const std::string& boxC
     return a;
 }
 
-std::vector<Component> FakeShell::checkedItems() const {
-    std::vector<Component> out;
-    for (const auto& [item, on] : checked)
-        if (on) out.push_back(item);
-    return out;
-}
-
 }  // namespace kadrix

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "program/shell.h"
 
 namespace kadrix {
 
@@ -29,7 +29,6 @@ public:
     std::vector<Box> boxes;
     std::deque<BoxAnswer> answers;  // empty: every box answers OK
     std::map<Component, bool> enabled;
-    std::map<Component, bool> checked;
     std::optional<Picture> clipboard;
     std::vector<bool> busyChanges;
     std::string scaleField = "(no dialog)";
@@ -56,7 +55,6 @@ public:
     void setBusy(bool on) override { busyChanges.push_back(on); }
     void setSettingsScaleField(const std::string& text) override { scaleField = text; }
     void setItemEnabled(Component item, bool on) override { enabled[item] = on; }
-    void setItemChecked(Component item, bool on) override { checked[item] = on; }
     bool clipboardHasImage() const override { return clipboard.has_value(); }
     std::optional<Picture> clipboardImage() const override { return clipboard; }
     void openWithDesktop(const std::string& fileOrUrl) override { opened.push_back(fileOrUrl); }
@@ -78,9 +76,6 @@ public:
     void showAbout() override { ++aboutShown; }
     void showSetSizeDialog(int dx, int dy) override { setSizeDialogAt.push_back({dx, dy}); }
     void closeMainWindow() override { ++closeRequests; }
-
-    // The checked entries, in component order.
-    std::vector<Component> checkedItems() const;
 };
 
 }  // namespace kadrix

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "support/fake_shell.h"
 
 namespace kadrix {
@@ -139,7 +139,7 @@ TEST(Zoom, APictureTooLargeToMakeIsReportedAndTheShownOneStays) {
     ApplyScale(z.app, 50, true);
     const Picture before = z.st().Displayed();
     // 1000000 per cent: a display of 10^12 pixels, which no machine can hold.
-    RunGuarded(z.shell, [&] { ApplyScale(z.app, 1000000, true); });
+    RunHandler(z.shell, [&] { ApplyScale(z.app, 1000000, true); });
     ASSERT_EQ(z.shell.boxes.size(), 1u);
     EXPECT_EQ(z.shell.boxes[0].text, "Out of memory.");
     EXPECT_EQ(z.v().ScaledWidth, 50);

@@ -1,0 +1,25 @@
+#include "document/paste.h"
+
+#include "base/error.h"
+#include "program/shell.h"
+#include "program/state.h"
+#include "view/present.h"
+
+namespace kadrix {
+
+std::string ClipboardTitle(int width, int height) {
+    return "Kadrix - (" + std::to_string(width) + "x" + std::to_string(height) + ") Clipboard";
+}
+
+void PasteFromClipboard(AppState& s, Shell& shell) {
+    if (!shell.clipboardHasImage()) return;
+    std::optional<Picture> image = shell.clipboardImage();
+    // The image went away between the menu opening and the command.
+    if (!image) throw UserError("Unsupported clipboard format");
+    s.SourceBitmap = std::move(*image);
+    s.SourceBitmap.transparentColor.reset();
+    s.ShowSourceUnscaled();
+    PresentNewImage(s, shell, ClipboardTitle(s.SourceBitmap.width(), s.SourceBitmap.height()));
+}
+
+}  // namespace kadrix

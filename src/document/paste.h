@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace kadrix {
+
+struct AppState;
+class Shell;
+
+// "Paste from clipboard": the clipboard's image becomes the picture.
+void PasteFromClipboard(AppState& state, Shell& shell);
+
+// "Kadrix - (800x600) Clipboard".
+std::string ClipboardTitle(int width, int height);
+
+}  // namespace kadrix

@@ -1,0 +1,218 @@
+#include "formats/jpeg_library.h"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <bit>
+#include <csetjmp>
+#include <string>
+
+#include "base/error.h"
+#include "base/picture_limit.h"
+
+namespace kadrix {
+namespace {
+
+// Pixel is 0xFFRRGGBB in native order: B, G, R, A in memory on little-endian
+// machines. libjpeg writes 0xFF into the fourth byte when it decodes.
+constexpr J_COLOR_SPACE kPixelSpace = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE kPixelSpaceIn = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// libjpeg's error manager comes first, so the pointer libjpeg hands back is the bridge's.
+struct ErrorBridge {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+extern "C" void JpegJumpBack(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorBridge*>(cinfo->err)->jump, 1); }
+extern "C" void JpegKeepQuiet(j_common_ptr) {}
+extern "C" void JpegIgnoreMessage(j_common_ptr, int) {}
+
+// Runs one step of libjpeg work with its errors jumping back here, and gives
+// 0 or libjpeg's message code. Steps are plain functions over plain data, so
+// the jump skips no destructor.
+template <typename Job>
+int RunJpegStep(ErrorBridge& bridge, void (*step)(Job*), Job* job) {
+    if (setjmp(bridge.jump) != 0) return bridge.manager.msg_code;
+    step(job);
+    return 0;
+}
+
+[[noreturn]] void ThrowJpegError(int code) { throw UserError("JPEG error #" + std::to_string(code)); }
+
+// Owns one libjpeg object of either kind and destroys it however the work ends.
+template <typename Struct, void (*Destroy)(Struct*)>
+class Session {
+public:
+    Session() {
+        jpeg_std_error(&bridge_.manager);
+        bridge_.manager.error_exit = JpegJumpBack;
+        bridge_.manager.output_message = JpegKeepQuiet;
+        bridge_.manager.emit_message = JpegIgnoreMessage;
+        cinfo.err = &bridge_.manager;
+    }
+    ~Session() { Destroy(&cinfo); }  // safe on a never-created object: its memory manager is null
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    template <typename Job>
+    void run(void (*step)(Job*), Job& job) {
+        const int code = RunJpegStep(bridge_, step, &job);
+        if (code != 0) ThrowJpegError(code);
+    }
+
+    Struct cinfo{};
+
+private:
+    ErrorBridge bridge_{};
+};
+
+using Decompression = Session<jpeg_decompress_struct, jpeg_destroy_decompress>;
+
+struct DecodeJob {
+    jpeg_decompress_struct* cinfo;
+    const std::uint8_t* data;
+    std::size_t size;
+    JSAMPARRAY rows;
+};
+
+void ReadHeaderStep(DecodeJob* job) {
+    jpeg_create_decompress(job->cinfo);
+    jpeg_mem_src(job->cinfo, job->data, static_cast<unsigned long>(job->size));
+    jpeg_read_header(job->cinfo, TRUE);
+}
+
+bool FourComponents(const jpeg_decompress_struct& cinfo) {
+    return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+void SetUpStep(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = job->cinfo;
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = 1;
+    cinfo->dct_method = JDCT_FLOAT;
+    cinfo->do_fancy_upsampling = TRUE;
+    cinfo->do_block_smoothing = TRUE;
+    cinfo->buffered_image = FALSE;
+    // Four-component files arrive as CMYK (libjpeg turns YCCK into it), one byte
+    // per ink in the picture's own four bytes, and are converted afterwards.
+    cinfo->out_color_space = FourComponents(*cinfo) ? JCS_CMYK : kPixelSpace;
+    jpeg_calc_output_dimensions(cinfo);
+}
+
+void DecodeStep(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = job->cinfo;
+    jpeg_start_decompress(cinfo);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION done = cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, job->rows + done, cinfo->output_height - done) == 0) break;
+    }
+    jpeg_finish_decompress(cinfo);
+}
+
+// Adobe's CMYK files store the inks inverted (255 = no ink); others store them plainly.
+void CmykToRgb(Picture& picture, bool inverted) {
+    const auto scale = [](unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); };
+    std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(picture.data());
+    for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
+        std::uint8_t* p = bytes + 4 * i;
+        unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        picture.data()[i] = MakePixel(scale(c, k), scale(m, k), scale(y, k));
+    }
+}
+
+}  // namespace
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
+    Decompression session;
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr};
+    session.run(ReadHeaderStep, job);
+    const jpeg_decompress_struct& cinfo = session.cinfo;
+    return {int(cinfo.image_width), int(cinfo.image_height), cinfo.jpeg_color_space == JCS_GRAYSCALE,
+            jpeg_has_multiple_scans(&session.cinfo) != 0};
+}
+
+void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
+    Decompression session;
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr};
+    session.run(ReadHeaderStep, job);
+    session.run(SetUpStep, job);
+    const jpeg_decompress_struct& cinfo = session.cinfo;
+    if (!WithinPictureLimit(cinfo.output_width, cinfo.output_height)) ThrowJpegError(JERR_IMAGE_TOO_BIG);
+
+    picture.resize(int(cinfo.output_width), int(cinfo.output_height));
+    std::vector<JSAMPROW> rows(cinfo.output_height);
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = reinterpret_cast<JSAMPROW>(picture.row(int(y)));
+    job.rows = rows.data();
+    session.run(DecodeStep, job);
+
+    if (FourComponents(cinfo)) CmykToRgb(picture, cinfo.saw_Adobe_marker);
+    const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    picture.format = {grey, grey ? 8 : 24};
+    picture.transparentColor.reset();
+}
+
+namespace {
+
+using Compression = Session<jpeg_compress_struct, jpeg_destroy_compress>;
+
+struct EncodeJob {
+    jpeg_compress_struct* cinfo;
+    JSAMPARRAY rows;
+    JDIMENSION width, height;
+    int quality;
+    bool progressive;
+    unsigned char** buffer;
+    unsigned long* size;
+};
+
+void EncodeStep(EncodeJob* job) {
+    jpeg_compress_struct* cinfo = job->cinfo;
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, job->buffer, job->size);
+    cinfo->image_width = job->width;
+    cinfo->image_height = job->height;
+    // The picture's own four-byte pixels; libjpeg converts them to YCbCr exactly
+    // as it would three-byte RGB, and jpeg_set_defaults chooses the same for both.
+    cinfo->input_components = 4;
+    cinfo->in_color_space = kPixelSpaceIn;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, job->quality, TRUE);
+    cinfo->dct_method = JDCT_FLOAT;
+    if (job->progressive) jpeg_simple_progression(cinfo);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        const JDIMENSION done = cinfo->next_scanline;
+        if (jpeg_write_scanlines(cinfo, job->rows + done, cinfo->image_height - done) == 0) break;
+    }
+    jpeg_finish_compress(cinfo);
+}
+
+// libjpeg's memory destination grows its buffer with malloc; this frees it.
+struct MallocBuffer {
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    ~MallocBuffer() { std::free(data); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive) {
+    std::vector<JSAMPROW> rows(std::size_t(picture.height()));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(picture.row(int(y))));  // libjpeg only reads them
+    MallocBuffer buffer;
+    Compression session;
+    EncodeJob job{&session.cinfo, rows.data(), JDIMENSION(picture.width()), JDIMENSION(picture.height()),
+                  quality, progressive, &buffer.data, &buffer.size};
+    session.run(EncodeStep, job);
+    return std::vector<std::uint8_t>(buffer.data, buffer.data + buffer.size);
+}
+
+}  // namespace kadrix

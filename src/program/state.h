@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/path_collation.h"
+#include "base/picture.h"
+#include "formats/jpeg_codec.h"
+#include "program/components.h"
+#include "program/view_state.h"
+
+namespace kadrix {
+
+// The program's process-wide state, owned by the main window for the whole run.
+struct AppState {
+    // The folder of the program file, with its trailing "/".
+    std::string ProgramFolder;
+    // The one JPEG codec object: it decodes opened JPEG files and encodes saved ones.
+    JpegCodec JpegImage;
+    // Orders the folder list; made once, from the locale of the environment.
+    PathCollator Collator;
+
+    Picture SourceBitmap;   // the picture at full resolution
+    Picture DisplayBitmap;  // SourceBitmap at ScalePercent, unless DisplayIsSource
+    // A new picture is shown unscaled: the view then paints SourceBitmap itself
+    // rather than a copy of a photo that may be hundreds of megabytes.
+    bool DisplayIsSource = false;
+    // Memory kept between zooms and turns: the next picture is built here and
+    // swapped in, so a failure leaves the shown one whole.
+    Picture Spare;
+    // A new or turned picture is shown unscaled: the view paints the source, and
+    // the old scaled display is of no further use.
+    void ShowSourceUnscaled() {
+        DisplayIsSource = true;
+        DisplayBitmap = Picture();
+    }
+    const Picture& Displayed() const { return DisplayIsSource ? SourceBitmap : DisplayBitmap; }
+    ViewState view;
+
+    std::int32_t TargetWidth = 240, TargetHeight = 320;
+    std::int32_t OtherWidth = 640, OtherHeight = 480;
+    std::int32_t CheckedSizeItem = ComponentNumber(Component::N240x320);
+    // A menu entry outside the Size menu that the settings named for the check
+    // mark: it carries the mark from then on, beside the Size menu's own.
+    std::optional<Component> ExtraCheckedItem;
+
+    std::int32_t JpegQuality = 70;  // ten times the quality number of the settings
+    std::string OpenDir, SaveDir, LastSaveDir;
+    // The open dialog's current file: the last file confirmed there or opened by any route.
+    std::string OpenDialogFileName;
+    // The save dialog's file name: the last name confirmed there or suggested.
+    std::string SaveDialogFileName;
+    std::string AutoFileName = "Photo";
+    std::int32_t FileCounter = 0;
+    bool AutoSaveEnabled = true;
+
+    std::vector<std::string> FolderFiles;
+    std::string FolderPath = "none";
+    std::int32_t FolderIndex = 0;
+
+    std::string NewVersionText;
+};
+
+// Whether the menu shows a check mark on item. The Size entries check one another
+// like radio buttons: the one of CheckedSizeItem, or "240 x 320" while that names
+// another entry.
+bool IsItemChecked(const AppState& state, Component item);
+
+}  // namespace kadrix

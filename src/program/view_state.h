@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kadrix {
+
+// The client area's size. The view area is its top part, all but the bottom
+// 20 pixels, where the status bar lies.
+struct ClientSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t viewHeight() const { return height - 20; }
+};
+
+// The geometry of the scaled picture and of the frame in client coordinates,
+// and the state of a mouse drag.
+struct ViewState {
+    std::int32_t ImageLeft = 0, ImageTop = 0;
+    std::int32_t ScaledWidth = 0, ScaledHeight = 0;
+    std::int32_t ScalePercent = 100;
+    std::int32_t ScaleStep = 5;
+    std::int32_t FrameLeft = 0, FrameTop = 0;
+    std::int32_t FrameWidth = 0, FrameHeight = 0;
+    double AspectRatio = 0.0;
+    bool FitsHorizontally = false, FitsVertically = false;
+    std::int32_t PanAnchorX = 0, PanAnchorY = 0;
+    std::int32_t PanBaseLeft = 0, PanBaseTop = 0;
+    std::int32_t DragAnchorX = 0, DragAnchorY = 0;
+    std::int32_t DragBaseLeft = 0, DragBaseTop = 0;
+    bool MovingFrame = false, SizingWidth = false, SizingHeight = false;
+};
+
+}  // namespace kadrix

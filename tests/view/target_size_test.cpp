@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "settings/settings.h"
+#include "support/fake_shell.h"
+
+namespace kadrix {
+namespace {
+
+struct Started {
+    FakeShell shell;
+    App app{shell, "/opt/kadrix/"};
+    Started() { app.FormCreate({}, NoSettings()); }
+    AppState& st() { return app.state(); }
+    ViewState& view() { return app.state().view; }
+};
+
+TEST(SizeMenu, EachPresetSetsTargetFrameStatusAndCheckMark) {
+    struct Case { Component entry; std::int32_t w, h; int number; } cases[] = {
+        {Component::N128x128, 128, 128, 16}, {Component::N120x160, 120, 160, 17},
+        {Component::N132x176, 132, 176, 18}, {Component::N176x208, 176, 208, 19},
+        {Component::N176x220, 176, 220, 20}, {Component::N240x320, 240, 320, 21},
+    };
+    for (const auto& c : cases) {
+        Started s;
+        s.view().FrameLeft = 40;
+        s.view().FrameTop = 30;
+        s.app.SizePresetClick(c.entry);
+        EXPECT_EQ(s.st().TargetWidth, c.w);
+        EXPECT_EQ(s.st().TargetHeight, c.h);
+        EXPECT_EQ(s.view().FrameWidth, c.w);
+        EXPECT_EQ(s.view().FrameHeight, c.h);
+        EXPECT_EQ(s.view().FrameLeft, 0);
+        EXPECT_EQ(s.view().FrameTop, 0);
+        EXPECT_DOUBLE_EQ(s.view().AspectRatio, double(c.h) / c.w);
+        EXPECT_EQ(s.shell.status[0], "Current size " + std::to_string(c.w) + " x " + std::to_string(c.h));
+        EXPECT_EQ(s.st().CheckedSizeItem, c.number);
+        EXPECT_EQ(s.shell.checkedItems(), std::vector<Component>{c.entry});
+        EXPECT_GE(s.shell.repaints, 1);
+    }
+}
+
+TEST(SizeMenu, RotateFrameSwapsTheSizeAndKeepsTheCheckMark) {
+    Started s;
+    s.app.N7Click();
+    EXPECT_EQ(s.shell.status[0], "Current size 320 x 240");
+    EXPECT_EQ(s.view().FrameWidth, 320);
+    EXPECT_EQ(s.st().CheckedSizeItem, 21);
+    s.view().FrameLeft = 9;
+    s.app.N7Click();
+    EXPECT_EQ(s.st().TargetWidth, 240);
+    EXPECT_EQ(s.st().TargetHeight, 320);
+    EXPECT_EQ(s.view().FrameLeft, 0);
+}
+
+TEST(SizeMenu, ImageSizeTakesThePictureAsShownAndNeedsOne) {
+    Started s;
+    s.app.N21Click();  // no picture: nothing at all
+    EXPECT_EQ(s.st().TargetWidth, 240);
+    EXPECT_EQ(s.st().CheckedSizeItem, 21);
+
+    s.st().SourceBitmap = Picture(2000, 1500, 0xFF000000u);
+    s.view().ScaledWidth = 1000;  // shown at 50 per cent
+    s.view().ScaledHeight = 750;
+    s.app.N21Click();
+    EXPECT_EQ(s.st().TargetWidth, 1000);
+    EXPECT_EQ(s.st().TargetHeight, 750);
+    EXPECT_EQ(s.st().CheckedSizeItem, 23);
+    EXPECT_EQ(s.shell.checkedItems(), std::vector<Component>{Component::N21});
+
+    s.view().ScaledWidth = 0;  // zoomed to 0 per cent: nothing to take
+    s.view().ScaledHeight = 0;
+    s.app.N21Click();
+    EXPECT_EQ(s.st().TargetWidth, 1000);
+}
+
+TEST(SetSizeDialog, OkReadsTheFieldsWithFallbacksAndRefusesNonPositiveSizes) {
+    struct Case {
+        const char *width, *height;
+        bool closes;
+        std::int32_t w, h;
+    } cases[] = {
+        {"100", "150", true, 100, 150},
+        {"abc", "100", true, 640, 100},  // letters read as 640
+        {"100", "", true, 100, 480},     // empty reads as 480
+        {"$10", "0x20", true, 16, 32},
+        {"0", "100", false, 240, 320},
+        {"100", "-5", false, 240, 320},
+    };
+    for (const auto& c : cases) {
+        Started s;
+        EXPECT_EQ(s.app.SetSizeDialogOk(c.width, c.height), c.closes) << c.width << " x " << c.height;
+        EXPECT_EQ(s.st().TargetWidth, c.w);
+        EXPECT_EQ(s.st().TargetHeight, c.h);
+        if (c.closes) {
+            EXPECT_EQ(s.st().OtherWidth, c.w);
+            EXPECT_EQ(s.st().OtherHeight, c.h);
+            EXPECT_EQ(s.st().CheckedSizeItem, 24);
+            EXPECT_TRUE(s.shell.boxes.empty());
+        } else {
+            ASSERT_EQ(s.shell.boxes.size(), 1u);
+            EXPECT_EQ(s.shell.boxes[0].text, "Width and height must be larger then 0");
+            EXPECT_EQ(s.shell.boxes[0].caption, "Kadrix");
+            EXPECT_EQ(s.shell.boxes[0].icon, BoxIcon::None);
+            EXPECT_EQ(s.st().OtherWidth, 640);
+            EXPECT_EQ(s.st().CheckedSizeItem, 21);
+        }
+    }
+}
+
+TEST(SetSizeDialog, OtherSizeOpensTheDialogBesideTheWindowAndChecksNothing) {
+    Started s;
+    s.app.OwnSizeItemClick();
+    ASSERT_EQ(s.shell.setSizeDialogAt.size(), 1u);
+    EXPECT_EQ(s.shell.setSizeDialogAt[0], std::make_pair(120, 100));
+    EXPECT_EQ(s.st().CheckedSizeItem, 21);
+}
+
+TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
+    Started s;
+    s.app.FormResize();  // the window's first showing
+    s.app.FormMouseDown(100, 100);
+    s.app.FormMouseMove(ShiftState{.left = true}, 130, 120);
+    EXPECT_EQ(s.shell.status[2], "30 20");
+    EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
+    s.app.FormMouseUp();
+    s.app.FormMouseMove(ShiftState{.ctrl = true}, 500, 400);
+    EXPECT_EQ(s.shell.status[2], "30 20");
+    EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
+}
+
+}  // namespace
+}  // namespace kadrix
