@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/paths.h"
 #include "settings/settings.h"
 #include "support/fake_shell.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Started {
     FakeShell shell;
@@ -119,19 +125,57 @@ TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
     EXPECT_EQ(s.shell.closeRequests, 1);
 }
 
-TEST(RunHandler, ShowsTheDefaultErrorReportAndGoesOn) {
-    FakeShell shell;
-    RunHandler(shell, [] { throw UserError("JPEG error #53"); });
-    RunHandler(shell, [] { throw UserError("Done."); });
-    bool ran = false;
-    RunHandler(shell, [&] { ran = true; });
-    EXPECT_TRUE(ran);
-    ASSERT_EQ(shell.boxes.size(), 2u);
-    EXPECT_EQ(shell.boxes[0].text, "JPEG error #53.");
-    EXPECT_EQ(shell.boxes[0].caption, "Kadrix");
-    EXPECT_EQ(shell.boxes[0].icon, BoxIcon::Error);
-    EXPECT_EQ(shell.boxes[0].buttons, BoxButtons::Ok);
-    EXPECT_EQ(shell.boxes[1].text, "Done.");
+TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
+    Started s;
+    s.app.FormResize();  // the window's first showing
+    s.app.FormMouseDown(100, 100);
+    s.app.FormMouseMove(ShiftState{.left = true}, 130, 120);
+    EXPECT_EQ(s.shell.status[2], "30 20");
+    EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
+    s.app.FormMouseUp();
+    s.app.FormMouseMove(ShiftState{.ctrl = true}, 500, 400);
+    EXPECT_EQ(s.shell.status[2], "30 20");
+    EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
+}
+
+TEST(Keys, ArrowsStepThroughTheFolderAndOtherKeysDoNothing) {
+    ScratchFolder folder("keys");
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", folder.root() / name);
+    Started s;
+    s.app.OpenImage(folder.path("a.png"));
+    const auto current = [&] { return FileNamePart(s.app.state().OpenDialogFileName); };
+    struct Step { Key key; const char* file; } steps[] = {
+        {Key::Right, "b.png"}, {Key::Down, "c.png"}, {Key::Other, "c.png"}, {Key::Left, "b.png"},
+        {Key::Up, "a.png"},    {Key::Up, "c.png"},  // wraps to the end
+    };
+    for (const Step& step : steps) {
+        s.app.FormKeyDown(step.key);
+        EXPECT_EQ(current(), step.file);
+    }
+    EXPECT_TRUE(s.shell.boxes.empty());
+}
+
+TEST(Wheel, AwayFromTheUserZoomsOutTowardZoomsIn) {
+    Started z;
+    z.shell.client = {700, 500};
+    z.app.state().SourceBitmap = Picture(1000, 1000, MakePixel(200, 100, 50));
+    z.app.state().ShowSourceUnscaled();
+    z.app.state().view.ScaledWidth = 1000;
+    z.app.state().view.ScaledHeight = 1000;
+    z.app.FormResize();
+    z.app.FormMouseWheel(120);
+    EXPECT_EQ(z.app.state().view.ScalePercent, 95);
+    EXPECT_EQ(z.shell.status[1], "Scale 95%");
+    z.app.FormMouseWheel(-60);
+    EXPECT_EQ(z.app.state().view.ScalePercent, 95);
+    z.app.FormMouseWheel(-60);
+    EXPECT_EQ(z.app.state().view.ScalePercent, 100);
+    z.app.FormKeyDown(Key::KeypadMinus);
+    z.app.FormKeyDown(Key::KeypadMinus);
+    EXPECT_EQ(z.app.state().view.ScalePercent, 90);
+    z.app.FormKeyDown(Key::KeypadPlus);
+    EXPECT_EQ(z.app.state().view.ScalePercent, 95);
 }
 
 }  // namespace

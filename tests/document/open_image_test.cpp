@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "settings/settings.h"
-#include "support/fake_shell.h"
+#include "document/folder_list.h"
+#include "document/paste.h"
+#include "program/shell.h"
 #include "support/scratch_folder.h"
+#include "support/started_state.h"
+#include "view/frame_drawing.h"
 
 namespace kadrix {
 namespace {
@@ -27,18 +29,24 @@ struct Folder : ScratchFolder {
     }
 };
 
-struct Started {
-    FakeShell shell;
-    App app{shell, "/opt/kadrix/"};
-    Started() {
-        app.FormCreate({}, NoSettings());
-        app.FormResize();
-    }
-    AppState& st() { return app.state(); }
+struct Started : StartedState {
+    AppState& st() { return state; }
     // One handler run as the window runs it: a raised error becomes the report.
     template <class F>
     void handler(F f) {
         RunHandler(shell, f);
+    }
+    void open(const std::string& path) {
+        handler([&] { OpenImage(state, shell, path); });
+    }
+    void paste() {
+        handler([&] { PasteFromClipboard(state, shell); });
+    }
+    void next() {
+        if (const auto path = NextFile(state)) open(*path);
+    }
+    void previous() {
+        if (const auto path = PreviousFile(state)) open(*path);
     }
 };
 
@@ -57,7 +65,7 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
         s.st().view.FrameLeft = 30;
         s.st().view.ImageLeft = -5;
         const std::string path = f.put(c.source, c.name);
-        s.handler([&] { s.app.OpenImage(path); });
+        s.open(path);
         EXPECT_TRUE(s.shell.boxes.empty()) << c.name;
         EXPECT_EQ(s.shell.caption, c.title);
         EXPECT_EQ(s.st().SourceBitmap.width(), c.w);
@@ -92,12 +100,12 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
     for (const auto& c : cases) {
         Started s;
         const std::string good = f.put("hat.bmp", "good.bmp");
-        s.handler([&] { s.app.OpenImage(good); });
+        s.open(good);
         const std::string title = s.shell.caption;
         const std::string path = c.source ? f.put(c.source, c.name) : f.path(c.name);
         fs::create_directories(f.root() / "other");
         s.st().view.FrameLeft = 12;
-        s.handler([&] { s.app.OpenImage(path); });
+        s.open(path);
         ASSERT_EQ(s.shell.boxes.size(), 1u) << c.name;
         std::string text = c.text;
         if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, f.root().string());
@@ -115,19 +123,21 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
 TEST(OpenImage, TransparentColourComesWithAPaletteEntryAndGoesWithTheNextPicture) {
     Folder f;
     Started s;
-    s.handler([&] { s.app.OpenImage(f.put("tbbn3p08.png", "t.png")); });
+    s.open(f.put("tbbn3p08.png", "t.png"));
     ASSERT_TRUE(s.st().SourceBitmap.transparentColor.has_value());
     // The view leaves those pixels unpainted.
     Picture canvas(40, 40);
     const Pixel background = MakePixel(1, 2, 3);
-    s.app.FormPaint(canvas, background);
+    const ViewState& v = s.st().view;
+    ComposeView(canvas, background, s.st().Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
+                v.FrameWidth, v.FrameHeight);
     bool sawBackground = false;
     for (int y = 1; y < 32; ++y)
         for (int x = 1; x < 32; ++x)
             if (s.st().SourceBitmap.at(x, y) == *s.st().SourceBitmap.transparentColor)
                 sawBackground = sawBackground || canvas.at(x, y) == background;
     EXPECT_TRUE(sawBackground);
-    s.handler([&] { s.app.OpenImage(f.put("hat.bmp", "h.bmp")); });
+    s.open(f.put("hat.bmp", "h.bmp"));
     EXPECT_FALSE(s.st().SourceBitmap.transparentColor.has_value());
 }
 
@@ -135,13 +145,13 @@ TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
     Folder f;
     Started s;
     f.put("hat.bmp", "b.bmp");
-    s.handler([&] { s.app.OpenImage(f.put("hat.bmp", "a.bmp")); });
+    s.open(f.put("hat.bmp", "a.bmp"));
     const auto folderIndex = s.st().FolderIndex;
     Picture clip(800, 600, MakePixel(9, 9, 9));
     clip.transparentColor = MakePixel(9, 9, 9);
     s.shell.clipboard = clip;
     s.st().view.FrameTop = 40;
-    s.handler([&] { s.app.N15Click(); });
+    s.paste();
     EXPECT_EQ(s.shell.caption, "Kadrix - (800x600) Clipboard");
     EXPECT_EQ(s.st().SourceBitmap.width(), 800);
     EXPECT_FALSE(s.st().SourceBitmap.transparentColor);  // a pasted picture has none
@@ -152,7 +162,7 @@ TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
     EXPECT_EQ(s.st().FolderIndex, folderIndex);
     EXPECT_EQ(s.st().OpenDialogFileName, f.path("a.bmp"));
 
-    s.handler([&] { s.app.NextFile1Click(); });  // continues from the last file opened
+    s.next();  // continues from the last file opened
     EXPECT_EQ(s.shell.caption, "Kadrix - b.bmp (90x112) 30 KB");
 }
 
@@ -165,19 +175,20 @@ public:
 
 TEST(Paste, AnImageThatVanishedIsReportedAndNothingChanges) {
     VanishingClipboard shell;
-    App app(shell, "/opt/kadrix/");
-    app.FormCreate({}, NoSettings());
-    RunHandler(shell, [&] { app.N15Click(); });
+    AppState state;
+    shell.caption = "Kadrix";
+    RunHandler(shell, [&] { PasteFromClipboard(state, shell); });
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].text, "Unsupported clipboard format.");
     EXPECT_EQ(shell.caption, "Kadrix");
+    EXPECT_TRUE(state.SourceBitmap.empty());
 
     Started s;  // with no image on the clipboard the command does nothing
-    s.handler([&] { s.app.N15Click(); });
+    s.paste();
     EXPECT_TRUE(s.shell.boxes.empty());
 }
 
-TEST(FolderStepping, ArrowKeysStepThroughTheFolderInCollationOrderAndWrap) {
+TEST(FolderStepping, StepsThroughTheFolderInCollationOrderAndWraps) {
     Folder f;
     f.put("hat.gif", "c.gif");
     f.put("basn2c08.png", "A.png");
@@ -186,17 +197,17 @@ TEST(FolderStepping, ArrowKeysStepThroughTheFolderInCollationOrderAndWrap) {
     f.put("basn2c08.png", ".h.png");
     fs::create_directory(f.root() / "sub.jpg");
     Started s;
-    s.handler([&] { s.app.OpenImage(f.path("A.png")); });
+    s.open(f.path("A.png"));
     auto current = [&] { return s.st().OpenDialogFileName.substr(f.root().string().size() + 1); };
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
-        s.handler([&] { s.app.FormKeyDown(i % 2 ? Key::Right : Key::Down); });
+        s.next();
         seen.push_back(current());
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"b.JPG", "c.gif", ".h.png", "A.png"}));
-    s.handler([&] { s.app.FormKeyDown(Key::Left); });
+    s.previous();
     EXPECT_EQ(current(), ".h.png");
-    s.handler([&] { s.app.FormKeyDown(Key::Up); });  // wraps back to the end
+    s.previous();  // wraps back to the end
     EXPECT_EQ(current(), "c.gif");
     EXPECT_TRUE(s.shell.boxes.empty());
 }
@@ -204,21 +215,21 @@ TEST(FolderStepping, ArrowKeysStepThroughTheFolderInCollationOrderAndWrap) {
 TEST(FolderStepping, NothingBeforeTheFirstFileAndAnUnreadableEntryIsSteppedPast) {
     Started s;
     s.shell.clipboard = Picture(4, 4, MakePixel(1, 1, 1));
-    s.handler([&] { s.app.N15Click(); });
-    s.handler([&] { s.app.FormKeyDown(Key::Right); });
-    s.handler([&] { s.app.PreviousFile1Click(); });
+    s.paste();
+    s.next();
+    s.previous();
     EXPECT_EQ(s.shell.caption, "Kadrix - (4x4) Clipboard");
 
     Folder f;
     f.put("hat.bmp", "a.bmp");
     f.put("hat.bmp", "b.bmp");
     f.put("hat.bmp", "c.bmp");
-    s.handler([&] { s.app.OpenImage(f.path("a.bmp")); });
+    s.open(f.path("a.bmp"));
     fs::remove(f.root() / "b.bmp");
-    s.handler([&] { s.app.NextFile1Click(); });  // b.bmp is gone: reported
+    s.next();  // b.bmp is gone: reported
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.st().FolderIndex, 1);
-    s.handler([&] { s.app.NextFile1Click(); });  // and the next step moves on
+    s.next();  // and the next step moves on
     EXPECT_EQ(s.shell.caption, "Kadrix - c.bmp (90x112) 30 KB");
 }
 

@@ -2,31 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "settings/settings.h"
-#include "support/fake_shell.h"
+#include "support/started_state.h"
+#include "view/target_size.h"
 #include "view/zoom.h"
 
 namespace kadrix {
 namespace {
 
-struct Viewing {
-    FakeShell shell;
-    App app{shell, "/opt/kadrix/"};
-    Viewing(std::int32_t w, std::int32_t h, ClientSize client) {
-        shell.client = client;
-        app.FormCreate({}, NoSettings());
+struct Viewing : StartedState {
+    Viewing(std::int32_t w, std::int32_t h, ClientSize client) : StartedState(client) {
         Picture p(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) p.set(x, y, MakePixel(std::uint8_t(x), std::uint8_t(y), 7));
-        st().SourceBitmap = p;
-        st().DisplayIsSource = true;
-        st().view.ScaledWidth = w;
-        st().view.ScaledHeight = h;
+        show(p);
         shell.caption = "Kadrix - p.png (" + std::to_string(w) + "x" + std::to_string(h) + ") 1 KB";
-        app.FormResize();
     }
-    AppState& st() { return app.state(); }
+    AppState& st() { return state; }
 };
 
 TEST(RotateImage, TurnsTheSourceShowsItAt100AndPullsTheOffsetBack) {
@@ -35,7 +26,7 @@ TEST(RotateImage, TurnsTheSourceShowsItAt100AndPullsTheOffsetBack) {
     r.st().view.FrameLeft = 500;
     r.st().SourceBitmap.transparentColor = MakePixel(1, 1, 7);
     const std::string title = r.shell.caption;
-    r.app.Left1Click();
+    RotateImage(r.state, r.shell, Turn::Left);
     const ViewState& v = r.st().view;
     EXPECT_EQ(r.st().SourceBitmap.width(), 1000);
     EXPECT_EQ(r.st().SourceBitmap.height(), 3000);
@@ -53,9 +44,9 @@ TEST(RotateImage, TurnsTheSourceShowsItAt100AndPullsTheOffsetBack) {
 
 TEST(RotateImage, AfterAZoomTheTurnedPictureShowsAt100) {
     Viewing r(400, 200, {700, 500});
-    ApplyScale(r.app, 50, true);
+    ApplyScale(r.state, r.shell, 50, true);
     r.st().view.ScalePercent = 50;
-    r.app.Right1Click();
+    RotateImage(r.state, r.shell, Turn::Right);
     EXPECT_EQ(r.st().view.ScalePercent, 100);
     EXPECT_EQ(r.shell.status[1], "Scale: 100%");
     EXPECT_EQ(r.shell.scaleField, "100");
@@ -63,7 +54,7 @@ TEST(RotateImage, AfterAZoomTheTurnedPictureShowsAt100) {
     EXPECT_EQ(r.st().Displayed().height(), 400);
     // Source (x, y) is at (H - 1 - y, x) after a right turn.
     EXPECT_EQ(r.st().SourceBitmap.at(199 - 3, 9), MakePixel(9, 3, 7));
-    r.app.N21Click();  // "Image size" now offers the turned size
+    N21Click(r.state, r.shell);  // "Image size" now offers the turned size
     EXPECT_EQ(r.st().TargetWidth, 200);
     EXPECT_EQ(r.st().TargetHeight, 400);
 }
@@ -71,10 +62,10 @@ TEST(RotateImage, AfterAZoomTheTurnedPictureShowsAt100) {
 TEST(RotateImage, FourLeftTurnsGiveThePictureBack) {
     Viewing r(37, 23, {700, 500});
     const Picture before = r.st().SourceBitmap;
-    for (int i = 0; i < 4; ++i) r.app.Left1Click();
+    for (int i = 0; i < 4; ++i) RotateImage(r.state, r.shell, Turn::Left);
     EXPECT_TRUE(r.st().SourceBitmap == before);
-    r.app.Left1Click();
-    r.app.Right1Click();
+    RotateImage(r.state, r.shell, Turn::Left);
+    RotateImage(r.state, r.shell, Turn::Right);
     EXPECT_TRUE(r.st().SourceBitmap == before);
 }
 

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "settings/settings.h"
-#include "support/fake_shell.h"
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
@@ -19,19 +17,16 @@ TEST(PreviewCaption, KilobytesRoundHalfToEven) {
 }
 
 TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
-    FakeShell shell;
-    App app(shell, "/opt/kadrix/");
-    app.FormCreate({}, NoSettings());
-    ShowPreview(app);  // no picture: nothing
+    StartedState started;
+    AppState& s = started.state;
+    FakeShell& shell = started.shell;
+    ShowPreview(s, shell);  // no picture: nothing
     EXPECT_TRUE(shell.previews.empty());
 
-    AppState& s = app.state();
-    s.SourceBitmap = Picture(500, 500, MakePixel(30, 160, 220));
-    s.DisplayIsSource = true;
-    s.view.ScaledWidth = s.view.ScaledHeight = 500;
-    app.SizePresetClick(Component::N176x220);
-    const bool progressiveBefore = app.JpegImage().progressive();
-    ShowPreview(app);
+    started.show(Picture(500, 500, MakePixel(30, 160, 220)));
+    SetTargetSize(s, shell, 176, 220);
+    const bool progressiveBefore = s.JpegImage.progressive();
+    ShowPreview(s, shell);
     ASSERT_EQ(shell.previews.size(), 1u);
     const auto [picture, caption] = shell.previews[0];
     EXPECT_EQ(picture.width(), 176);
@@ -39,8 +34,8 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     EXPECT_NEAR(GreenOf(picture.at(88, 110)), 160, 3);
     EXPECT_TRUE(caption.starts_with("Preview - 176x220 (")) << caption;
     EXPECT_EQ(s.FileCounter, 0);
-    EXPECT_EQ(app.JpegImage().progressive(), progressiveBefore);
-    ShowPreview(app);  // again without a change: the same picture and caption
+    EXPECT_EQ(s.JpegImage.progressive(), progressiveBefore);
+    ShowPreview(s, shell);  // again without a change: the same picture and caption
     EXPECT_EQ(shell.previews[1].second, caption);
     EXPECT_TRUE(shell.previews[1].first == picture);
 }

@@ -8,12 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "settings/settings.h"
 #include "base/file_bytes.h"
 #include "formats/jpeg_library.h"
-#include "support/fake_shell.h"
+#include "program/shell.h"
 #include "support/scratch_folder.h"
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
@@ -28,29 +27,24 @@ TEST(CounterText, FillsToThreeDigits) {
 }
 
 // A 600 x 400 gradient open at 100 per cent, saving into a scratch folder.
-struct Saving {
-    FakeShell shell;
-    App app{shell, "/opt/kadrix/"};
+struct Saving : StartedState {
     ScratchFolder scratch{"save"};
     fs::path folder = scratch.root();
-    Saving() {
-        shell.client = {700, 500};
-        app.FormCreate({}, NoSettings());
+    Saving() : StartedState({700, 500}) {
         Picture p(600, 400);
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 600; ++x) p.set(x, y, MakePixel(std::uint8_t(x / 3), std::uint8_t(y / 2), 90));
-        st().SourceBitmap = p;
-        st().DisplayIsSource = true;
-        st().view.ScaledWidth = 600;
-        st().view.ScaledHeight = 400;
+        show(p);
         st().LastSaveDir = dir();
         st().SaveDir = dir();
-        app.FormResize();
     }
-    AppState& st() { return app.state(); }
+    AppState& st() { return state; }
     std::string dir() const { return scratch.dir(); }
-    void run(void (*command)(App&)) {
-        RunHandler(shell, [&] { command(app); });
+    void run(void (*command)(AppState&, Shell&)) {
+        RunHandler(shell, [&] { command(state, shell); });
+    }
+    void run(void (*command)(AppState&)) {
+        RunHandler(shell, [&] { command(state); });
     }
 };
 
@@ -154,7 +148,7 @@ TEST(SaveAs, AProgressiveOpenMakesProgressiveFilesUntilABaselineOne) {
     };
     s.run(AutoSave);
     EXPECT_FALSE(progressiveFlag("Photo000.jpg"));
-    s.app.JpegImage().assign(Picture(8, 8, MakePixel(1, 2, 3)));
+    s.st().JpegImage.assign(Picture(8, 8, MakePixel(1, 2, 3)));
     std::vector<std::uint8_t> progressive = EncodeJpeg(Picture(8, 8, MakePixel(1, 2, 3)), 75, true);
     const std::string path = s.dir() + "p.jpg";
     fs::remove(path);
@@ -162,7 +156,7 @@ TEST(SaveAs, AProgressiveOpenMakesProgressiveFilesUntilABaselineOne) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(progressive.data()),
                                                     std::streamsize(progressive.size()));
     }
-    s.app.JpegImage().loadFromFile(path);
+    s.st().JpegImage.loadFromFile(path);
     s.run(AutoSave);
     EXPECT_TRUE(progressiveFlag("Photo001.jpg"));
 }

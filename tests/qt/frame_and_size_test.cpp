@@ -61,7 +61,7 @@ TEST(SizeMenuOnTheWindow, EntriesMoveTheCheckMarkOnlyWhenTheySucceed) {
 
 TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {
     Window w;
-    TForm2& d = *w.setSize;
+    TForm2& d = *w.windows.form2;
     EXPECT_EQ(d.windowTitle(), "Set size");
     EXPECT_EQ(d.size(), QSize(232, 83));
     EXPECT_EQ(d.edit1()->text(), "640");
@@ -86,7 +86,7 @@ TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {
 
 TEST(SetSizeDialogOnTheWindow, OkAcceptsRefusesZeroAndCancelChangesNothing) {
     Window w;
-    TForm2& d = *w.setSize;
+    TForm2& d = *w.windows.form2;
     w.driveDialog = [&](QDialog&) {
         d.edit1()->setText("0");
         d.edit2()->setText("150");

@@ -43,20 +43,20 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
                   QUrl::fromLocalFile(QString::fromStdString(second))});
     const QPoint at(50, 50);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form.get(), &enter);
+    QApplication::sendEvent(w.form, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form.get(), &drop);
+    QApplication::sendEvent(w.form, &drop);
     EXPECT_EQ(w.title(), "Kadrix - first.gif (90x112) 12 KB");
     EXPECT_EQ(w.form->statusPanel(1)->text(), "Scale 100%");
-    EXPECT_EQ(w.settings->scaleText(), "100");
+    EXPECT_EQ(w.windows.form3->scaleText(), "100");
 
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.put("hat.gif", "notes.txt")))});
     QDragEnterEvent enterText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form.get(), &enterText);
+    QApplication::sendEvent(w.form, &enterText);
     QDropEvent dropText(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form.get(), &dropText);
+    QApplication::sendEvent(w.form, &dropText);
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Unsupported format");
 }
@@ -67,7 +67,7 @@ TEST(OpenOnTheWindow, TheOpenDialogGetsTheFilterAndFolderAndItsChoiceOpens) {
     w.form->action(Component::N5)->trigger();
     ASSERT_EQ(w.openRequests.size(), 1u);
     EXPECT_EQ(w.openRequests[0].filter.substr(0, 48), "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|");
-    EXPECT_EQ(w.openRequests[0].initialFolder, w.form->app().programFolder());
+    EXPECT_EQ(w.openRequests[0].initialFolder, w.form->app().state().ProgramFolder);
     EXPECT_EQ(w.title(), "Kadrix - chosen.jpeg (90x112) 6 KB");
     w.openAnswer.reset();
     w.form->action(Component::N5)->trigger();  // cancelled: nothing
@@ -107,7 +107,7 @@ TEST(OpenOnTheWindow, CommandLinePictureOpensBeforeTheWindowShows) {
     fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", copy, fs::copy_options::overwrite_existing);
     Window w({copy.string(), "ignored.txt"});
     EXPECT_EQ(w.title(), "Kadrix - " + copy.filename().string() + " (32x32) 0 KB");
-    EXPECT_EQ(w.settings->scaleText(), "100");  // the dialog came after and kept its text
+    EXPECT_EQ(w.windows.form3->scaleText(), "100");  // the dialog came after and kept its text
     EXPECT_TRUE(w.boxes.empty());
     fs::remove(copy);
 }

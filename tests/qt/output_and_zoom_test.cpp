@@ -41,7 +41,7 @@ TEST(ZoomOnTheWindow, KeypadKeysAndTheWheelStepMainKeyboardKeysDoNot) {
     w.key(Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(w.view().ScalePercent, 95);
     EXPECT_EQ(w.panel1(), "Scale 95%");
-    EXPECT_EQ(w.settings->scaleText(), "95");
+    EXPECT_EQ(w.windows.form3->scaleText(), "95");
     w.key(Qt::Key_Minus, Qt::NoModifier);  // the main keyboard's minus
     w.key(Qt::Key_Plus, Qt::ShiftModifier);
     EXPECT_EQ(w.view().ScalePercent, 95);
@@ -78,9 +78,9 @@ TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {
     w.form->action(Component::N13)->trigger();
     ASSERT_EQ(w.modalTitles.size(), 1u);
     EXPECT_TRUE(w.modalTitles[0].starts_with("Preview - 240x320 (")) << w.modalTitles[0];
-    EXPECT_EQ(w.preview->size(), QSize(240, 320));
-    EXPECT_EQ(w.preview->toolTip().toStdString(), w.modalTitles[0]);
-    const QRgb shown = w.preview->image().pixel(100, 100);  // the picture's colour after JPEG
+    EXPECT_EQ(w.windows.form4->size(), QSize(240, 320));
+    EXPECT_EQ(w.windows.form4->toolTip().toStdString(), w.modalTitles[0]);
+    const QRgb shown = w.windows.form4->image().pixel(100, 100);  // the picture's colour after JPEG
     EXPECT_NEAR(qRed(shown), 40, 4);
     EXPECT_NEAR(qGreen(shown), 90, 4);
     EXPECT_NEAR(qBlue(shown), 140, 4);

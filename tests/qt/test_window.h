@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/about_form.h"
-#include "app/main_window.h"
-#include "settings/settings_form.h"
-#include "output/preview_form.h"
-#include "view/set_size_form.h"
+#include "app/windows.h"
 
 namespace kadrix {
 
@@ -32,11 +28,8 @@ struct TestWindow {
     std::vector<std::string> modalTitles;
     std::function<void(QDialog&)> driveDialog = [](QDialog&) {};
 
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm2> setSize;
-    std::unique_ptr<TForm3> settings;
-    std::unique_ptr<TForm4> preview;
-    std::unique_ptr<TForm5> about;
+    Windows windows;
+    TForm1* form = nullptr;
 
     explicit TestWindow(std::vector<std::string> args = {}) {
         DesktopHooks hooks;
@@ -60,13 +53,8 @@ struct TestWindow {
             driveDialog(d);
             d.hide();
         };
-        form = std::make_unique<TForm1>(args, hooks);
-        setSize = std::make_unique<TForm2>(*form);
-        settings = std::make_unique<TForm3>(*form);
-        preview = std::make_unique<TForm4>(form.get());
-        about = std::make_unique<TForm5>(form.get());
-        form->setPreviewWindow(preview.get());
-        form->setAboutBox(about.get());
+        windows = CreateWindows(args, hooks);
+        form = windows.form1.get();
         form->show();
         QApplication::processEvents();
     }

@@ -1,4 +1,5 @@
 #include "view/mouse.h"
+#include "view/placement.h"
 
 #include <gtest/gtest.h>
 

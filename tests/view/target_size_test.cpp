@@ -1,19 +1,23 @@
+#include "view/target_size.h"
+
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "settings/settings.h"
-#include "support/fake_shell.h"
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
 
-struct Started {
-    FakeShell shell;
-    App app{shell, "/opt/kadrix/"};
-    Started() { app.FormCreate({}, NoSettings()); }
-    AppState& st() { return app.state(); }
-    ViewState& view() { return app.state().view; }
+struct Started : StartedState {
+    AppState& st() { return state; }
+    ViewState& view() { return state.view; }
 };
+
+std::vector<Component> CheckedItems(const AppState& s) {
+    std::vector<Component> out;
+    for (const ComponentInfo& c : kComponents)
+        if (IsItemChecked(s, c.id)) out.push_back(c.id);
+    return out;
+}
 
 TEST(SizeMenu, EachPresetSetsTargetFrameStatusAndCheckMark) {
     struct Case { Component entry; std::int32_t w, h; int number; } cases[] = {
@@ -25,7 +29,7 @@ TEST(SizeMenu, EachPresetSetsTargetFrameStatusAndCheckMark) {
         Started s;
         s.view().FrameLeft = 40;
         s.view().FrameTop = 30;
-        s.app.SizePresetClick(c.entry);
+        SizePresetClick(s.state, s.shell, c.entry);
         EXPECT_EQ(s.st().TargetWidth, c.w);
         EXPECT_EQ(s.st().TargetHeight, c.h);
         EXPECT_EQ(s.view().FrameWidth, c.w);
@@ -35,19 +39,19 @@ TEST(SizeMenu, EachPresetSetsTargetFrameStatusAndCheckMark) {
         EXPECT_DOUBLE_EQ(s.view().AspectRatio, double(c.h) / c.w);
         EXPECT_EQ(s.shell.status[0], "Current size " + std::to_string(c.w) + " x " + std::to_string(c.h));
         EXPECT_EQ(s.st().CheckedSizeItem, c.number);
-        EXPECT_EQ(s.shell.checkedItems(), std::vector<Component>{c.entry});
+        EXPECT_EQ(CheckedItems(s.state), std::vector<Component>{c.entry});
         EXPECT_GE(s.shell.repaints, 1);
     }
 }
 
 TEST(SizeMenu, RotateFrameSwapsTheSizeAndKeepsTheCheckMark) {
     Started s;
-    s.app.N7Click();
+    N7Click(s.state, s.shell);
     EXPECT_EQ(s.shell.status[0], "Current size 320 x 240");
     EXPECT_EQ(s.view().FrameWidth, 320);
     EXPECT_EQ(s.st().CheckedSizeItem, 21);
     s.view().FrameLeft = 9;
-    s.app.N7Click();
+    N7Click(s.state, s.shell);
     EXPECT_EQ(s.st().TargetWidth, 240);
     EXPECT_EQ(s.st().TargetHeight, 320);
     EXPECT_EQ(s.view().FrameLeft, 0);
@@ -55,22 +59,22 @@ TEST(SizeMenu, RotateFrameSwapsTheSizeAndKeepsTheCheckMark) {
 
 TEST(SizeMenu, ImageSizeTakesThePictureAsShownAndNeedsOne) {
     Started s;
-    s.app.N21Click();  // no picture: nothing at all
+    N21Click(s.state, s.shell);  // no picture: nothing at all
     EXPECT_EQ(s.st().TargetWidth, 240);
     EXPECT_EQ(s.st().CheckedSizeItem, 21);
 
     s.st().SourceBitmap = Picture(2000, 1500, 0xFF000000u);
     s.view().ScaledWidth = 1000;  // shown at 50 per cent
     s.view().ScaledHeight = 750;
-    s.app.N21Click();
+    N21Click(s.state, s.shell);
     EXPECT_EQ(s.st().TargetWidth, 1000);
     EXPECT_EQ(s.st().TargetHeight, 750);
     EXPECT_EQ(s.st().CheckedSizeItem, 23);
-    EXPECT_EQ(s.shell.checkedItems(), std::vector<Component>{Component::N21});
+    EXPECT_EQ(CheckedItems(s.state), std::vector<Component>{Component::N21});
 
     s.view().ScaledWidth = 0;  // zoomed to 0 per cent: nothing to take
     s.view().ScaledHeight = 0;
-    s.app.N21Click();
+    N21Click(s.state, s.shell);
     EXPECT_EQ(s.st().TargetWidth, 1000);
 }
 
@@ -89,7 +93,7 @@ TEST(SetSizeDialog, OkReadsTheFieldsWithFallbacksAndRefusesNonPositiveSizes) {
     };
     for (const auto& c : cases) {
         Started s;
-        EXPECT_EQ(s.app.SetSizeDialogOk(c.width, c.height), c.closes) << c.width << " x " << c.height;
+        EXPECT_EQ(SetSizeDialogOk(s.state, s.shell, c.width, c.height), c.closes) << c.width << " x " << c.height;
         EXPECT_EQ(s.st().TargetWidth, c.w);
         EXPECT_EQ(s.st().TargetHeight, c.h);
         if (c.closes) {
@@ -110,23 +114,10 @@ TEST(SetSizeDialog, OkReadsTheFieldsWithFallbacksAndRefusesNonPositiveSizes) {
 
 TEST(SetSizeDialog, OtherSizeOpensTheDialogBesideTheWindowAndChecksNothing) {
     Started s;
-    s.app.OwnSizeItemClick();
+    OwnSizeItemClick(s.shell);
     ASSERT_EQ(s.shell.setSizeDialogAt.size(), 1u);
     EXPECT_EQ(s.shell.setSizeDialogAt[0], std::make_pair(120, 100));
     EXPECT_EQ(s.st().CheckedSizeItem, 21);
-}
-
-TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
-    Started s;
-    s.app.FormResize();  // the window's first showing
-    s.app.FormMouseDown(100, 100);
-    s.app.FormMouseMove(ShiftState{.left = true}, 130, 120);
-    EXPECT_EQ(s.shell.status[2], "30 20");
-    EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
-    s.app.FormMouseUp();
-    s.app.FormMouseMove(ShiftState{.ctrl = true}, 500, 400);
-    EXPECT_EQ(s.shell.status[2], "30 20");
-    EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
 }
 
 }  // namespace

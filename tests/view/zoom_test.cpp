@@ -2,31 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "settings/settings.h"
-#include "support/fake_shell.h"
+#include "program/shell.h"
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
 
 // A picture of w x h in a 700 x 500 client area (view area 700 x 480).
-struct Viewing {
-    FakeShell shell;
-    App app{shell, "/opt/kadrix/"};
-    Viewing(std::int32_t w, std::int32_t h, ClientSize client = {700, 500}) {
-        shell.client = client;
-        app.FormCreate({}, NoSettings());
-        if (w > 0) {
-            Picture p(w, h, MakePixel(200, 100, 50));
-            st().SourceBitmap = p;
-            st().DisplayIsSource = true;
-            v().ScaledWidth = w;
-            v().ScaledHeight = h;
-        }
-        app.FormResize();
+struct Viewing : StartedState {
+    Viewing(std::int32_t w, std::int32_t h, ClientSize client = {700, 500}) : StartedState(client) {
+        if (w > 0) show(Picture(w, h, MakePixel(200, 100, 50)));
     }
-    AppState& st() { return app.state(); }
-    ViewState& v() { return app.state().view; }
+    AppState& st() { return state; }
+    ViewState& v() { return state.view; }
     void frameFarEdges(std::int32_t right, std::int32_t bottom) {
         v().FrameLeft = right - v().FrameWidth;
         v().FrameTop = bottom - v().FrameHeight;
@@ -35,17 +23,17 @@ struct Viewing {
 
 TEST(Zoom, ARefusedStepLeavesTheDisplayAndNamesTheRefusedScaleInTheField) {
     Viewing z(1000, 1000);
-    ApplyScale(z.app, 50, true);
+    ApplyScale(z.state, z.shell, 50, true);
     z.v().ScalePercent = 50;
     z.frameFarEdges(480, 300);
-    ZoomOut(z.app);  // 45 per cent is 450 pixels: the frame's right edge at 480 is not covered
+    ZoomOut(z.state, z.shell);  // 45 per cent is 450 pixels: the frame's right edge at 480 is not covered
     EXPECT_EQ(z.v().ScalePercent, 50);
     EXPECT_EQ(z.v().ScaledWidth, 500);
     EXPECT_EQ(z.shell.status[1], "Scale 50%");
     EXPECT_EQ(z.shell.scaleField, "45");
 
     z.frameFarEdges(450, 300);  // 450 >= 450 passes
-    ZoomOut(z.app);
+    ZoomOut(z.state, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 45);
     EXPECT_EQ(z.v().ScaledWidth, 450);
     EXPECT_EQ(z.st().Displayed().width(), 450);
@@ -55,42 +43,42 @@ TEST(Zoom, ARefusedStepLeavesTheDisplayAndNamesTheRefusedScaleInTheField) {
 TEST(Zoom, StepsStopAtTheEndsAndRefusalsPushTheScaleUp) {
     Viewing z(1000, 1000);
     z.frameFarEdges(100, 100);
-    ApplyScale(z.app, 3, true);
+    ApplyScale(z.state, z.shell, 3, true);
     z.v().ScalePercent = 3;
-    ZoomOut(z.app);  // asks for 0, refused: the frame's far edges are positive
+    ZoomOut(z.state, z.shell);  // asks for 0, refused: the frame's far edges are positive
     EXPECT_EQ(z.v().ScalePercent, 5);
     EXPECT_EQ(z.v().ScaledWidth, 30);  // still at 3 per cent
 
     z.v().ScalePercent = 97;
-    ZoomIn(z.app);
+    ZoomIn(z.state, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 100);
     EXPECT_TRUE(z.st().DisplayIsSource);  // back at one pixel per pixel: no copy
 
     z.v().FrameWidth = 2000;  // a frame larger than the picture: zoom-in to 100 is refused
     z.v().ScalePercent = 95;
-    ZoomIn(z.app);
+    ZoomIn(z.state, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 105);
     const int repaints = z.shell.repaints;
-    ZoomIn(z.app);  // above 100: nothing at all
+    ZoomIn(z.state, z.shell);  // above 100: nothing at all
     EXPECT_EQ(z.v().ScalePercent, 105);
     EXPECT_EQ(z.shell.repaints, repaints);
 }
 
 TEST(Zoom, WithNoPictureZoomOutIsRefusedAndZoomInAt100DoesNothing) {
     Viewing z(0, 0);
-    ZoomOut(z.app);
+    ZoomOut(z.state, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 100);
     EXPECT_EQ(z.shell.scaleField, "95");
-    ZoomIn(z.app);
+    ZoomIn(z.state, z.shell);
     EXPECT_EQ(z.shell.scaleField, "95");
-    AdjustSize(z.app);
-    TrueSize(z.app);
+    AdjustSize(z.state, z.shell);
+    TrueSize(z.state, z.shell);
     EXPECT_EQ(z.shell.status[1], "Scale 100%");
 }
 
 TEST(Zoom, AdjustSizeFitsTheViewAreaAndTrueSizeReturns) {
     Viewing z(2000, 1500, {700, 480});
-    AdjustSize(z.app);  // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent
+    AdjustSize(z.state, z.shell);  // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent
     EXPECT_EQ(z.v().ScalePercent, 30);
     EXPECT_EQ(z.v().ScaledWidth, 600);
     EXPECT_EQ(z.v().ScaledHeight, 450);
@@ -99,34 +87,34 @@ TEST(Zoom, AdjustSizeFitsTheViewAreaAndTrueSizeReturns) {
     EXPECT_TRUE(z.v().FitsHorizontally && z.v().FitsVertically);
     EXPECT_EQ(z.v().ImageLeft, 0);
 
-    TrueSize(z.app);
+    TrueSize(z.state, z.shell);
     EXPECT_EQ(z.v().ScaledWidth, 2000);
     EXPECT_EQ(z.shell.status[1], "Scale: 100%");
     EXPECT_EQ(z.shell.scaleField, "100");
 
     Viewing small(100, 50);  // smaller than the view: enlarged to fit
-    AdjustSize(small.app);
+    AdjustSize(small.state, small.shell);
     EXPECT_EQ(small.v().ScalePercent, 700);
     EXPECT_EQ(small.v().ScaledWidth, 700);
 
     Viewing wide(80000, 10);  // over a hundred times wider than the view: 0 per cent, forced
-    AdjustSize(wide.app);
+    AdjustSize(wide.state, wide.shell);
     EXPECT_EQ(wide.v().ScalePercent, 0);
     EXPECT_TRUE(wide.st().Displayed().empty());
     EXPECT_TRUE(wide.v().FitsHorizontally);
 
     Viewing flat(100, 50);  // a view area with no height: nothing fits, nothing happens
     flat.shell.client = {700, 20};
-    AdjustSize(flat.app);
+    AdjustSize(flat.state, flat.shell);
     EXPECT_EQ(flat.v().ScalePercent, 100);
 }
 
 TEST(Zoom, TheDisplayIsRebuiltFromTheSourceEachTime) {
     Viewing z(400, 400);
     z.st().SourceBitmap.set(0, 0, MakePixel(0, 0, 0));
-    ApplyScale(z.app, 50, true);
-    ApplyScale(z.app, 25, true);
-    ApplyScale(z.app, 50, true);
+    ApplyScale(z.state, z.shell, 50, true);
+    ApplyScale(z.state, z.shell, 25, true);
+    ApplyScale(z.state, z.shell, 50, true);
     const Picture& shown = z.st().Displayed();
     ASSERT_EQ(shown.width(), 200);
     // The first display pixel averages a 2 x 2 block of the source, one of them black.
@@ -136,10 +124,10 @@ TEST(Zoom, TheDisplayIsRebuiltFromTheSourceEachTime) {
 
 TEST(Zoom, APictureTooLargeToMakeIsReportedAndTheShownOneStays) {
     Viewing z(100, 100);
-    ApplyScale(z.app, 50, true);
+    ApplyScale(z.state, z.shell, 50, true);
     const Picture before = z.st().Displayed();
     // 1000000 per cent: a display of 10^12 pixels, which no machine can hold.
-    RunHandler(z.shell, [&] { ApplyScale(z.app, 1000000, true); });
+    RunHandler(z.shell, [&] { ApplyScale(z.state, z.shell, 1000000, true); });
     ASSERT_EQ(z.shell.boxes.size(), 1u);
     EXPECT_EQ(z.shell.boxes[0].text, "Out of memory.");
     EXPECT_EQ(z.v().ScaledWidth, 50);
@@ -155,22 +143,6 @@ TEST(WheelNotches, FractionsAddUpAndLargeTurnsGiveSeveralNotches) {
     EXPECT_EQ(wheel.add(-119), 0);
     EXPECT_EQ(wheel.add(-1), -1);
     EXPECT_EQ(wheel.add(-240), -2);
-}
-
-TEST(Wheel, AwayFromTheUserZoomsOutTowardZoomsIn) {
-    Viewing z(1000, 1000);
-    z.app.FormMouseWheel(120);
-    EXPECT_EQ(z.v().ScalePercent, 95);
-    EXPECT_EQ(z.shell.status[1], "Scale 95%");
-    z.app.FormMouseWheel(-60);
-    EXPECT_EQ(z.v().ScalePercent, 95);
-    z.app.FormMouseWheel(-60);
-    EXPECT_EQ(z.v().ScalePercent, 100);
-    z.app.FormKeyDown(Key::KeypadMinus);
-    z.app.FormKeyDown(Key::KeypadMinus);
-    EXPECT_EQ(z.v().ScalePercent, 90);
-    z.app.FormKeyDown(Key::KeypadPlus);
-    EXPECT_EQ(z.v().ScalePercent, 95);
 }
 
 }  // namespace
