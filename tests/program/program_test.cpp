@@ -3,17 +3,10 @@
 #include "base/error.h"
 #include "program/shell.h"
 #include "program/state.h"
-#include "support/fake_shell.h"
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
-
-std::vector<Component> CheckedItems(const AppState& s) {
-    std::vector<Component> out;
-    for (const ComponentInfo& c : kComponents)
-        if (IsItemChecked(s, c.id)) out.push_back(c.id);
-    return out;
-}
 
 TEST(CheckMarks, TheSizeMenuShowsCheckedSizeItemAndOtherEntriesKeepTheirOwn) {
     AppState s;

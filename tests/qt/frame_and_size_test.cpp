@@ -57,6 +57,11 @@ TEST(SizeMenuOnTheWindow, EntriesMoveTheCheckMarkOnlyWhenTheySucceed) {
 
     w.form->action(Component::N7)->trigger();  // rotate frame keeps the mark
     EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+
+    w.form->action(Component::N128x128)->trigger();  // a second click does not take the mark away
+    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+    for (Component c : kSizeEntries)
+        EXPECT_EQ(w.form->action(c)->isChecked(), c == Component::N128x128) << InfoOf(c).name;
 }
 
 TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {

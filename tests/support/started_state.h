@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "program/state.h"
 #include "support/fake_shell.h"
 #include "view/placement.h"
@@ -34,5 +36,13 @@ struct StartedState {
         ClampImageOffset(state.view, shell.client);
     }
 };
+
+// The menu entries that show a check mark, in component order.
+inline std::vector<Component> CheckedItems(const AppState& s) {
+    std::vector<Component> out;
+    for (const ComponentInfo& c : kComponents)
+        if (IsItemChecked(s, c.id)) out.push_back(c.id);
+    return out;
+}
 
 }  // namespace kadrix

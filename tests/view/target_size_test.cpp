@@ -12,13 +12,6 @@ struct Started : StartedState {
     ViewState& view() { return state.view; }
 };
 
-std::vector<Component> CheckedItems(const AppState& s) {
-    std::vector<Component> out;
-    for (const ComponentInfo& c : kComponents)
-        if (IsItemChecked(s, c.id)) out.push_back(c.id);
-    return out;
-}
-
 TEST(SizeMenu, EachPresetSetsTargetFrameStatusAndCheckMark) {
     struct Case { Component entry; std::int32_t w, h; int number; } cases[] = {
         {Component::N128x128, 128, 128, 16}, {Component::N120x160, 120, 160, 17},
