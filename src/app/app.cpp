@@ -7,7 +7,9 @@
 #include "output/preview.h"
 #include "output/save.h"
 #include "program/extensions.h"
+#include "settings/ini_file.h"
 #include "settings/settings.h"
+#include "settings/settings_dialog.h"
 #include "base/paths.h"
 #include "view/frame_drawing.h"
 #include "view/placement.h"
@@ -17,7 +19,7 @@ namespace kadrix {
 
 App::App(Shell& shell, std::string programFolder) : shell_(shell) { state_.ProgramFolder = std::move(programFolder); }
 
-void App::FormCreate(const std::vector<std::string>& args, const SettingsSource& settings) {
+void App::FormCreate(const std::vector<std::string>& args, const SettingsPlace& place) {
     state_.CheckedSizeItem = ComponentNumber(Component::N240x320);
     state_.FolderFiles.clear();
     state_.FolderPath = "none";
@@ -32,7 +34,8 @@ void App::FormCreate(const std::vector<std::string>& args, const SettingsSource&
     state_.view.ScaledWidth = client.width - 1;
     state_.view.ScaledHeight = client.height - 20;
 
-    LoadSettings(state_, shell_, settings);
+    settingsPlace_ = place;
+    LoadSettings(state_, shell_, ReadSettingsFile(place), place.defaultFolder);
 
     if (!args.empty()) {
         const std::string& path = args.front();
@@ -52,7 +55,7 @@ void App::FormResize() {
     shell_.repaintNow();
 }
 
-void App::FormClose() {}
+void App::FormClose() { SaveSettings(state_, shell_, settingsPlace_); }
 
 void App::FormPaint(Picture& canvas, Pixel background) const {
     const ViewState& v = state_.view;
@@ -143,6 +146,18 @@ void App::FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
     shell_.setCursor(out.cursor);
     for (int i = 0; i < out.repaints; ++i) shell_.repaintNow();
     shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
+}
+
+void App::N9Click() { kadrix::N9Click(state_, shell_); }
+
+void App::CheckBox1Click(bool checked) { kadrix::CheckBox1Click(state_, checked); }
+
+void App::Edit4Change(const std::string& text) { kadrix::Edit4Change(state_, text); }
+
+void App::Button3Click() { kadrix::Button3Click(state_, shell_); }
+
+std::string App::SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality) {
+    return kadrix::SettingsDialogOk(state_, shell_, scale, step, quality);
 }
 
 void App::SizePresetClick(Component entry) { kadrix::SizePresetClick(state_, shell_, entry); }

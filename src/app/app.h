@@ -5,12 +5,12 @@
 
 #include "program/shell.h"
 #include "program/state.h"
+#include "settings/settings.h"
 #include "view/mouse.h"
 #include "view/zoom.h"
 
 namespace kadrix {
 
-class SettingsSource;
 
 // The keys the main window acts on, whatever modifiers are held.
 enum class Key { Left, Up, Right, Down, KeypadPlus, KeypadMinus, Other };
@@ -24,10 +24,12 @@ public:
     AppState& state() { return state_; }
     const AppState& state() const { return state_; }
 
-    // Creation of the main window, after its widgets exist. args are the
-    // command-line arguments after the program name.
-    void FormCreate(const std::vector<std::string>& args, const SettingsSource& settings);
+    // Creation of the main window, after its widgets exist: the settings are read
+    // from place, then the first of args (the command-line arguments after the
+    // program name) is opened.
+    void FormCreate(const std::vector<std::string>& args, const SettingsPlace& place);
     void FormResize();
+    // The close of the main window: the settings are written to their file.
     void FormClose();
     // Composes the view area for a repaint.
     void FormPaint(Picture& canvas, Pixel background) const;
@@ -64,6 +66,13 @@ public:
     void FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y);
     void FormMouseUp();
 
+    void N9Click();  // Settings...
+    // The Settings dialog's controls.
+    void CheckBox1Click(bool checked);
+    void Edit4Change(const std::string& text);
+    void Button3Click();
+    std::string SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality);
+
     void SizePresetClick(Component entry);
     void N21Click();          // Image size
     void OwnSizeItemClick();  // Other size...
@@ -74,6 +83,7 @@ public:
 private:
     Shell& shell_;
     WheelNotches wheel_;
+    SettingsPlace settingsPlace_;
     AppState state_;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/windows.h"
+#include "base/paths.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ int main(int argc, char** argv) {
     // QApplication has taken its own options out of argv; the rest are ours, as bytes.
     std::vector<std::string> args(argv + 1, argv + argc);
 
-    const kadrix::Windows windows = kadrix::CreateWindows(args);
+    const kadrix::Windows windows =
+        kadrix::CreateWindows(args, kadrix::LocateSettings(kadrix::ProgramFolder(), [](const char* name) -> const char* {
+                                  return std::getenv(name);
+                              }));
     windows.form1->show();
     return application.exec();
 }

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "app/about_form.h"
-#include "app/qt_text.h"
+#include "program/qt_text.h"
 #include "settings/settings.h"
 #include "view/target_size.h"
 #include "base/paths.h"
@@ -70,7 +70,8 @@ void TForm1::viewWheel(std::int32_t delta) {
     guarded([&] { app_->FormMouseWheel(delta); });
 }
 
-TForm1::TForm1(const std::vector<std::string>& args, DesktopHooks hooks) : shell_(*this) {
+TForm1::TForm1(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks)
+    : shell_(*this) {
     setObjectName("TForm1");
     shell_.hooks = std::move(hooks);
     app_ = std::make_unique<App>(shell_, ProgramFolder());
@@ -82,10 +83,28 @@ TForm1::TForm1(const std::vector<std::string>& args, DesktopHooks hooks) : shell
     buildMenu();
     buildStatusBar();
     connectHandlers();
-    guarded([&] { app_->FormCreate(args, NoSettings()); });
+    guarded([&] { app_->FormCreate(args, settings); });
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::autoSaveToggled(bool checked) {
+    guarded([&] { app_->CheckBox1Click(checked); });
+}
+
+void TForm1::autoFileNameEdited(const std::string& text) {
+    guarded([&] { app_->Edit4Change(text); });
+}
+
+void TForm1::resetCounterClicked() {
+    guarded([&] { app_->Button3Click(); });
+}
+
+std::string TForm1::settingsOk(const std::string& scale, const std::string& step, const std::string& quality) {
+    std::string shown = quality;
+    guarded([&] { shown = app_->SettingsDialogOk(scale, step, quality); });
+    return shown;
+}
 
 QAction* TForm1::action(Component item) const {
     const auto it = actions_.find(item);
@@ -228,6 +247,7 @@ void TForm1::connectHandlers() {
     on(Component::N21, [](App& a) { a.N21Click(); });
     on(Component::OwnSizeItem, [](App& a) { a.OwnSizeItemClick(); });
     on(Component::N7, [](App& a) { a.N7Click(); });
+    on(Component::N9, [](App& a) { a.N9Click(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/qt_shell.h"
+#include "settings/settings_form.h"
 #include "view/view_widget.h"
 
 class QLabel;
@@ -24,12 +25,13 @@ class TForm4;
 class TForm5;
 
 // The main window.
-class TForm1 : public QMainWindow, private ViewEvents {
+class TForm1 : public QMainWindow, private ViewEvents, public SettingsDialogEvents {
     Q_OBJECT
 public:
     // Builds the window and runs its creation handler with the command-line
-    // arguments (the program name excluded). Tests pass hooks for the desktop.
-    explicit TForm1(const std::vector<std::string>& args, DesktopHooks hooks = {});
+    // arguments (the program name excluded) and the settings file's place.
+    // Tests pass hooks for the desktop.
+    TForm1(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks = {});
     ~TForm1() override;
 
     App& app() { return *app_; }
@@ -71,6 +73,11 @@ private:
     void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
     void viewMouseUp() override;
     void viewWheel(std::int32_t delta) override;
+
+    void autoSaveToggled(bool checked) override;
+    void autoFileNameEdited(const std::string& text) override;
+    void resetCounterClicked() override;
+    std::string settingsOk(const std::string& scale, const std::string& step, const std::string& quality) override;
 
     void mirrorCheckMarks();
     void buildMenu();

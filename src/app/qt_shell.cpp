@@ -12,11 +12,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 
 #include "app/about_form.h"
 #include "app/main_window.h"
-#include "app/qt_text.h"
+#include "program/qt_text.h"
 #include "output/preview_form.h"
 #include "settings/settings_form.h"
 #include "view/set_size_form.h"
@@ -219,6 +220,40 @@ void QtShell::showSetSizeDialog(int dx, int dy) {
         dialog->move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
         runModal(*dialog);
     }
+}
+
+void QtShell::showSettingsDialog(int dx, int dy) {
+    if (TForm3* dialog = form_.settingsDialog()) {
+        dialog->move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
+        runModal(*dialog);
+    }
+}
+
+ScreenRect QtShell::windowRect() const {
+    // The outer rectangle: the frame the window manager added, around the normal
+    // geometry while minimised and the present one otherwise.
+    const QRect inner = form_.isMinimized() ? form_.normalGeometry() : form_.geometry();
+    const QMargins frame(form_.geometry().left() - form_.frameGeometry().left(),
+                         form_.geometry().top() - form_.frameGeometry().top(),
+                         form_.frameGeometry().right() - form_.geometry().right(),
+                         form_.frameGeometry().bottom() - form_.geometry().bottom());
+    const QRect outer = inner.marginsAdded(frame);
+    return {outer.left(), outer.top(), outer.width(), outer.height()};
+}
+
+std::vector<ScreenRect> QtShell::screenRects() const {
+    std::vector<ScreenRect> out;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+        const QRect r = primary->geometry();
+        out.push_back({r.left(), r.top(), r.width(), r.height()});
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary) continue;
+        const QRect r = screen->geometry();
+        out.push_back({r.left(), r.top(), r.width(), r.height()});
+    }
+    return out;
 }
 
 void QtShell::closeMainWindow() { form_.close(); }

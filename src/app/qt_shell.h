@@ -63,6 +63,9 @@ public:
     void showPreview(const Picture& picture, const std::string& caption) override;
     void showAbout() override;
     void showSetSizeDialog(int dx, int dy) override;
+    void showSettingsDialog(int dx, int dy) override;
+    ScreenRect windowRect() const override;
+    std::vector<ScreenRect> screenRects() const override;
     void closeMainWindow() override;
 
     void runModal(QDialog& dialog);

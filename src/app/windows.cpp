@@ -2,9 +2,9 @@
 
 namespace kadrix {
 
-Windows CreateWindows(const std::vector<std::string>& args, DesktopHooks hooks) {
+Windows CreateWindows(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks) {
     Windows w;
-    w.form1 = std::make_unique<TForm1>(args, std::move(hooks));
+    w.form1 = std::make_unique<TForm1>(args, settings, std::move(hooks));
     TForm1& form1 = *w.form1;
     const AppState& s = form1.app().state();
     w.form2 = std::make_unique<TForm2>(&form1, s.OtherWidth, s.OtherHeight,
@@ -13,7 +13,7 @@ Windows CreateWindows(const std::vector<std::string>& args, DesktopHooks hooks) 
                                            form1.guarded([&] { close = form1.app().SetSizeDialogOk(width, height); });
                                            return close;
                                        });
-    w.form3 = std::make_unique<TForm3>(&form1);
+    w.form3 = std::make_unique<TForm3>(&form1, SettingsDialogFields(s), form1);
     w.form4 = std::make_unique<TForm4>(&form1);
     w.form5 = std::make_unique<TForm5>(&form1);
     form1.setSetSizeDialog(w.form2.get());

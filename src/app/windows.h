@@ -23,8 +23,8 @@ struct Windows {
 };
 
 // Creates the windows in start-up order (the main window first, running its
-// creation handler with args) and wires the dialogs to it. Tests pass hooks
-// for the desktop.
-Windows CreateWindows(const std::vector<std::string>& args, DesktopHooks hooks = {});
+// creation handler with args and the settings file at `settings`) and wires the
+// dialogs to it. Tests pass hooks for the desktop.
+Windows CreateWindows(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks = {});
 
 }  // namespace kadrix

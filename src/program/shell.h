@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "program/components.h"
 #include "base/cursor_shape.h"
@@ -21,6 +22,12 @@ struct FileDialogRequest {
     std::string filter;
     std::string initialFolder;
     std::string fileName;
+};
+
+// A rectangle in screen coordinates.
+struct ScreenRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
 };
 
 // Everything core asks of the window system. The Qt layer implements it for real;
@@ -62,6 +69,10 @@ public:
     virtual void setWindowTop(int top) = 0;
     virtual void setWindowWidth(int width) = 0;
     virtual void setWindowHeight(int height) = 0;
+    // The main window's outer rectangle; while minimised, the one it has when restored.
+    virtual ScreenRect windowRect() const = 0;
+    // The screens' rectangles, the primary screen first.
+    virtual std::vector<ScreenRect> screenRects() const = 0;
 
     // The open dialog, one file; the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> runOpenDialog(const FileDialogRequest& request) = 0;
@@ -74,6 +85,8 @@ public:
     virtual void showAbout() = 0;
     // The "Set size" dialog, modal, at the main window's outer corner + (dx, dy).
     virtual void showSetSizeDialog(int dx, int dy) = 0;
+    // The "Settings" dialog, modal, at the main window's outer corner + (dx, dy).
+    virtual void showSettingsDialog(int dx, int dy) = 0;
     virtual void closeMainWindow() = 0;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,6 @@ struct AppState {
     std::int32_t TargetWidth = 240, TargetHeight = 320;
     std::int32_t OtherWidth = 640, OtherHeight = 480;
     std::int32_t CheckedSizeItem = ComponentNumber(Component::N240x320);
-    // A menu entry outside the Size menu that the settings named for the check
-    // mark: it carries the mark from then on, beside the Size menu's own.
-    std::optional<Component> ExtraCheckedItem;
 
     std::int32_t JpegQuality = 70;  // ten times the quality number of the settings
     std::string OpenDir, SaveDir, LastSaveDir;
@@ -63,9 +59,8 @@ struct AppState {
     std::string NewVersionText;
 };
 
-// Whether the menu shows a check mark on item. The Size entries check one another
-// like radio buttons: the one of CheckedSizeItem, or "240 x 320" while that names
-// another entry.
+// Whether the menu shows a check mark on item: the Size entry of CheckedSizeItem,
+// and no other.
 bool IsItemChecked(const AppState& state, Component item);
 
 }  // namespace kadrix

@@ -1,56 +1,184 @@
 #include "settings/settings.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "base/error.h"
+#include "base/file_bytes.h"
+#include "base/paths.h"
+#include "base/replace_file.h"
 #include "base/whole_number.h"
-#include "program/shell.h"
 #include "program/state.h"
+#include "settings/ini_file.h"
 #include "view/target_size.h"
 
 namespace kadrix {
 namespace {
 
-std::string ReadText(const SettingsSource& source, std::string_view section, std::string_view key,
+constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
+
+std::string ReadText(const IniFile& file, std::string_view section, std::string_view key,
                      const std::string& fallback) {
-    return source.read(section, key).value_or(fallback);
+    return file.read(section, key).value_or(fallback);
 }
 
-std::int32_t ReadInteger(const SettingsSource& source, std::string_view section, std::string_view key,
-                         std::int32_t fallback) {
-    const auto text = source.read(section, key);
-    return text ? ReadWholeNumber(*text, fallback) : fallback;
+// The key's whole number, or the fallback; then brought into low..high, so a
+// value typed by hand can never drive the program outside what it handles.
+std::int32_t ReadInteger(const IniFile& file, std::string_view section, std::string_view key, std::int32_t fallback,
+                         std::int32_t low = std::numeric_limits<std::int32_t>::min(), std::int32_t high = kMaxInt) {
+    const auto text = file.read(section, key);
+    return std::clamp(text ? ReadWholeNumber(*text, fallback) : fallback, low, high);
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// XDG_PICTURES_DIR of user-dirs.dirs (a line XDG_PICTURES_DIR="$HOME/Pictures"
+// or with an absolute path), when that folder exists.
+std::optional<std::string> PicturesFolder(const std::string& configHome, const std::string& home) {
+    std::string text;
+    try {
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(configHome + "/user-dirs.dirs");
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const UserError&) {
+        return std::nullopt;
+    }
+    constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        at = end + 1;
+        if (!line.starts_with(kKey) || !line.ends_with('"')) continue;
+        std::string value(line.substr(kKey.size(), line.size() - kKey.size() - 1));
+        if (value.starts_with("$HOME")) value = home + value.substr(5);
+        if (value.starts_with("/") && IsFolder(value)) return WithSlash(value);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
-void LoadSettings(AppState& s, Shell& shell, const SettingsSource& source) {
-    const std::string& programFolder = s.ProgramFolder;
+SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*)) {
+    std::error_code ec;
+    if (access(programFolder.c_str(), W_OK) == 0 || std::filesystem::exists(programFolder + "set.ini", ec))
+        return {programFolder + "set.ini", programFolder};
+    const char* homeValue = getenv("HOME");
+    const std::string home = homeValue != nullptr && *homeValue == '/' ? homeValue : "/";
+    const char* configValue = getenv("XDG_CONFIG_HOME");
+    std::string configHome = configValue != nullptr && *configValue == '/' ? configValue : WithSlash(home) + ".config";
+    while (configHome.size() > 1 && configHome.back() == '/') configHome.pop_back();
+    return {configHome + "/kadrix/set.ini", PicturesFolder(configHome, home).value_or(WithSlash(home))};
+}
 
-    s.OpenDir = ReadText(source, "Directories", "OpenDir", programFolder);
-    s.SaveDir = ReadText(source, "Directories", "SaveDir", programFolder);
+IniFile ReadSettingsFile(const SettingsPlace& place) {
+    if (place.path.empty()) return IniFile();
+    try {
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(place.path);
+        return IniFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const UserError&) {
+        return IniFile();  // a missing or unreadable file: every key takes its default
+    }
+}
+
+ScreenRect KeepOnScreen(ScreenRect window, const std::vector<ScreenRect>& screens) {
+    const auto overlaps = [&](const ScreenRect& s) {
+        return std::int64_t(window.left) < std::int64_t(s.left) + s.width &&
+               std::int64_t(s.left) < std::int64_t(window.left) + window.width &&
+               std::int64_t(window.top) < std::int64_t(s.top) + s.height &&
+               std::int64_t(s.top) < std::int64_t(window.top) + window.height;
+    };
+    if (screens.empty() || std::any_of(screens.begin(), screens.end(), overlaps)) return window;
+    const ScreenRect& primary = screens.front();
+    return {primary.left, primary.top, std::min(window.width, primary.width), std::min(window.height, primary.height)};
+}
+
+void LoadSettings(AppState& s, Shell& shell, const IniFile& file, const std::string& defaultFolder) {
+    s.OpenDir = ReadText(file, "Directories", "OpenDir", defaultFolder);
+    s.SaveDir = ReadText(file, "Directories", "SaveDir", defaultFolder);
     s.LastSaveDir = s.SaveDir;
 
-    s.JpegQuality = ReadInteger(source, "Settings", "Quality", 7) * 10;
-    s.view.ScaleStep = ReadInteger(source, "Settings", "Step", 5);
-    s.TargetWidth = ReadInteger(source, "Settings", "SizeX", 240);
-    s.TargetHeight = ReadInteger(source, "Settings", "SizeY", 320);
-    s.OtherWidth = ReadInteger(source, "Settings", "OtherX", 640);
-    s.OtherHeight = ReadInteger(source, "Settings", "OtherY", 480);
+    s.JpegQuality = ReadInteger(file, "Settings", "Quality", 7, 1, 10) * 10;
+    s.view.ScaleStep = ReadInteger(file, "Settings", "Step", 5, 1, 20);
+    s.TargetWidth = ReadInteger(file, "Settings", "SizeX", 240, 1);
+    s.TargetHeight = ReadInteger(file, "Settings", "SizeY", 320, 1);
+    s.OtherWidth = ReadInteger(file, "Settings", "OtherX", 640, 1);
+    s.OtherHeight = ReadInteger(file, "Settings", "OtherY", 480, 1);
     ApplyTargetSize(s, shell);
 
-    const std::int32_t check = ReadInteger(source, "Settings", "Check", -1);
-    if (check != -1 && IsMenuItem(check)) {
-        const Component item = *ComponentByNumber(check);
-        if (!IsSizeEntry(item)) s.ExtraCheckedItem = item;
-        s.CheckedSizeItem = check;
+    // Only a Size entry takes the mark; any other number leaves "240 x 320" checked.
+    const std::int32_t check = ReadInteger(file, "Settings", "Check", -1);
+    if (const auto item = ComponentByNumber(check); item && IsSizeEntry(*item)) s.CheckedSizeItem = check;
+
+    s.AutoFileName = ReadText(file, "Settings", "AutoFileName", "Photo");
+    s.FileCounter = ReadInteger(file, "Settings", "FCount", 0, 0);
+    s.AutoSaveEnabled = ReadInteger(file, "Settings", "AutoFNCheck", 1) != 0;
+
+    ScreenRect window;
+    window.left = ReadInteger(file, "Form Settings", "Left", 0);
+    window.top = ReadInteger(file, "Form Settings", "Top", 0);
+    window.width = ReadInteger(file, "Form Settings", "Width", 700, 1);
+    window.height = ReadInteger(file, "Form Settings", "Height", 500, 1);
+    window = KeepOnScreen(window, shell.screenRects());
+    shell.setWindowLeft(window.left);
+    shell.setWindowTop(window.top);
+    shell.setWindowWidth(window.width);
+    shell.setWindowHeight(window.height);
+}
+
+void StoreSettings(const AppState& s, const Shell& shell, IniFile& file) {
+    // The folder of the last file opened, made absolute so that a file named on
+    // the command line by a relative path does not store an empty folder.
+    file.write("Directories", "OpenDir",
+               s.OpenDialogFileName.empty() ? s.OpenDir : FolderPart(FullPath(s.OpenDialogFileName)));
+    file.write("Directories", "SaveDir", s.LastSaveDir);
+
+    const auto number = [&](std::string_view key, std::int32_t value) {
+        file.write("Settings", key, std::to_string(value));
+    };
+    number("Quality", s.JpegQuality / 10);
+    number("Step", s.view.ScaleStep);
+    number("SizeX", s.TargetWidth);
+    number("SizeY", s.TargetHeight);
+    number("OtherX", s.OtherWidth);
+    number("OtherY", s.OtherHeight);
+    number("Check", s.CheckedSizeItem);
+    file.write("Settings", "AutoFileName", s.AutoFileName);
+    number("FCount", s.FileCounter);
+    file.write("Settings", "AutoFNCheck", s.AutoSaveEnabled ? "1" : "0");
+
+    const ScreenRect window = shell.windowRect();
+    file.write("Form Settings", "Left", std::to_string(window.left));
+    file.write("Form Settings", "Top", std::to_string(window.top));
+    file.write("Form Settings", "Width", std::to_string(window.width));
+    file.write("Form Settings", "Height", std::to_string(window.height));
+}
+
+void SaveSettings(const AppState& s, const Shell& shell, const SettingsPlace& place) {
+    if (place.path.empty()) return;
+    // The file as it is now, so that lines written by hand during the run survive too.
+    IniFile file = ReadSettingsFile(place);
+    StoreSettings(s, shell, file);
+    const std::string text = file.text();
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(FolderPart(place.path), ec);
+        ReplaceFile(place.path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    } catch (const UserError&) {
+        throw UserError("Unable to write to " + FullPath(place.path));
     }
-
-    s.AutoFileName = ReadText(source, "Settings", "AutoFileName", "Photo");
-    s.FileCounter = ReadInteger(source, "Settings", "FCount", 0);
-    s.AutoSaveEnabled = ReadInteger(source, "Settings", "AutoFNCheck", 1) != 0;
-
-    shell.setWindowLeft(ReadInteger(source, "Form Settings", "Left", 0));
-    shell.setWindowTop(ReadInteger(source, "Form Settings", "Top", 0));
-    shell.setWindowWidth(ReadInteger(source, "Form Settings", "Width", 700));
-    shell.setWindowHeight(ReadInteger(source, "Form Settings", "Height", 500));
 }
 
 }  // namespace kadrix

@@ -19,7 +19,7 @@ struct Started {
     App app{shell, "/opt/kadrix/"};
     explicit Started(std::vector<std::string> args = {}) {
         shell.client = {615, 426};
-        app.FormCreate(args, NoSettings());
+        app.FormCreate(args, SettingsPlace{"", "/opt/kadrix/"});
     }
 };
 
@@ -69,7 +69,7 @@ TEST(FormCreate, CommandLineExtensionIsTestedAfterLowerCasing) {
     for (const auto& c : cases) {
         FakeShell shell;
         App app(shell, "/opt/kadrix/");
-        RunHandler(shell, [&] { app.FormCreate(c.args, NoSettings()); });
+        RunHandler(shell, [&] { app.FormCreate(c.args, SettingsPlace{"", "/opt/kadrix/"}); });
         ASSERT_EQ(shell.boxes.size(), 1u) << c.args.front();
         EXPECT_EQ(shell.boxes.front().text, c.box);
         EXPECT_EQ(shell.boxes.front().owner, std::string(c.box).starts_with("Cannot") ? BoxOwner::MainWindow : BoxOwner::None);

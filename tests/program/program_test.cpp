@@ -8,19 +8,13 @@
 namespace kadrix {
 namespace {
 
-TEST(CheckMarks, TheSizeMenuShowsCheckedSizeItemAndOtherEntriesKeepTheirOwn) {
+TEST(CheckMarks, OnlyTheSizeEntryOfCheckedSizeItemIsChecked) {
     AppState s;
     EXPECT_EQ(CheckedItems(s), std::vector<Component>{Component::N240x320});
     s.CheckedSizeItem = ComponentNumber(Component::OwnSizeItem);
     EXPECT_EQ(CheckedItems(s), std::vector<Component>{Component::OwnSizeItem});
-
-    // A stored number of an entry outside the Size menu: "240 x 320" keeps the
-    // radio mark, that entry carries one of its own, and keeps it after a preset.
-    s.CheckedSizeItem = ComponentNumber(Component::N5);
-    s.ExtraCheckedItem = Component::N5;
-    EXPECT_EQ(CheckedItems(s), (std::vector<Component>{Component::N5, Component::N240x320}));
-    s.CheckedSizeItem = ComponentNumber(Component::N128x128);
-    EXPECT_EQ(CheckedItems(s), (std::vector<Component>{Component::N5, Component::N128x128}));
+    s.CheckedSizeItem = ComponentNumber(Component::N5);  // not a Size entry: no mark anywhere
+    EXPECT_TRUE(CheckedItems(s).empty());
 }
 
 TEST(RunHandler, ShowsTheDefaultErrorReportAndGoesOn) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "app/windows.h"
+#include "base/paths.h"
+#include "support/scratch_folder.h"
 
 namespace kadrix {
 
@@ -28,10 +31,16 @@ struct TestWindow {
     std::vector<std::string> modalTitles;
     std::function<void(QDialog&)> driveDialog = [](QDialog&) {};
 
+    // The settings file of this window, in a folder of its own; the file dialogs
+    // start in the program folder, as a portable copy's do.
+    ScratchFolder settingsFolder{"window"};
+    SettingsPlace settingsPlace{settingsFolder.path("set.ini"), ProgramFolder()};
     Windows windows;
     TForm1* form = nullptr;
 
-    explicit TestWindow(std::vector<std::string> args = {}) {
+    // settingsText: the set.ini the program finds at start; none when empty.
+    explicit TestWindow(std::vector<std::string> args = {}, const std::string& settingsText = {}) {
+        if (!settingsText.empty()) std::ofstream(settingsPlace.path, std::ios::binary) << settingsText;
         DesktopHooks hooks;
         hooks.messageBox = [this](const BoxRequest& r) {
             boxes.push_back(r);
@@ -53,7 +62,7 @@ struct TestWindow {
             driveDialog(d);
             d.hide();
         };
-        windows = CreateWindows(args, hooks);
+        windows = CreateWindows(args, settingsPlace, hooks);
         form = windows.form1.get();
         form->show();
         QApplication::processEvents();

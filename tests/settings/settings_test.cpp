@@ -2,83 +2,264 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
 
+#include "base/error.h"
+#include "base/file_bytes.h"
 #include "program/state.h"
-#include "support/fake_shell.h"
+#include "settings/ini_file.h"
+#include "support/scratch_folder.h"
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
 
-// Keys as "Section/Key".
-class MapSettings : public SettingsSource {
-public:
-    std::map<std::string, std::string> values;
-    std::optional<std::string> read(std::string_view section, std::string_view key) const override {
-        const auto it = values.find(std::string(section) + "/" + std::string(key));
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-};
+namespace fs = std::filesystem;
 
-TEST(LoadSettings, ReadsEveryKeyAndAppliesTheTargetSize) {
-    FakeShell shell;
-    AppState s;
-    s.ProgramFolder = "/opt/kadrix/";
-    MapSettings source;
-    source.values = {{"Directories/OpenDir", "/home/a/in/"}, {"Settings/Quality", "9"}, {"Settings/Step", "10"},
-                     {"Settings/SizeX", "320"},          {"Settings/SizeY", "240"}, {"Settings/OtherX", "800"},
-                     {"Settings/Check", "24"},           {"Settings/AutoFileName", "Shot"},
-                     {"Settings/FCount", "12"},          {"Settings/AutoFNCheck", "0"}, {"Form Settings/Left", "40"},
-                     {"Form Settings/Height", "600"}};
-    LoadSettings(s, shell, source);
-    EXPECT_EQ(s.OpenDir, "/home/a/in/");
-    EXPECT_EQ(s.SaveDir, "/opt/kadrix/");
-    EXPECT_EQ(s.LastSaveDir, "/opt/kadrix/");
-    EXPECT_EQ(s.JpegQuality, 90);
-    EXPECT_EQ(s.view.ScaleStep, 10);
-    EXPECT_EQ(s.view.FrameWidth, 320);
-    EXPECT_EQ(s.view.FrameHeight, 240);
-    EXPECT_DOUBLE_EQ(s.view.AspectRatio, 0.75);
-    EXPECT_EQ(shell.status[0], "Current size 320 x 240");
-    EXPECT_EQ(s.OtherWidth, 800);
-    EXPECT_EQ(s.OtherHeight, 480);
-    EXPECT_EQ(s.CheckedSizeItem, 24);
-    EXPECT_FALSE(s.ExtraCheckedItem);
-    EXPECT_EQ(s.AutoFileName, "Shot");
-    EXPECT_EQ(s.FileCounter, 12);
-    EXPECT_FALSE(s.AutoSaveEnabled);
-    EXPECT_EQ(shell.windowLeft, 40);
-    EXPECT_EQ(shell.windowTop, 0);
-    EXPECT_EQ(shell.windowWidth, 700);
-    EXPECT_EQ(shell.windowHeight, 600);
+std::string FileText(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(LoadSettings, TheCheckKeyMovesOnlyTheCheckMark) {
-    struct Case {
-        const char* check;
-        std::int32_t checkedSizeItem;
-        std::optional<Component> extra;
-    } cases[] = {
-        {"-1", 21, std::nullopt},
-        {"16", 16, std::nullopt},
-        {"23", 23, std::nullopt},
-        {"5", 5, Component::N5},     // a menu entry outside the Size menu
-        {"2", 21, std::nullopt},     // the status bar is not a menu entry
-        {"42", 21, std::nullopt},    // no such component
-        {"-7", 21, std::nullopt},
-        {"abc", 21, std::nullopt},   // not a number: the default -1
+// The sixteen keys as a first close writes them without a settings file.
+const std::string kFreshFile =
+    "[Directories]\r\nOpenDir=/opt/kadrix/\r\nSaveDir=/opt/kadrix/\r\n"
+    "[Settings]\r\nQuality=7\r\nStep=5\r\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nCheck=21\r\n"
+    "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\n"
+    "[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
+
+TEST(IniFile, ReadsByTheFileRules) {
+    const IniFile file(
+        "; a comment\r\n"
+        "[settings]\r\n"
+        "  Quality  =  \"3\"  \r\n"
+        "Name='Shot'\n"
+        "Mixed=\"a'\r\n"
+        "Empty=\r\n"
+        "Quoted=\"\"\r\n"
+        "Inner = a = b\r\n"
+        "Long=" + std::string(3000, 'x') + "\r\n"
+        "[Other]\r\nQuality=9\r\n"
+        "[SETTINGS]\r\nStep=20\r\n");
+    struct Case { const char* section; const char* key; std::optional<std::string> value; } cases[] = {
+        {"Settings", "QUALITY", "3"},       // names without case, blanks and one pair of quotes dropped
+        {"Settings", "Name", "Shot"},       // single quotes, a line ending in LF alone
+        {"Settings", "Mixed", "\"a'"},      // quotes that do not match stay
+        {"Settings", "Empty", ""},          // present and empty is not absent
+        {"Settings", "Quoted", ""},
+        {"Settings", "Inner", "a = b"},     // the first "=" splits
+        {"Settings", "Long", std::string(2047, 'x')},
+        {"Other", "Quality", "9"},
+        {"Settings", "Step", std::nullopt}, // only the first section of a name counts
+        {"Settings", "Missing", std::nullopt},
+        {"Missing", "Quality", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file.read(c.section, c.key), c.value) << c.section << "/" << c.key;
+}
+
+TEST(IniFile, WritingChangesOnlyTheKeyLine) {
+    struct Case { const char* why; const char* in; const char* section; const char* key; const char* value; const char* out; } cases[] = {
+        {"replaced where it stands", "[A]\nx=1\r\n; note\r\nY = 2 \n[B]\r\nz=3", "a", "y", "9",
+         "[A]\nx=1\r\n; note\r\ny=9\r\n[B]\r\nz=3"},
+        {"added after the section's last entry", "[A]\r\nx=1\r\n\r\n[B]\r\n", "A", "y", "2",
+         "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n"},
+        {"added to an empty last section", "[B]\r\nz=3\r\n[A]", "A", "y", "2", "[B]\r\nz=3\r\n[A]\r\ny=2\r\n"},
+        {"a new section at the end", "junk without end", "S", "k", "v", "junk without end\r\n[S]\r\nk=v\r\n"},
+        {"a new file", "", "S", "k", "", "[S]\r\nk=\r\n"},
+        {"values are written as they are", "", "S", "k", " \"q\" ", "[S]\r\nk= \"q\" \r\n"},
     };
     for (const auto& c : cases) {
-        FakeShell shell;
-        AppState s;
-        MapSettings source;
-        source.values = {{"Settings/Check", c.check}};
-        LoadSettings(s, shell, source);
-        EXPECT_EQ(s.CheckedSizeItem, c.checkedSizeItem) << c.check;
-        EXPECT_EQ(s.ExtraCheckedItem, c.extra) << c.check;
-        EXPECT_EQ(s.TargetWidth, 240) << c.check;
+        IniFile file(c.in);
+        file.write(c.section, c.key, c.value);
+        EXPECT_EQ(file.text(), c.out) << c.why;
     }
+}
+
+struct Loaded : StartedState {
+    explicit Loaded(const std::string& text) { LoadSettings(state, shell, IniFile(text), "/opt/kadrix/"); }
+};
+
+TEST(LoadSettings, WithoutAFileEveryKeyTakesItsDefault) {
+    Loaded l("");
+    const AppState& s = l.state;
+    EXPECT_EQ(s.OpenDir, "/opt/kadrix/");
+    EXPECT_EQ(s.SaveDir, "/opt/kadrix/");
+    EXPECT_EQ(s.LastSaveDir, "/opt/kadrix/");
+    EXPECT_EQ(s.JpegQuality, 70);
+    EXPECT_EQ(s.view.ScaleStep, 5);
+    EXPECT_EQ(s.TargetWidth, 240);
+    EXPECT_EQ(s.view.FrameHeight, 320);
+    EXPECT_EQ(s.OtherWidth, 640);
+    EXPECT_EQ(s.OtherHeight, 480);
+    EXPECT_EQ(s.CheckedSizeItem, 21);
+    EXPECT_EQ(s.AutoFileName, "Photo");
+    EXPECT_EQ(s.FileCounter, 0);
+    EXPECT_TRUE(s.AutoSaveEnabled);
+    EXPECT_EQ(l.shell.status[0], "Current size 240 x 320");
+    EXPECT_EQ(std::vector<int>({l.shell.windowLeft, l.shell.windowTop, l.shell.windowWidth, l.shell.windowHeight}),
+              std::vector<int>({0, 0, 700, 500}));
+}
+
+TEST(LoadSettings, ReadsEveryKeyAndAppliesTheTargetSize) {
+    Loaded l("[Directories]\r\nOpenDir=/home/a/in/\r\n[Settings]\r\nQuality=\"3\"\r\nStep=$A\r\nSizeX=176\r\n"
+             "SizeY=0xDC\r\nOtherX=800\r\nCheck=20\r\nAutoFileName=\r\nFCount=41\r\nAutoFNCheck=2\r\n"
+             "[Form Settings]\r\nLeft=40\r\nHeight=600\r\n");
+    const AppState& s = l.state;
+    EXPECT_EQ(s.OpenDir, "/home/a/in/");
+    EXPECT_EQ(s.SaveDir, "/opt/kadrix/");
+    EXPECT_EQ(s.JpegQuality, 30);
+    EXPECT_EQ(s.view.ScaleStep, 10);
+    EXPECT_EQ(s.view.FrameWidth, 176);
+    EXPECT_EQ(s.view.FrameHeight, 220);
+    EXPECT_DOUBLE_EQ(s.view.AspectRatio, 220.0 / 176.0);
+    EXPECT_EQ(l.shell.status[0], "Current size 176 x 220");
+    EXPECT_EQ(s.OtherWidth, 800);
+    EXPECT_EQ(s.OtherHeight, 480);
+    EXPECT_EQ(s.CheckedSizeItem, 20);
+    EXPECT_EQ(s.AutoFileName, "");  // present and empty: no base name
+    EXPECT_EQ(s.FileCounter, 41);
+    EXPECT_TRUE(s.AutoSaveEnabled);
+    EXPECT_EQ(l.shell.windowLeft, 40);
+    EXPECT_EQ(l.shell.windowHeight, 600);
+}
+
+TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
+    struct Case { const char* line; std::function<std::int32_t(const AppState&)> get; std::int32_t want; } cases[] = {
+        {"Quality=11", [](const AppState& s) { return s.JpegQuality; }, 100},
+        {"Quality=0", [](const AppState& s) { return s.JpegQuality; }, 10},
+        {"Quality=letters", [](const AppState& s) { return s.JpegQuality; }, 70},
+        {"Step=2147483647", [](const AppState& s) { return s.view.ScaleStep; }, 20},
+        {"Step=-3", [](const AppState& s) { return s.view.ScaleStep; }, 1},
+        {"Step=", [](const AppState& s) { return s.view.ScaleStep; }, 5},
+        {"SizeX=0", [](const AppState& s) { return s.TargetWidth; }, 1},
+        {"OtherY=-480", [](const AppState& s) { return s.OtherHeight; }, 1},
+        {"FCount=-5", [](const AppState& s) { return s.FileCounter; }, 0},
+        {"FCount=2147483647", [](const AppState& s) { return s.FileCounter; }, 2147483647},
+        // Only a Size entry takes the check mark.
+        {"Check=-1", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
+        {"Check=24", [](const AppState& s) { return s.CheckedSizeItem; }, 24},
+        {"Check=5", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
+        {"Check=22", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
+        {"Check=42", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
+    };
+    for (const auto& c : cases) {
+        Loaded l(std::string("[Settings]\r\n") + c.line + "\r\n");
+        EXPECT_EQ(c.get(l.state), c.want) << c.line;
+    }
+}
+
+TEST(KeepOnScreen, AWindowOffEveryScreenMovesOntoThePrimaryOne) {
+    const std::vector<ScreenRect> screens{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    struct Case { ScreenRect in, out; } cases[] = {
+        {{100, 100, 700, 500}, {100, 100, 700, 500}},
+        {{3000, 900, 700, 500}, {3000, 900, 700, 500}},     // on the second screen
+        {{1900, -400, 700, 500}, {1900, -400, 700, 500}},   // partly on a screen
+        {{5000, 2000, 700, 500}, {0, 0, 700, 500}},         // a monitor since unplugged
+        {{-9000, 0, 4000, 3000}, {0, 0, 1920, 1080}},       // larger than the primary screen
+        {{2147483000, 0, 2000, 10}, {0, 0, 1920, 10}},      // no overflow at the far end
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeepOnScreen(c.in, screens), c.out) << c.in.left << "," << c.in.top;
+    EXPECT_EQ(KeepOnScreen({5000, 0, 10, 10}, {}), (ScreenRect{5000, 0, 10, 10}));
+}
+
+TEST(SaveSettings, AFirstCloseWritesTheSixteenKeysInTableOrder) {
+    ScratchFolder folder("settings");
+    StartedState s;
+    LoadSettings(s.state, s.shell, IniFile(), "/opt/kadrix/");
+    SaveSettings(s.state, s.shell, {folder.path("set.ini"), "/opt/kadrix/"});
+    EXPECT_EQ(FileText(folder.path("set.ini")), kFreshFile);
+}
+
+TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
+    ScratchFolder folder("settings");
+    const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
+    std::ofstream(place.path, std::ios::binary)
+        << "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=$A\r\nQuality=\"3\"\r\nAutoFNCheck=2\r\n"
+           "Check=-1\r\nUnknown=1\n";
+    StartedState s;
+    LoadSettings(s.state, s.shell, ReadSettingsFile(place), place.defaultFolder);
+    s.state.LastSaveDir = "/home/a/out/";       // an AutoSave went there
+    s.state.OpenDialogFileName = "/home/a/in/p.jpg";
+    s.state.FileCounter = 42;
+    s.shell.window = {-20, 30, 800, 640};
+    SaveSettings(s.state, s.shell, place);
+    EXPECT_EQ(FileText(place.path),
+              "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
+              "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
+              "FCount=42\r\n"
+              "[Directories]\r\nOpenDir=/home/a/in/\r\nSaveDir=/home/a/out/\r\n"
+              "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
+}
+
+TEST(SaveSettings, OpenDirIsTheFolderOfTheLastFileOpenedMadeAbsolute) {
+    ScratchFolder folder("settings");
+    const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
+    struct Case { const char* opened; std::string openDir; } cases[] = {
+        {"", "/opt/kadrix/"},  // nothing opened (a paste at most): the folder read
+        {"/data/p.jpg", "/data/"},
+        {"p.jpg", fs::current_path().string() + "/"},  // a relative name from the command line
+    };
+    for (const auto& c : cases) {
+        StartedState s;
+        LoadSettings(s.state, s.shell, IniFile(), place.defaultFolder);
+        s.state.OpenDialogFileName = c.opened;
+        SaveSettings(s.state, s.shell, place);
+        EXPECT_EQ(ReadSettingsFile(place).read("Directories", "OpenDir"), c.openDir) << c.opened;
+    }
+}
+
+TEST(SaveSettings, AFailedWriteIsReportedWithThePathAndTheOldFileStays) {
+    ScratchFolder folder("settings");
+    const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
+    std::ofstream(place.path, std::ios::binary) << "[Mine]\r\nKey=1\r\n";
+    // A folder where the file should be: it cannot be replaced.
+    const SettingsPlace blocked{folder.path("dir"), "/opt/kadrix/"};
+    fs::create_directory(blocked.path);
+    StartedState s;
+    try {
+        SaveSettings(s.state, s.shell, blocked);
+        ADD_FAILURE() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + blocked.path);
+    }
+    EXPECT_EQ(FileText(place.path), "[Mine]\r\nKey=1\r\n");
+}
+
+TEST(LocateSettings, BesideAWritableProgramElseInTheUsersConfigFolder) {
+    ScratchFolder folder("place");
+    const std::string program = folder.dir() + "bin/";
+    const std::string home = folder.dir() + "home";
+    fs::create_directories(program);
+    fs::create_directories(home + "/Bilder");
+    fs::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                       "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    static std::string homeValue, configValue;
+    homeValue = home;
+    configValue.clear();
+    const auto env = [](const char* name) -> const char* {
+        if (std::string_view(name) == "HOME") return homeValue.c_str();
+        if (std::string_view(name) == "XDG_CONFIG_HOME") return configValue.empty() ? nullptr : configValue.c_str();
+        return nullptr;
+    };
+    const SettingsPlace portable = LocateSettings(program, env);
+    EXPECT_EQ(portable.path, program + "set.ini");
+    EXPECT_EQ(portable.defaultFolder, program);
+
+    // An installed program: its folder is not the user's to write. Root may write
+    // anywhere, so the test takes a folder that does not exist.
+    const std::string installed = folder.dir() + "usr/bin/";
+    const SettingsPlace user = LocateSettings(installed, env);
+    EXPECT_EQ(user.path, home + "/.config/kadrix/set.ini");
+    EXPECT_EQ(user.defaultFolder, home + "/Bilder/");
+
+    configValue = folder.dir() + "cfg";
+    EXPECT_EQ(LocateSettings(installed, env).path, folder.dir() + "cfg/kadrix/set.ini");
+    EXPECT_EQ(LocateSettings(installed, env).defaultFolder, home + "/");  // no user-dirs.dirs there: home
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ public:
     std::vector<FileDialogRequest> openDialogs;
     std::optional<std::string> openDialogAnswer;
     std::vector<std::pair<int, int>> setSizeDialogAt;
+    std::vector<std::pair<int, int>> settingsDialogAt;
+    ScreenRect window{0, 0, 700, 500};
+    std::vector<ScreenRect> screens{{0, 0, 1920, 1080}};
     int closeRequests = 0;
 
     ClientSize clientSize() const override { return client; }
@@ -75,6 +78,9 @@ public:
     }
     void showAbout() override { ++aboutShown; }
     void showSetSizeDialog(int dx, int dy) override { setSizeDialogAt.push_back({dx, dy}); }
+    void showSettingsDialog(int dx, int dy) override { settingsDialogAt.push_back({dx, dy}); }
+    ScreenRect windowRect() const override { return window; }
+    std::vector<ScreenRect> screenRects() const override { return screens; }
     void closeMainWindow() override { ++closeRequests; }
 };
 
