@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kadrix builds and tests with, when any is missing.
+# Installs the Debian packages Kadrix builds and tests with, when any is missing:
+# clang, its sanitizer and libFuzzer runtimes and ninja build the fuzz targets.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libicu-dev
-          libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core "$@")
+          libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core
+          clang libclang-rt-14-dev ninja-build "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kadrix with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# Builds Kadrix with AddressSanitizer and UndefinedBehaviorSanitizer, builds (not
+# runs) the fuzz targets with clang so that they keep compiling, and runs every
 # test (Qt tests on the offscreen platform). Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -7,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/asan"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON -DKADRIX_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
+fuzz="$root/build/fuzz-check"
+cmake -S "$root/fuzz" -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$fuzz" --target fuzz_bmp fuzz_gif fuzz_png fuzz_jpeg
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -118,6 +118,7 @@ struct Quad<double> {
 };
 typedef std::int32_t Levels __attribute__((vector_size(16)));
 typedef std::uint8_t LevelBytes __attribute__((vector_size(16)));
+typedef std::uint8_t PixelBytes __attribute__((vector_size(4)));
 
 // Adds two weighted rows into acc (or starts acc with them), lane by lane over the
 // bytes of a row; taking rows in pairs halves the passes over acc. w1 may be 0 with
@@ -150,8 +151,9 @@ inline void AverageCells(const Real* acc, const Axis<Real>& ax, Pixel* out) {
         }
         Levels level = __builtin_convertvector(sum + Real(0.5), Levels);
         level = level > 255 ? 255 : level;
-        // The low byte of each lane, gathered into one pixel.
-        const LevelBytes bytes = __builtin_shuffle(LevelBytes(level), LevelBytes{0, 4, 8, 12});
+        // The low byte of each lane, gathered into one pixel (__builtin_shufflevector
+        // rather than __builtin_shuffle, which clang, building the fuzz targets, lacks).
+        const PixelBytes bytes = __builtin_shufflevector(LevelBytes(level), LevelBytes(level), 0, 4, 8, 12);
         std::memcpy(&out[i], &bytes, sizeof(Pixel));
         out[i] |= 0xFF000000u;
     }

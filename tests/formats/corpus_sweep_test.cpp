@@ -1,8 +1,8 @@
-// Walks ../shared/corpus/MANIFEST.tsv, when the corpus is there, and opens every
-// file the way the program opens it, by its extension: files expected to decode
-// must give a picture of the listed size (and, for PNG, the listed transparent
-// colour); files expected to be rejected must give their reader's error;
-// nothing may crash, which the sanitizer builds check.
+// Walks ../shared/corpus/MANIFEST.tsv and opens every file the way the program
+// opens it, by its extension: files expected to decode must give a picture of
+// the listed size (and, for PNG, the listed transparent colour); files expected
+// to be rejected must give their reader's error; nothing may crash, which the
+// sanitizer builds check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,8 +169,18 @@ const std::map<std::string, std::string> kLibraryLimits = {
     {"pygif/max-codes.gif", "giflib refuses an LZW minimum code size above 8 (this file uses 11)"},
 };
 
+// Without the corpus there is nothing to sweep: on CI (CI=true), where the
+// corpus must be present, that fails the test; elsewhere the test is skipped.
+void NoCorpus() {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true")
+        ADD_FAILURE() << "no corpus at " << kCorpus << ", which CI must have";
+    else
+        GTEST_SKIP() << "no corpus at " << kCorpus;
+}
+
 void Sweep(const std::string& extensionGroup) {
-    if (!std::filesystem::exists(kCorpus + "/MANIFEST.tsv")) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!std::filesystem::exists(kCorpus + "/MANIFEST.tsv")) return NoCorpus();
     int checked = 0;
     for (const Row& row : Manifest()) {
         const std::string extension = LowerExtension(row.file);
@@ -220,7 +230,7 @@ int LargestChannelDifference(const Picture& a, const Picture& b) {
 // swaps red and green (profiles are not applied).
 TEST(CorpusSweep, BmpSuiteMatchesItsReferenceRenderings) {
     const std::string html = kCorpus + "/bmpsuite/html/bmpsuite.html";
-    if (!std::filesystem::exists(html)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!std::filesystem::exists(html)) return NoCorpus();
     std::ifstream in(html);
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string image = "<img src=\"";
