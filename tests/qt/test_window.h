@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -24,6 +25,11 @@ namespace kadrix {
 // recorded, and a modal dialog is shown without a loop of its own and driven by
 // driveDialog before it returns.
 struct TestWindow {
+    static int NextNumber() {
+        static int count = 0;
+        return ++count;
+    }
+    std::deque<BoxAnswer> answers;  // for boxes with Yes and No; empty: No
     std::vector<BoxRequest> boxes;
     std::vector<std::string> opened;
     std::vector<FileDialogRequest> openRequests, saveRequests;
@@ -33,7 +39,7 @@ struct TestWindow {
 
     // The settings file of this window, in a folder of its own; the file dialogs
     // start in the program folder, as a portable copy's do.
-    ScratchFolder settingsFolder{"window"};
+    ScratchFolder settingsFolder{"window" + std::to_string(NextNumber())};
     SettingsPlace settingsPlace{settingsFolder.path("set.ini"), ProgramFolder()};
     Windows windows;
     TForm1* form = nullptr;
@@ -44,7 +50,11 @@ struct TestWindow {
         DesktopHooks hooks;
         hooks.messageBox = [this](const BoxRequest& r) {
             boxes.push_back(r);
-            return BoxAnswer::Ok;
+            if (r.buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+            if (answers.empty()) return BoxAnswer::No;
+            const BoxAnswer a = answers.front();
+            answers.pop_front();
+            return a;
         };
         hooks.openWithDesktop = [this](const std::string& s) { opened.push_back(s); };
         hooks.openDialog = [this](const FileDialogRequest& r) {

@@ -1,0 +1,133 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "qt/test_window.h"
+
+namespace kadrix {
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Window : TestWindow {
+    using TestWindow::TestWindow;
+    TForm3& settings() { return *windows.form3; }
+    void openPicture() {
+        form->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
+        QApplication::processEvents();
+    }
+};
+
+TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
+    Window w;
+    w.form->action(Component::N9)->trigger();
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].text, "Firstly open an image");
+    EXPECT_EQ(w.boxes[0].caption, "Settings");
+    EXPECT_EQ(w.boxes[0].icon, BoxIcon::Information);
+    EXPECT_TRUE(w.modalTitles.empty());
+
+    w.openPicture();
+    QPoint at;
+    w.driveDialog = [&](QDialog& d) { at = d.pos(); };
+    w.form->action(Component::N9)->trigger();
+    EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Settings"});
+    EXPECT_EQ(at, w.form->frameGeometry().topLeft() + QPoint(150, 50));
+    TForm3& d = w.settings();
+    EXPECT_EQ(d.size(), QSize(201, 317));
+    EXPECT_EQ(d.edit(1)->text(), "100");
+    EXPECT_EQ(d.edit(2)->text(), "5");
+    EXPECT_EQ(d.edit(3)->text(), "7");
+    EXPECT_EQ(d.edit(4)->text(), "Photo");
+    EXPECT_EQ(d.edit(4)->geometry(), QRect(48, 40, 121, 21));
+    EXPECT_EQ(d.button(1)->geometry(), QRect(40, 288, 75, 23));
+    EXPECT_FALSE(d.button(1)->isDefault() || d.button(1)->autoDefault() || d.button(2)->autoDefault());
+}
+
+TEST(SettingsOnTheWindow, OkAppliesTheNumbersAndTheAutoSaveControlsActAtOnce) {
+    Window w;
+    w.openPicture();
+    TForm3& d = w.settings();
+    w.answers = {BoxAnswer::Yes};
+    w.form->app().state().FileCounter = 12;
+    w.driveDialog = [&](QDialog&) {
+        d.edit(1)->setText("50");
+        d.edit(2)->setText("21");   // out of range: ignored
+        d.edit(3)->setText("abc");  // not a number: quality 9
+        d.edit(4)->setText("Shot");
+        d.button(3)->click();       // reset the counter: asked, Yes
+        d.button(1)->click();
+    };
+    w.form->action(Component::N9)->trigger();
+    const AppState& s = w.form->app().state();
+    EXPECT_EQ(w.panel(1).toStdString(), "Scale: 50%");
+    EXPECT_EQ(s.view.ScalePercent, 50);
+    EXPECT_EQ(s.view.ScaledWidth, 45);
+    EXPECT_EQ(s.view.ScaleStep, 5);
+    EXPECT_EQ(s.JpegQuality, 90);
+    EXPECT_EQ(d.edit(3)->text(), "9");
+    EXPECT_EQ(d.edit(2)->text(), "21");  // kept as typed
+    EXPECT_EQ(s.AutoFileName, "Shot");
+    EXPECT_EQ(s.FileCounter, 0);
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].text, "Are you shure you want to reset files counter?");
+    EXPECT_EQ(w.boxes[0].caption, "Are you shure?");
+    EXPECT_EQ(w.boxes[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(w.boxes[0].owner, BoxOwner::ActiveDialog);
+
+    // Cancel undoes nothing: the box already turned AutoSave off.
+    w.driveDialog = [&](QDialog&) {
+        d.checkBox1()->click();
+        EXPECT_FALSE(d.edit(4)->isEnabled());
+        EXPECT_FALSE(d.button(3)->isEnabled());
+        d.button(2)->click();
+    };
+    w.form->action(Component::N9)->trigger();
+    EXPECT_FALSE(s.AutoSaveEnabled);
+    emit w.form->menu(Component::N4)->aboutToShow();
+    EXPECT_FALSE(w.form->action(Component::N20)->isEnabled());
+}
+
+TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
+    Window w({}, "[Mine]\r\nKey=kept\r\n[Settings]\r\nSizeX=176\r\nSizeY=220\r\nCheck=20\r\nStep=$A\r\n"
+                 "Quality=\"3\"\r\nAutoFNCheck=0\r\n");
+    EXPECT_EQ(w.panel(0).toStdString(), "Current size 176 x 220");
+    EXPECT_TRUE(w.form->action(Component::N176x220)->isChecked());
+    EXPECT_FALSE(w.form->action(Component::N240x320)->isChecked());
+    TForm3& d = w.settings();
+    EXPECT_EQ(d.edit(2)->text(), "10");
+    EXPECT_EQ(d.edit(3)->text(), "3");
+    EXPECT_FALSE(d.checkBox1()->isChecked());  // AutoSave off: name and reset start disabled
+    EXPECT_FALSE(d.edit(4)->isEnabled());
+    EXPECT_FALSE(d.button(3)->isEnabled());
+
+    w.form->action(Component::Esc1)->trigger();
+    const std::string text = FileText(w.settingsPlace.path);
+    EXPECT_TRUE(text.starts_with("[Mine]\r\nKey=kept\r\n[Settings]\r\nSizeX=176\r\nSizeY=220\r\nCheck=20\r\nStep=10\r\n"
+                                 "Quality=3\r\nAutoFNCheck=0\r\nOtherX=640\r\n"))
+        << text;
+    EXPECT_NE(text.find("[Form Settings]\r\nLeft="), std::string::npos) << text;
+}
+
+TEST(SettingsOnTheWindow, AFailedWriteIsReportedAndTheWindowStillCloses) {
+    Window w;
+    std::filesystem::create_directory(w.settingsPlace.path);  // a folder where the file should be
+    w.form->close();
+    EXPECT_FALSE(w.form->isVisible());
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].text, "Unable to write to " + w.settingsPlace.path + ".");  // the report adds the full stop
+    EXPECT_EQ(w.boxes[0].icon, BoxIcon::Error);
+}
+
+}  // namespace
+}  // namespace kadrix
