@@ -1,5 +1,7 @@
 #include "output/save.h"
 
+#include <limits>
+
 #include "base/paths.h"
 #include "output/render_target.h"
 #include "program/shell.h"
@@ -18,7 +20,8 @@ void SaveCrop(AppState& s, const std::string& path) {
         codec.assign(picture);
         codec.saveToFile(path);
     }
-    if (s.AutoSaveEnabled) ++s.FileCounter;
+    // The counter stops at the top of its range rather than wrapping to negative names.
+    if (s.AutoSaveEnabled && s.FileCounter < std::numeric_limits<std::int32_t>::max()) ++s.FileCounter;
     s.LastSaveDir = FolderPart(path);
 }
 

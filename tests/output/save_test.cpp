@@ -75,6 +75,15 @@ TEST(AutoSave, WritesNumberedFilesOfTheTargetSizeInTheLastSaveFolder) {
     }
 }
 
+TEST(AutoSave, TheCounterStopsAtTheTopOfItsRange) {
+    Saving s;
+    s.st().FileCounter = 2147483647;
+    s.run(AutoSave);
+    EXPECT_TRUE(s.shell.boxes.empty());
+    EXPECT_TRUE(fs::exists(s.folder / "Photo2147483647.jpg"));
+    EXPECT_EQ(s.st().FileCounter, 2147483647);
+}
+
 TEST(AutoSave, FailuresKeepCounterAndFolder) {
     struct Case { const char* why; std::function<void(Saving&)> setUp; std::string text; } cases[] = {
         {"missing folder", [](Saving& s) { s.st().LastSaveDir = s.dir() + "gone/"; },
