@@ -68,7 +68,11 @@ TForm3::TForm3(QWidget* parent, const SettingsFields& fields, SettingsDialogEven
     checkBox1_->setGeometry(8, 16, 161, 17);
     checkBox1_->setChecked(true);
     edit4_ = MakeEdit(group3, "Edit4", {48, 40, 121, 21});
-    MakeLabel(group3, "Label4", "Name", {16, 48}, edit4_)->setGeometry(16, 40, 30, 21);
+    // Right-aligned against its field, as high as the field, so that the word fits
+    // before the field in any font.
+    QLabel* label4 = MakeLabel(group3, "Label4", "Name", {16, 48}, edit4_);
+    label4->setGeometry(4, 40, 40, 21);
+    label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     button3_ = MakeButton(group3, "Button3", "Reset files counter", {48, 64, 121, 23});
 
     button1_ = MakeButton(this, "Button1", "OK", {40, 288, 75, 23});
