@@ -1,7 +1,5 @@
 #include "pixels/averaging_resample.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -9,11 +7,8 @@
 #include <vector>
 
 #include "base/row_bands.h"
-
-// The loops over pixels are all of the work; each function marked so is compiled
-// twice, once for the AVX2 and FMA processors of the last decade and once for any
-// x86-64, and the program picks one when it loads.
-#define KADRIX_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#include "pixels/block_means.h"
+#include "pixels/cpu_features.h"
 
 namespace kadrix {
 namespace {
@@ -170,24 +165,13 @@ inline void AverageRow(const Real* acc, const Axis<Real>& ax, Pixel* out) {
     }
 }
 
-KADRIX_CLONES void WeighRowsClone(float* acc, const std::uint8_t* row0, float w0, const std::uint8_t* row1, float w1,
-                                  std::size_t lanes, bool first) {
-    WeighRows(acc, row0, w0, row1, w1, lanes, first);
-}
-KADRIX_CLONES void WeighRowsClone(double* acc, const std::uint8_t* row0, double w0, const std::uint8_t* row1,
-                                  double w1, std::size_t lanes, bool first) {
-    WeighRows(acc, row0, w0, row1, w1, lanes, first);
-}
-KADRIX_CLONES void AverageRowClone(const float* acc, const Axis<float>& ax, Pixel* out) { AverageRow(acc, ax, out); }
-KADRIX_CLONES void AverageRowClone(const double* acc, const Axis<double>& ax, Pixel* out) { AverageRow(acc, ax, out); }
-
 // Destination rows [begin, end) of the overlapping ones, vertical pass first: the
 // cell's source rows are summed into one row of column means (columns holds four
 // lanes per source pixel), which the horizontal pass then averages cell by cell.
 // Rows of zero weight, the padding of cells with fewer taps, are skipped.
 template <typename Real>
-void ResampleBand(const Picture& source, const Axis<Real>& ax, const Axis<Real>& ay, std::int32_t begin,
-                  std::int32_t end, std::vector<Real>& columns, Picture& destination) {
+inline void ResampleBand(const Picture& source, const Axis<Real>& ax, const Axis<Real>& ay, std::int32_t begin,
+                         std::int32_t end, std::vector<Real>& columns, Picture& destination) {
     const std::size_t lanes = 4 * std::size_t(ax.endPixel - ax.firstPixel);
     const auto row = [&](std::int32_t q) { return Bytes(source.row(q) + ax.firstPixel); };
     for (std::int32_t c = begin; c < end; ++c) {
@@ -198,12 +182,22 @@ void ResampleBand(const Picture& source, const Axis<Real>& ax, const Axis<Real>&
         while (wy[last - 1] == Real(0)) --last;
         for (bool first = true; t < last; t += 2, first = false) {
             if (t + 1 < last)
-                WeighRowsClone(columns.data(), row(q0 + t), wy[t], row(q0 + t + 1), wy[t + 1], lanes, first);
+                WeighRows(columns.data(), row(q0 + t), wy[t], row(q0 + t + 1), wy[t + 1], lanes, first);
             else
-                WeighRowsClone(columns.data(), row(q0 + t), wy[t], row(q0 + t), Real(0), lanes, first);
+                WeighRows(columns.data(), row(q0 + t), wy[t], row(q0 + t), Real(0), lanes, first);
         }
-        AverageRowClone(columns.data(), ax, destination.row(ay.firstCell + c) + ax.firstCell);
+        AverageRow(columns.data(), ax, destination.row(ay.firstCell + c) + ax.firstCell);
     }
+}
+
+// ResampleBand compiled for the fast processors. This file is compiled without
+// fused multiply-adds (see CMakeLists.txt), so the two versions round every product
+// and every sum alike and give the same pixels.
+template <typename Real>
+KADRIX_FAST_PIXEL_CODE void ResampleBandFast(const Picture& source, const Axis<Real>& ax, const Axis<Real>& ay,
+                                             std::int32_t begin, std::int32_t end, std::vector<Real>& columns,
+                                             Picture& destination) {
+    ResampleBand(source, ax, ay, begin, end, columns, destination);
 }
 
 template <typename Real>
@@ -216,118 +210,14 @@ void ResampleSeparable(const Picture& source, const AxisGeometry& gx, const Axis
     const std::size_t bytesRead = lanes * std::size_t(ay.endPixel - ay.firstPixel);
     const std::size_t bytesWritten = sizeof(Pixel) * ax.first.size() * std::size_t(rows);
     const int bands = BandCount(rows, bytesRead + bytesWritten);
+    const bool fast = FastPixelCode();
     std::vector<std::vector<Real>> columns(std::size_t(bands), std::vector<Real>(lanes, Real(0)));
     ForEachBand(rows, bands, [&](int band, std::int32_t begin, std::int32_t end) {
-        ResampleBand(source, ax, ay, begin, end, columns[std::size_t(band)], destination);
-    });
-}
-
-// Rounds a block sum to the nearest mean: (sum + n / 2) / n as a multiply and a
-// shift. With M = floor(2^32 / n) + 1 = (2^32 + d) / n, 0 < d <= n, the error
-// a * d / (n * 2^32) stays below 1 / n for every a < 2^32 / n, and a < 256 * n with
-// n < 2^12 keeps it there: the quotient is exact.
-struct BlockMean {
-    explicit BlockMean(std::uint32_t n) : half(n / 2), multiplier((std::uint64_t(1) << 32) / n + 1) {}
-    std::uint32_t operator()(std::uint32_t sum) const { return std::uint32_t(((sum + half) * multiplier) >> 32); }
-    std::uint32_t half;
-    std::uint64_t multiplier;
-};
-
-// Column sums of fy whole rows, as 16-bit lanes (fy * 255 fits).
-KADRIX_CLONES void SumRows(std::uint16_t* sums, const Pixel* firstRow, std::size_t stride, std::int32_t fy,
-                           std::size_t lanes) {
-    const std::uint8_t* row = Bytes(firstRow);
-    for (std::size_t k = 0; k < lanes; ++k) sums[k] = row[k];
-    for (std::int32_t t = 1; t < fy; ++t) {
-        row += stride;
-        for (std::size_t k = 0; k < lanes; ++k) sums[k] = std::uint16_t(sums[k] + row[k]);
-    }
-}
-
-// Exactly 2 x 2 blocks, the zoom to 50 per cent: (a + b + c + d + 2) / 4 per channel.
-KADRIX_CLONES void HalveRowPlain(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
-    const std::uint8_t* a = Bytes(top);
-    const std::uint8_t* b = Bytes(bottom);
-    std::uint8_t* o = reinterpret_cast<std::uint8_t*>(out);
-    for (std::int32_t i = 0; i < 4 * width; i += 4) {
-        const std::size_t k = 2 * std::size_t(i);
-        for (int lane = 0; lane < 4; ++lane)
-            o[i + lane] = std::uint8_t((a[k + lane] + a[k + lane + 4] + b[k + lane] + b[k + lane + 4] + 2) >> 2);
-    }
-}
-
-// Four output pixels of 2 x 2 blocks from eight source pixels of each row, as 16-bit
-// channels: vertical sums, then each pair of neighbouring pixels added.
-[[gnu::target("avx2")]] inline __m256i HalveFour(__m256i top, __m256i bottom) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i low = _mm256_add_epi16(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero));
-    const __m256i high = _mm256_add_epi16(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero));
-    const __m256i pairsLow = _mm256_add_epi16(low, _mm256_bsrli_epi128(low, 8));
-    const __m256i pairsHigh = _mm256_add_epi16(high, _mm256_bsrli_epi128(high, 8));
-    const __m256i sums = _mm256_unpacklo_epi64(pairsLow, pairsHigh);
-    return _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(2)), 2);
-}
-
-// HalveRowPlain eight output pixels at a time; the compiler's own vectorising of
-// the plain loop shuffles bytes more than this needs.
-[[gnu::target("avx2")]] void HalveRowAvx2(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
-    std::int32_t i = 0;
-    for (; i + 8 <= width; i += 8) {
-        const __m256i* t = reinterpret_cast<const __m256i*>(top + 2 * std::size_t(i));
-        const __m256i* b = reinterpret_cast<const __m256i*>(bottom + 2 * std::size_t(i));
-        const __m256i first = HalveFour(_mm256_loadu_si256(t), _mm256_loadu_si256(b));
-        const __m256i second = HalveFour(_mm256_loadu_si256(t + 1), _mm256_loadu_si256(b + 1));
-        // packus interleaves the 128-bit halves: put the eight pixels back in order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
-    }
-    HalveRowPlain(out + i, top + 2 * std::size_t(i), bottom + 2 * std::size_t(i), width - i);
-}
-
-void HalveRow(Pixel* out, const Pixel* top, const Pixel* bottom, std::int32_t width) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        HalveRowAvx2(out, top, bottom, width);
-    else
-        HalveRowPlain(out, top, bottom, width);
-}
-
-// Every cell a block of fx x fy whole source pixels inside the source: integer sums,
-// exact means, no weights.
-void ResampleWholeFactor(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t fx, std::int32_t fy,
-                         Picture& destination) {
-    const std::int32_t width = destination.width();
-    const std::int32_t rows = destination.height();
-    const std::size_t lanes = 4 * std::size_t(width) * std::size_t(fx);
-    const std::size_t stride = 4 * std::size_t(source.width());
-    const int bands = BandCount(rows, lanes * std::size_t(rows) * std::size_t(fy));
-    const BlockMean mean(std::uint32_t(fx * fy));
-    std::vector<std::vector<std::uint16_t>> sums(std::size_t(bands), std::vector<std::uint16_t>(lanes, 0));
-    ForEachBand(rows, bands, [&](int band, std::int32_t begin, std::int32_t end) {
-        std::uint16_t* s = sums[std::size_t(band)].data();
-        for (std::int32_t j = begin; j < end; ++j) {
-            const Pixel* top = source.row(y + j * fy) + x;
-            if (fx == 1 && fy == 1) {
-                std::memcpy(destination.row(j), top, std::size_t(width) * sizeof(Pixel));
-                continue;
-            }
-            if (fx == 2 && fy == 2) {
-                HalveRow(destination.row(j), top, top + source.width(), width);
-                continue;
-            }
-            SumRows(s, top, stride, fy, lanes);
-            Pixel* out = destination.row(j);
-            for (std::int32_t i = 0; i < width; ++i) {
-                std::uint32_t blue = 0, green = 0, red = 0;
-                const std::uint16_t* a = s + 4 * std::size_t(i) * std::size_t(fx);
-                for (std::int32_t t = 0; t < fx; ++t, a += 4) {
-                    blue += a[0];
-                    green += a[1];
-                    red += a[2];
-                }
-                out[i] = 0xFF000000u | (mean(red) << 16) | (mean(green) << 8) | mean(blue);
-            }
-        }
+        std::vector<Real>& bandColumns = columns[std::size_t(band)];
+        if (fast)
+            ResampleBandFast(source, ax, ay, begin, end, bandColumns, destination);
+        else
+            ResampleBand(source, ax, ay, begin, end, bandColumns, destination);
     });
 }
 
@@ -344,8 +234,9 @@ void AveragingResample(const Picture& source, std::int32_t x, std::int32_t y, st
     const AxisGeometry gx = Geometry(x, w, source.width(), destination.width());
     const AxisGeometry gy = Geometry(y, h, source.height(), destination.height());
     if (gx.firstCell == gx.endCell || gy.firstCell == gy.endCell) return;
-    if (gx.wholeFactor != 0 && gy.wholeFactor != 0 && std::int64_t(gx.wholeFactor) * gy.wholeFactor < 256)
-        ResampleWholeFactor(source, x, y, gx.wholeFactor, gy.wholeFactor, destination);
+    if (gx.wholeFactor != 0 && gy.wholeFactor != 0 &&
+        std::int64_t(gx.wholeFactor) * gy.wholeFactor <= kMostBlockPixels)
+        BlockMeans(source, x, y, gx.wholeFactor, gy.wholeFactor, destination);
     else if (gx.maxTaps + gy.maxTaps <= kFloatTaps)
         ResampleSeparable<float>(source, gx, gy, destination);
     else

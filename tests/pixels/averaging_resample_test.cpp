@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "pixels/cpu_features.h"
 #include "support/picture_grid.h"
 #include "support/resample_reference.h"
 
@@ -59,6 +60,34 @@ Picture Resampled(const Picture& source, std::int32_t x, std::int32_t y, std::in
         }
     if (wrong == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " pixels off the reference" << report;
+}
+
+// A rectangle of a random picture of sourceWidth x sourceHeight resampled onto
+// width x height.
+struct ScaleCase {
+    std::int32_t sourceWidth, sourceHeight, x, y, w, h, width, height;
+    const char* why;
+};
+
+Picture Resampled(const Picture& source, const ScaleCase& c) {
+    return Resampled(source, c.x, c.y, c.w, c.h, c.width, c.height);
+}
+
+::testing::AssertionResult MatchesReference(const Picture& source, const ScaleCase& c, const Picture& result) {
+    return MatchesReference(source, c.x, c.y, c.w, c.h, result);
+}
+
+// Pixel for pixel the same, else how many differ and where the first is.
+::testing::AssertionResult SamePixels(const Picture& a, const Picture& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return ::testing::AssertionFailure() << "sizes differ";
+    int wrong = 0;
+    std::string first;
+    for (std::int32_t j = 0; j < a.height(); ++j)
+        for (std::int32_t i = 0; i < a.width(); ++i)
+            if (a.at(i, j) != b.at(i, j) && wrong++ == 0)
+                first = " from (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels differ" << first;
 }
 
 TEST(AveragingResample, TwoByTwoBlockBecomesItsRoundedMean) {
@@ -160,10 +189,7 @@ TEST(AveragingResample, NothingToDoLeavesTheDestinationAsItWas) {
 }
 
 TEST(AveragingResample, AgreesWithTheReferenceAtAwkwardScales) {
-    struct Case {
-        std::int32_t sourceWidth, sourceHeight, x, y, w, h, width, height;
-        const char* why;
-    } cases[] = {
+    const ScaleCase cases[] = {
         {64, 48, 0, 0, 64, 48, 32, 24, "exactly half"},
         {60, 45, 0, 0, 60, 45, 20, 15, "exactly a third"},
         {64, 48, 0, 0, 64, 48, 64, 24, "half down only"},
@@ -187,8 +213,8 @@ TEST(AveragingResample, AgreesWithTheReferenceAtAwkwardScales) {
     std::uint32_t seed = 10;
     for (const auto& c : cases) {
         const Picture source = RandomPicture(c.sourceWidth, c.sourceHeight, seed++);
-        const Picture result = Resampled(source, c.x, c.y, c.w, c.h, c.width, c.height);
-        EXPECT_TRUE(MatchesReference(source, c.x, c.y, c.w, c.h, result)) << c.why;
+        const Picture result = Resampled(source, c);
+        EXPECT_TRUE(MatchesReference(source, c, result)) << c.why;
     }
 }
 
@@ -226,6 +252,43 @@ TEST(AveragingResample, HugeDestinationsAndCellsSpanningThousandsOfPixels) {
     for (std::int32_t cells : {1, 3}) {
         const Picture mean = Resampled(line, 0, 0, 20000, 1, cells, 1);
         EXPECT_TRUE(MatchesReference(line, 0, 0, 20000, 1, mean)) << cells;
+    }
+}
+
+TEST(AveragingResample, PlainCodeGivesTheSamePixelsAsTheFastCode) {
+    // Each engine in turn: halving by whole 2 x 2 blocks (the AVX2 loop and its tail),
+    // whole blocks of three, the weighted passes shrinking and enlarging. The larger
+    // weighted cases meet means on or next to a half, some of which a fused
+    // multiply-add in an optimised build rounds the other way. On a processor
+    // without the fast code both runs take the plain path.
+    const ScaleCase cases[] = {
+        {64, 48, 0, 0, 64, 48, 32, 24, "halving, whole groups of eight"},
+        {78, 10, 0, 0, 78, 10, 39, 5, "halving, a tail of seven"},
+        {35, 9, 1, 1, 34, 8, 17, 4, "halving inside an odd source, a tail of one"},
+        {2, 2, 0, 0, 2, 2, 1, 1, "halving, only the tail"},
+        {75, 7, 0, 0, 75, 7, 38, 4, "halving odd sizes, weighted"},
+        {60, 45, 0, 0, 60, 45, 20, 15, "whole blocks of three"},
+        {100, 80, 0, 0, 100, 80, 37, 29, "shrinking by a fraction"},
+        {300, 200, 0, 0, 300, 200, 190, 130, "shrinking to 63 per cent"},
+        {200, 160, 0, 0, 200, 160, 180, 144, "shrinking to 90 per cent"},
+        {9, 7, 0, 0, 9, 7, 31, 23, "enlarging"},
+        {40, 30, 3, 2, 30, 25, 97, 71, "enlarging a part"},
+    };
+    const auto resampled = [](bool plain, const Picture& source, const ScaleCase& c) {
+        ForcePlainPixelCode(plain);
+        EXPECT_FALSE(plain && FastPixelCode());
+        Picture result = Resampled(source, c);
+        ForcePlainPixelCode(false);
+        return result;
+    };
+    std::uint32_t seed = 40;
+    for (const auto& c : cases) {
+        const Picture source = RandomPicture(c.sourceWidth, c.sourceHeight, seed++);
+        const Picture fast = resampled(false, source, c);
+        const Picture plain = resampled(true, source, c);
+        EXPECT_TRUE(MatchesReference(source, c, fast)) << c.why;
+        EXPECT_TRUE(MatchesReference(source, c, plain)) << c.why;
+        EXPECT_TRUE(SamePixels(plain, fast)) << c.why;
     }
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/picture.h"
+
+namespace kadrix {
+
+// The largest block BlockMeans takes: its sums fit 16-bit lanes down a column and its
+// means come out exact.
+constexpr std::int32_t kMostBlockPixels = 255;
+
+// Fills destination, pixel (i, j) with the rounded mean of the fx x fy block of whole
+// source pixels from (x + i * fx, y + j * fy): integer sums, exact means, no weights.
+// Every block lies inside source and fx * fy is at most kMostBlockPixels.
+void BlockMeans(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t fx, std::int32_t fy,
+                Picture& destination);
+
+}  // namespace kadrix
