@@ -160,6 +160,12 @@ std::string App::SettingsDialogOk(const std::string& scale, const std::string& s
     return kadrix::SettingsDialogOk(state_, shell_, scale, step, quality);
 }
 
+void App::N16Click() {
+    kadrix::N16Click(shell_, updateChecker_, [this](const UpdateResult& result) {
+        ReportUpdateResult(state_, shell_, result);
+    });
+}
+
 void App::SizePresetClick(Component entry) { kadrix::SizePresetClick(state_, shell_, entry); }
 
 void App::N21Click() { kadrix::N21Click(state_, shell_); }

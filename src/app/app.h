@@ -6,6 +6,7 @@
 #include "program/shell.h"
 #include "program/state.h"
 #include "settings/settings.h"
+#include "update/update_check.h"
 #include "view/mouse.h"
 #include "view/zoom.h"
 
@@ -73,6 +74,8 @@ public:
     void Button3Click();
     std::string SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality);
 
+    void N16Click();  // Check for update
+
     void SizePresetClick(Component entry);
     void N21Click();          // Image size
     void OwnSizeItemClick();  // Other size...
@@ -85,6 +88,8 @@ private:
     WheelNotches wheel_;
     SettingsPlace settingsPlace_;
     AppState state_;
+    // Last, so that a check still running stops before the state goes.
+    UpdateChecker updateChecker_;
 };
 
 }  // namespace kadrix

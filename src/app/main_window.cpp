@@ -248,6 +248,7 @@ void TForm1::connectHandlers() {
     on(Component::OwnSizeItem, [](App& a) { a.OwnSizeItemClick(); });
     on(Component::N7, [](App& a) { a.N7Click(); });
     on(Component::N9, [](App& a) { a.N9Click(); });
+    on(Component::N16, [](App& a) { a.N16Click(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -80,7 +80,8 @@ BoxAnswer ShowRealBox(const BoxRequest& r, QWidget* mainWindow) {
     QMessageBox box(parent);
     box.setWindowTitle(Text(r.caption));
     box.setTextFormat(Qt::PlainText);
-    box.setText(Text(r.text));
+    // Line ends may be CR alone; the label breaks lines at LF.
+    box.setText(Text(r.text).replace("\r\n", "\n").replace('\r', '\n'));
     switch (r.icon) {
         case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
         case BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -257,5 +258,11 @@ std::vector<ScreenRect> QtShell::screenRects() const {
 }
 
 void QtShell::closeMainWindow() { form_.close(); }
+
+void QtShell::postToUiThread(std::function<void()> task) {
+    // Queued on the main window: Qt drops the call if the window is gone first.
+    QMetaObject::invokeMethod(
+        &form_, [this, task = std::move(task)] { form_.guarded(task); }, Qt::QueuedConnection);
+}
 
 }  // namespace kadrix

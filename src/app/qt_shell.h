@@ -67,6 +67,7 @@ public:
     ScreenRect windowRect() const override;
     std::vector<ScreenRect> screenRects() const override;
     void closeMainWindow() override;
+    void postToUiThread(std::function<void()> task) override;
 
     void runModal(QDialog& dialog);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     // The "Settings" dialog, modal, at the main window's outer corner + (dx, dy).
     virtual void showSettingsDialog(int dx, int dy) = 0;
     virtual void closeMainWindow() = 0;
+    // Runs task on the user-interface thread once it is idle; safe to call from
+    // any thread. A task still pending when the main window goes is dropped.
+    virtual void postToUiThread(std::function<void()> task) = 0;
 };
 
 // The default error report: the text with its full stop, caption "Kadrix", error icon, OK.

@@ -11,4 +11,25 @@ BoxAnswer FakeShell::messageBox(const std::string& text, const std::string& boxC
     return a;
 }
 
+void FakeShell::postToUiThread(std::function<void()> task) {
+    {
+        const std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(task));
+    }
+    postedCame_.notify_one();
+}
+
+bool FakeShell::runPosted(double seconds) {
+    std::function<void()> task;
+    {
+        std::unique_lock lock(postedMutex_);
+        if (!postedCame_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !posted_.empty(); }))
+            return false;
+        task = std::move(posted_.front());
+        posted_.pop_front();
+    }
+    task();
+    return true;
+}
+
 }  // namespace kadrix

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +49,13 @@ public:
     std::vector<ScreenRect> screens{{0, 0, 1920, 1080}};
     int closeRequests = 0;
 
+private:
+    std::mutex postedMutex_;
+    std::condition_variable postedCame_;
+    std::deque<std::function<void()>> posted_;
+
+public:
+
     ClientSize clientSize() const override { return client; }
     void setCaption(const std::string& text) override { caption = text; }
     void setStatusText(int panel, const std::string& text) override { status[panel] = text; }
@@ -82,6 +92,10 @@ public:
     ScreenRect windowRect() const override { return window; }
     std::vector<ScreenRect> screenRects() const override { return screens; }
     void closeMainWindow() override { ++closeRequests; }
+    // Tasks posted from any thread wait here until runPosted takes them.
+    void postToUiThread(std::function<void()> task) override;
+    // Waits up to `seconds` for a posted task and runs it; false when none came.
+    bool runPosted(double seconds);
 };
 
 }  // namespace kadrix
