@@ -1,6 +1,7 @@
 #include "formats/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <vector>
@@ -43,6 +44,8 @@ private:
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
+bool IsRunLength(std::uint32_t compression) { return compression == kRle8 || compression == kRle4; }
+
 constexpr std::size_t kFileHeaderSize = 14;
 
 // One colour channel of a 16- or 32-bit pixel, scaled so that the mask's
@@ -64,58 +67,91 @@ private:
     std::uint64_t max_ = 0;
 };
 
+// The fields of the file header and the info header as stored, read but not
+// yet checked. Sizes are wide enough for any stored value.
+struct Headers {
+    std::uint64_t pixelsAt = 0;
+    std::uint32_t infoSize = 0;  // the info header's own size, which names its kind
+    std::int64_t width = 0, height = 0;
+    std::uint32_t planes = 0, bitsPerPixel = 0, compression = kRgb, colorsUsed = 0;
+    std::array<std::uint32_t, 3> masks{};  // when the compression field says bit fields
+};
+
+// What validation makes of the headers, and the colour table read after it.
 struct Layout {
     std::int64_t width = 0, height = 0;
     bool topDown = false;
     int bitsPerPixel = 0;
     std::uint32_t compression = kRgb;
-    std::uint32_t masks[3] = {};
+    std::array<std::uint32_t, 3> masks{};
     std::uint64_t pixelsAt = 0;
+    std::uint64_t paletteAt = 0, paletteEntrySize = 4, paletteDeclared = 0;
     std::vector<Pixel> palette;
 };
 
-Layout ReadLayout(const FileView& file) {
+// Uncompressed rows are stored at four-byte strides.
+std::uint64_t Stride(const Layout& layout) {
+    return (std::uint64_t(layout.width) * std::uint64_t(layout.bitsPerPixel) + 31) / 32 * 4;
+}
+
+// The bytes of all uncompressed rows, the last one without its padding.
+std::uint64_t UncompressedBytes(const Layout& layout) {
+    const std::uint64_t lastRowBytes = (std::uint64_t(layout.width) * std::uint64_t(layout.bitsPerPixel) + 7) / 8;
+    return Stride(layout) * std::uint64_t(layout.height - 1) + lastRowBytes;
+}
+
+// Reads the fields of the two headers. The whole info header must be in the
+// file, and of a size this reader knows how to lay out; every field is then
+// read inside it, except the 40-byte header's bit-field masks that follow it.
+Headers Parse(const FileView& file) {
     if (file.at(0, 2)[0] != 'B' || file.at(0, 2)[1] != 'M') Invalid();
-    Layout layout;
-    layout.pixelsAt = file.u32(10);
-    const std::uint32_t headerSize = file.u32(kFileHeaderSize);
-    file.need(kFileHeaderSize, headerSize);
+    Headers headers;
+    headers.pixelsAt = file.u32(10);
+    headers.infoSize = file.u32(kFileHeaderSize);
+    file.need(kFileHeaderSize, headers.infoSize);
     const std::uint64_t h = kFileHeaderSize;
-    std::uint32_t planes = 0, colorsUsed = 0;
-    bool os2Core = false;
-    switch (headerSize) {
-        case 12:  // OS/2 1.x: 16-bit sizes, palette entries of three bytes
-            os2Core = true;
-            layout.width = file.u16(h + 4);
-            layout.height = file.u16(h + 6);
-            planes = file.u16(h + 8);
-            layout.bitsPerPixel = file.u16(h + 10);
-            break;
+    switch (headers.infoSize) {
+        case 12:  // OS/2 1.x: 16-bit sizes, no compression field
+            headers.width = file.u16(h + 4);
+            headers.height = file.u16(h + 6);
+            headers.planes = file.u16(h + 8);
+            headers.bitsPerPixel = file.u16(h + 10);
+            return headers;
         case 40:
         case 52:
         case 56:
         case 64:
         case 108:
         case 124:
-            layout.width = file.i32(h + 4);
-            layout.height = file.i32(h + 8);
-            planes = file.u16(h + 12);
-            layout.bitsPerPixel = file.u16(h + 14);
-            layout.compression = file.u32(h + 16);
-            colorsUsed = file.u32(h + 32);
-            // OS/2 2.x numbers its Huffman and RLE24 compressions 3 and 4; neither is supported.
-            if (headerSize == 64 && layout.compression > kRle4) Invalid();
-            break;
+            headers.width = file.i32(h + 4);
+            headers.height = file.i32(h + 8);
+            headers.planes = file.u16(h + 12);
+            headers.bitsPerPixel = file.u16(h + 14);
+            headers.compression = file.u32(h + 16);
+            headers.colorsUsed = file.u32(h + 32);
+            if (headers.compression == kBitFields)
+                for (int i = 0; i < 3; ++i) headers.masks[i] = file.u32(h + 40 + 4 * std::uint64_t(i));
+            return headers;
         default:
             Invalid();
     }
-    if (planes != 1 || layout.width <= 0 || layout.height == 0) Invalid();
-    layout.topDown = layout.height < 0;
-    layout.height = std::abs(layout.height);
+}
+
+// Checks every field against what this reader decodes, the picture limit and
+// the file's size, so that nothing is allocated for a picture the file cannot
+// describe. Works out where the palette and the pixels are.
+Layout Validate(const Headers& headers, std::uint64_t fileSize) {
+    // OS/2 2.x numbers its Huffman and RLE24 compressions 3 and 4; neither is supported.
+    if (headers.infoSize == 64 && headers.compression > kRle4) Invalid();
+    if (headers.planes != 1 || headers.width <= 0 || headers.height == 0) Invalid();
+    Layout layout;
+    layout.width = headers.width;
+    layout.topDown = headers.height < 0;
+    layout.height = std::abs(headers.height);
     if (!WithinPictureLimit(std::uint64_t(layout.width), std::uint64_t(layout.height))) Invalid();
 
-    const int bpp = layout.bitsPerPixel;
-    switch (layout.compression) {
+    const std::uint32_t bpp = headers.bitsPerPixel;
+    switch (headers.compression) {
         case kRgb:
             if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Invalid();
             break;
@@ -131,40 +167,55 @@ Layout ReadLayout(const FileView& file) {
         default:
             Invalid();
     }
+    layout.bitsPerPixel = int(bpp);
+    layout.compression = headers.compression;
 
     // The 40-byte header keeps its bit-field masks after itself; larger ones hold them inside.
-    std::uint64_t paletteAt = h + headerSize;
+    layout.paletteAt = kFileHeaderSize + std::uint64_t(headers.infoSize);
     if (layout.compression == kBitFields) {
-        const std::uint64_t masksAt = h + 40;
-        if (headerSize == 40) paletteAt += 12;
-        for (int i = 0; i < 3; ++i) layout.masks[i] = file.u32(masksAt + 4 * std::uint64_t(i));
+        if (headers.infoSize == 40) layout.paletteAt += 12;
+        layout.masks = headers.masks;
     } else if (bpp == 16) {
-        layout.masks[0] = 0x7C00, layout.masks[1] = 0x03E0, layout.masks[2] = 0x001F;
+        layout.masks = {0x7C00, 0x03E0, 0x001F};
     } else if (bpp == 32) {
-        layout.masks[0] = 0xFF0000, layout.masks[1] = 0xFF00, layout.masks[2] = 0xFF;
+        layout.masks = {0xFF0000, 0xFF00, 0xFF};
     }
     // The palette: as many entries as the header declares (OS/2 1.x declares
-    // none) and the bit depth can address, ending where the pixels begin.
-    const std::uint64_t entrySize = os2Core ? 3 : 4;
-    std::uint64_t declared = 0;
+    // none) and the bit depth can address.
+    layout.paletteEntrySize = headers.infoSize == 12 ? 3 : 4;
     if (bpp <= 8) {
         const std::uint64_t addressable = std::uint64_t(1) << bpp;
-        declared = colorsUsed == 0 ? addressable : std::min<std::uint64_t>(colorsUsed, addressable);
+        layout.paletteDeclared =
+            headers.colorsUsed == 0 ? addressable : std::min<std::uint64_t>(headers.colorsUsed, addressable);
     }
     // Some writers get the pixel offset wrong: into the headers, or leaving no
     // room for a palette the picture needs. The pixels then follow the palette.
-    if (layout.pixelsAt < paletteAt || (declared > 0 && layout.pixelsAt < paletteAt + entrySize))
-        layout.pixelsAt = paletteAt + declared * entrySize;
-    if (layout.pixelsAt > file.size()) Invalid();
-    if (bpp <= 8) {
-        const std::uint64_t count = std::min(declared, (layout.pixelsAt - paletteAt) / entrySize);
-        const std::uint8_t* entries = file.at(paletteAt, count * entrySize);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint8_t* e = entries + i * entrySize;
-            layout.palette.push_back(MakePixel(e[2], e[1], e[0]));
-        }
-    }
+    layout.pixelsAt = headers.pixelsAt;
+    if (layout.pixelsAt < layout.paletteAt ||
+        (layout.paletteDeclared > 0 && layout.pixelsAt < layout.paletteAt + layout.paletteEntrySize))
+        layout.pixelsAt = layout.paletteAt + layout.paletteDeclared * layout.paletteEntrySize;
+    if (layout.pixelsAt > fileSize) Invalid();
+
+    // Uncompressed rows must all be in the file. Runs can cover any picture in
+    // a few bytes, so for them only the pixel limit bounds the picture.
+    if (!IsRunLength(layout.compression) && UncompressedBytes(layout) > fileSize - layout.pixelsAt) Invalid();
     return layout;
+}
+
+// The colour table: the declared entries that fit before the pixels, which
+// for a picture of 8 bits or fewer is always at least one.
+std::vector<Pixel> ReadPalette(const FileView& file, const Layout& layout) {
+    std::vector<Pixel> palette;
+    if (layout.bitsPerPixel > 8) return palette;
+    const std::uint64_t room = (layout.pixelsAt - layout.paletteAt) / layout.paletteEntrySize;
+    const std::uint64_t count = std::min(layout.paletteDeclared, room);
+    const std::uint8_t* entries = file.at(layout.paletteAt, count * layout.paletteEntrySize);
+    palette.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = entries + i * layout.paletteEntrySize;
+        palette.push_back(MakePixel(e[2], e[1], e[0]));
+    }
+    return palette;
 }
 
 // The picture's row for the file's row y (counted as stored).
@@ -175,17 +226,6 @@ Pixel* PictureRow(Picture& picture, const Layout& layout, std::int64_t fileRow) 
 Pixel PaletteColor(const Layout& layout, unsigned index) {
     if (index >= layout.palette.size()) Invalid();
     return layout.palette[index];
-}
-
-// Uncompressed rows are stored at four-byte strides; the last row may lack its
-// padding. All of them must be in the file.
-std::uint64_t Stride(const Layout& layout) {
-    return (std::uint64_t(layout.width) * std::uint64_t(layout.bitsPerPixel) + 31) / 32 * 4;
-}
-
-const std::uint8_t* UncompressedRows(const FileView& file, const Layout& layout) {
-    const std::uint64_t lastRowBytes = (std::uint64_t(layout.width) * std::uint64_t(layout.bitsPerPixel) + 7) / 8;
-    return file.at(layout.pixelsAt, Stride(layout) * std::uint64_t(layout.height - 1) + lastRowBytes);
 }
 
 void DecodeRow(const Layout& layout, const std::uint8_t* src, Pixel* dst) {
@@ -216,7 +256,8 @@ void DecodeRow(const Layout& layout, const std::uint8_t* src, Pixel* dst) {
     }
 }
 
-void DecodeUncompressed(const Layout& layout, const std::uint8_t* rows, Picture& picture) {
+void DecodeUncompressed(const FileView& file, const Layout& layout, Picture& picture) {
+    const std::uint8_t* rows = file.at(layout.pixelsAt, UncompressedBytes(layout));
     const std::uint64_t stride = Stride(layout);
     for (std::int64_t y = 0; y < layout.height; ++y)
         DecodeRow(layout, rows + std::uint64_t(y) * stride, PictureRow(picture, layout, y));
@@ -269,17 +310,13 @@ void DecodeRunLength(const FileView& file, const Layout& layout, Picture& pictur
 Picture ReadBmp(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return Picture();
     const FileView file(bytes);
-    const Layout layout = ReadLayout(file);
-    const bool runLength = layout.compression == kRle8 || layout.compression == kRle4;
-    // Uncompressed rows are checked against the file before the picture is
-    // allocated; runs can cover any picture in a few bytes, so there only the
-    // pixel limit bounds it.
-    const std::uint8_t* rows = runLength ? nullptr : UncompressedRows(file, layout);
+    Layout layout = Validate(Parse(file), file.size());
+    layout.palette = ReadPalette(file, layout);
     Picture picture(int(layout.width), int(layout.height));
-    if (runLength)
+    if (IsRunLength(layout.compression))
         DecodeRunLength(file, layout, picture);
     else
-        DecodeUncompressed(layout, rows, picture);
+        DecodeUncompressed(file, layout, picture);
     picture.format = {layout.bitsPerPixel <= 8, layout.bitsPerPixel};
     return picture;
 }

@@ -3,12 +3,16 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/picture_limit.h"
 #include "formats/image_format_error.h"
+#include "formats/png_allocations.h"
 
 namespace kadrix {
 namespace {
@@ -53,6 +57,41 @@ extern "C" void KeepPngErrorAndJump(png_structp png, png_const_charp message) {
 }
 
 extern "C" void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// The counting allocator: each block keeps its size in front of it, where the
+// alignment malloc guarantees leaves room.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+extern "C" png_voidp CountingMalloc(png_structp png, png_alloc_size_t size) {
+    auto* counts = static_cast<PngAllocations*>(png_get_mem_ptr(png));
+    if (size > SIZE_MAX - kBlockHeader) return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(kBlockHeader + size));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    counts->current += size;
+    counts->total += size;
+    counts->peak = std::max(counts->peak, counts->current);
+    return block + kBlockHeader;
+}
+
+extern "C" void CountingFree(png_structp png, png_voidp memory) {
+    if (memory == nullptr) return;
+    unsigned char* block = static_cast<unsigned char*>(memory) - kBlockHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    static_cast<PngAllocations*>(png_get_mem_ptr(png))->current -= size;
+    std::free(block);
+}
+
+// libpng's own limits, set here rather than left to how the library was built.
+// A side may be as long as the picture limit allows, but no longer than the
+// million pixels libpng takes by default: libpng allocates rows before the
+// picture limit is checked, and they stay at a few megabytes.
+constexpr png_uint_32 kMaxSide = png_uint_32(std::min<std::uint64_t>(kMaxPicturePixels, 1000000));
+// At most 4 MB for what libpng keeps of one chunk other than the image data:
+// a longer unknown chunk it was asked to keep is passed over. The reader keeps
+// no such chunk (ReadHeader skips them all), so this only backs that up.
+constexpr png_alloc_size_t kMaxChunkBytes = 4 << 20;
 
 // Runs one step of libpng work with its errors jumping back here; false when
 // libpng reported an error. The steps hold nothing that needs destruction.
@@ -102,6 +141,8 @@ void ReadHeader(png_structp png, png_infop info, Session* s) {
     // their length fields claim, up to 2 GB for a text chunk in a file of a few
     // hundred bytes.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
     png_get_IHDR(png, info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr, nullptr);
     png_colorp palette = nullptr;
@@ -179,11 +220,14 @@ bool DataCanHoldPixels(std::span<const std::uint8_t> bytes, const Session& s) {
     return (ImageDataBytes(bytes) + 1) * 1032 >= pixelBytes;
 }
 
-// The libpng objects of one read.
+// The libpng objects of one read; with `allocations`, libpng allocates through
+// the counting allocator.
 class PngRead {
 public:
-    explicit PngRead(Session& session) {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, KeepPngErrorAndJump, IgnorePngWarning);
+    PngRead(Session& session, PngAllocations* allocations) {
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &session, KeepPngErrorAndJump, IgnorePngWarning,
+                                        allocations, allocations != nullptr ? CountingMalloc : nullptr,
+                                        allocations != nullptr ? CountingFree : nullptr);
         if (png_ != nullptr) info_ = png_create_info_struct(png_);
         if (info_ == nullptr) {
             png_destroy_read_struct(&png_, nullptr, nullptr);
@@ -203,13 +247,11 @@ private:
     png_infop info_ = nullptr;
 };
 
-}  // namespace
-
-Picture ReadPng(std::span<const std::uint8_t> bytes) {
+Picture Read(std::span<const std::uint8_t> bytes, PngAllocations* allocations) {
     Session session{};
     session.data = bytes.data();
     session.size = bytes.size();
-    PngRead read(session);
+    PngRead read(session, allocations);
     read.run(ReadHeader, session);
     if (!WithinPictureLimit(session.width, session.height)) throw ImageFormatError("picture too large");
     if (!DataCanHoldPixels(bytes, session)) throw ImageFormatError("image data too short for the picture");
@@ -229,6 +271,12 @@ Picture ReadPng(std::span<const std::uint8_t> bytes) {
     if (session.hasTransparent) picture.transparentColor = session.transparent;
     return picture;
 }
+
+}  // namespace
+
+Picture ReadPng(std::span<const std::uint8_t> bytes) { return Read(bytes, nullptr); }
+
+Picture ReadPng(std::span<const std::uint8_t> bytes, PngAllocations& allocations) { return Read(bytes, &allocations); }
 
 Picture ReadPngFile(const std::string& path) { return ReadPng(ReadImageFileBytes(path)); }
 

@@ -3,7 +3,6 @@
 #include <png.h>
 #include <zlib.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "formats/image_format_error.h"
+#include "formats/png_allocations.h"
 #include "support/byte_case.h"
 #include "support/picture_grid.h"
 
@@ -246,34 +246,89 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     kCaseName);
 
+// Small() with another size in its header, the header's checksum made right
+// so that libpng takes the size as written.
+std::vector<std::uint8_t> SmallClaiming(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> b = With32(With32(Small(), 16, width), 20, height);
+    return With32(b, 29, png_uint_32(crc32(crc32(0, nullptr, 0), b.data() + 12, 17)));
+}
+
+// A chunk with its length, type, data and checksum.
+std::vector<std::uint8_t> Chunk(const char (&type)[5], const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> chunk = With32(std::vector<std::uint8_t>(4), 0, std::uint32_t(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const auto crc = png_uint_32(crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4)));
+    chunk.resize(chunk.size() + 4);
+    return With32(chunk, chunk.size() - 4, crc);
+}
+
+constexpr std::size_t kIhdrEnd = 33;  // the signature and the whole IHDR chunk
+
 // A header promising far more pixels than the image data could inflate to is
-// refused before the picture is allocated; the checksum is made right so that
-// libpng accepts the header.
+// refused before the picture is allocated.
 TEST(ReadPng, RefusesAHeaderTheImageDataCannotFill) {
-    std::vector<std::uint8_t> b = With32(With32(Small(), 16, 20000), 20, 20000);
-    const png_uint_32 crc = png_uint_32(crc32(crc32(0, nullptr, 0), b.data() + 12, 17));
-    b = With32(b, 29, crc);
     try {
-        ReadPng(b);
+        ReadPng(SmallClaiming(20000, 20000));
         FAIL() << "decoded";
     } catch (const ImageFormatError& error) {
         EXPECT_EQ(error.reason(), "image data too short for the picture");
     }
 }
 
+// What libpng may hold at once for the small pictures below: its own state,
+// zlib's window and a few rows, far less than any chunk or row they claim.
+constexpr std::size_t kSmallReadBytes = 1 << 20;
+
 // Found by the fuzzer: a text chunk whose length field claims 1.9 GB made
 // libpng allocate that much for a file of a few hundred bytes. Chunks the
-// reader does not use are now skipped unread; the peak memory of the process
-// shows whether the claim was believed.
+// reader does not use are now skipped unread; libpng's allocations show
+// whether the claim was believed.
 TEST(ReadPng, SkipsATextChunkClaimingTwoGigabytesWithoutAllocatingIt) {
     std::vector<std::uint8_t> b = Small();
     const std::vector<std::uint8_t> claim = {0x74, 0x00, 0x00, 0x74, 'i', 'T', 'X', 't', 'L', 'i', 'c', 0, 1, 0};
-    b.insert(b.begin() + 33, claim.begin(), claim.end());  // right after IHDR
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    EXPECT_THROW(ReadPng(b), ImageFormatError);
-    getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
+    b.insert(b.begin() + kIhdrEnd, claim.begin(), claim.end());
+    PngAllocations allocations;
+    EXPECT_THROW(ReadPng(b, allocations), ImageFormatError);
+    EXPECT_LT(allocations.peak, kSmallReadBytes);
+    EXPECT_EQ(allocations.current, 0u) << "left allocated after the error";
+}
+
+// A complete, well-formed text chunk of 5 MB, over the reader's 4 MB cap for
+// chunks, is passed over: the picture reads as if it were not there, and
+// libpng never holds the chunk. (The cap alone would not do it: libpng only
+// warns about a text chunk over it, then allocates it anyway.)
+TEST(ReadPng, PassesOverAWholeAncillaryChunkLongerThanTheChunkCap) {
+    std::vector<std::uint8_t> text(5'000'000, 'x');
+    text[7] = 0;  // the keyword "xxxxxxx"
+    const std::vector<std::uint8_t> chunk = Chunk("tEXt", text);
+    std::vector<std::uint8_t> b = Small();
+    b.insert(b.begin() + kIhdrEnd, chunk.begin(), chunk.end());
+    PngAllocations allocations;
+    EXPECT_EQ(Grid(ReadPng(b, allocations)), Grid(ReadPng(Small())));
+    EXPECT_LT(allocations.peak, kSmallReadBytes);
+    EXPECT_EQ(allocations.current, 0u);
+}
+
+// libpng takes no side longer than a million pixels, and refuses a longer one
+// with the header, before it allocates rows: a row 4000001 pixels long would
+// take it 24 MB before the reader could compare the image data with the size.
+TEST(ReadPng, RefusesASideBeyondAMillionPixelsBeforeAllocatingRows) {
+    PngAllocations allocations;
+    EXPECT_THROW(ReadPng(SmallClaiming(4'000'001, 1), allocations), ImageFormatError);
+    EXPECT_LT(allocations.peak, kSmallReadBytes);
+}
+
+// A side of exactly a million pixels is still read: the side limit is no
+// tighter than that.
+TEST(ReadPng, ReadsASideOfAMillionPixels) {
+    PngLayout layout{.width = 1'000'000, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 1};
+    layout.rows = {std::vector<unsigned>(1'000'000, 0)};
+    layout.rows[0].back() = 1;
+    const Picture picture = ReadPng(Encode(layout));
+    ASSERT_EQ(picture.width(), 1'000'000);
+    EXPECT_EQ(picture.at(0, 0), Grey(0));
+    EXPECT_EQ(picture.at(999'999, 0), Grey(255));
 }
 
 TEST(ReadPngFile, AMissingFileIsAnImageFormatError) {
