@@ -30,6 +30,7 @@ struct TestWindow {
         return ++count;
     }
     std::deque<BoxAnswer> answers;  // for boxes with Yes and No; empty: No
+    std::function<void()> onBox = [] {};  // runs as each box is recorded
     std::vector<BoxRequest> boxes;
     std::vector<std::string> opened;
     std::vector<FileDialogRequest> openRequests, saveRequests;
@@ -50,6 +51,7 @@ struct TestWindow {
         DesktopHooks hooks;
         hooks.messageBox = [this](const BoxRequest& r) {
             boxes.push_back(r);
+            onBox();
             if (r.buttons == BoxButtons::Ok) return BoxAnswer::Ok;
             if (answers.empty()) return BoxAnswer::No;
             const BoxAnswer a = answers.front();
