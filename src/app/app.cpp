@@ -6,6 +6,7 @@
 #include "document/rotate_image.h"
 #include "output/preview.h"
 #include "output/save.h"
+#include "output/size_limit.h"
 #include "program/extensions.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
@@ -92,7 +93,7 @@ void App::N15Click() { PasteFromClipboard(state_, shell_); }
 
 void App::N6Click() { SaveAs(state_, shell_); }
 
-void App::N20Click() { AutoSave(state_); }
+void App::N20Click() { AutoSave(state_, shell_); }
 
 void App::N13Click() { ShowPreview(state_, shell_); }
 
@@ -165,6 +166,8 @@ void App::N16Click() {
         ReportUpdateResult(state_, shell_, result);
     });
 }
+
+void App::SizeLimitClick() { kadrix::SizeLimitClick(state_, shell_); }
 
 void App::SizePresetClick(Component entry) { kadrix::SizePresetClick(state_, shell_, entry); }
 

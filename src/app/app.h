@@ -74,7 +74,8 @@ public:
     void Button3Click();
     std::string SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality);
 
-    void N16Click();  // Check for update
+    void N16Click();        // Check for update
+    void SizeLimitClick();  // Size limit...
 
     void SizePresetClick(Component entry);
     void N21Click();          // Image size

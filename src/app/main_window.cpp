@@ -41,7 +41,7 @@ constexpr MenuEntry kMenu[] = {
     {Component::OwnSizeItem, 1},
     {Component::N3, 0},
     {Component::N7, 1}, {Component::Rotateimage1, 1}, {Component::Left1, 2}, {Component::Right1, 2},
-    {Component::N15, 1}, {Component::N19, 1}, {Component::N9, 1},
+    {Component::N15, 1}, {Component::N19, 1}, {Component::N9, 1}, {Component::SizeLimit1, 1},
     {Component::N10, 0},
     {Component::N11, 1}, {Component::N18, 1}, {Component::N16, 1}, {Component::Homepage1, 1}, {Component::N17, 1},
     {Component::N12, 1},
@@ -249,6 +249,7 @@ void TForm1::connectHandlers() {
     on(Component::N7, [](App& a) { a.N7Click(); });
     on(Component::N9, [](App& a) { a.N9Click(); });
     on(Component::N16, [](App& a) { a.N16Click(); });
+    on(Component::SizeLimit1, [](App& a) { a.SizeLimitClick(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

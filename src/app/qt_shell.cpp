@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "program/qt_text.h"
 #include "output/preview_form.h"
+#include "output/size_limit_form.h"
 #include "settings/settings_form.h"
 #include "view/set_size_form.h"
 
@@ -228,6 +229,13 @@ void QtShell::showSettingsDialog(int dx, int dy) {
         dialog->move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
         runModal(*dialog);
     }
+}
+
+std::optional<SizeLimitSetting> QtShell::runSizeLimitDialog(const SizeLimitSetting& current) {
+    SizeLimitForm dialog(&form_, current);
+    runModal(dialog);
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    return dialog.chosen();
 }
 
 ScreenRect QtShell::windowRect() const {

@@ -64,6 +64,7 @@ public:
     void showAbout() override;
     void showSetSizeDialog(int dx, int dy) override;
     void showSettingsDialog(int dx, int dy) override;
+    std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override;
     ScreenRect windowRect() const override;
     std::vector<ScreenRect> screenRects() const override;
     void closeMainWindow() override;

@@ -5,15 +5,17 @@
 #include "base/rounding.h"
 #include "formats/jpeg_codec.h"
 #include "output/render_target.h"
+#include "output/size_limit.h"
 #include "program/shell.h"
 #include "program/state.h"
 
 namespace kadrix {
 
-std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes) {
+std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes,
+                           std::optional<int> limitedQuality) {
     const std::int32_t kilobytes = RoundHalfEven(Extended(jpegBytes) / 1024);
     return "Preview - " + std::to_string(width) + "x" + std::to_string(height) + " (" + std::to_string(kilobytes) +
-           " KB)";
+           " KB" + (limitedQuality ? ", quality " + std::to_string(*limitedQuality) : std::string()) + ")";
 }
 
 void ShowPreview(const AppState& s, Shell& shell) {
@@ -22,14 +24,19 @@ void ShowPreview(const AppState& s, Shell& shell) {
     // the program's codec keeps what it holds.
     JpegCodec codec;
     std::stringstream stream;
-    codec.setQuality(s.JpegQuality);
-    codec.assign(RenderTarget(s.SourceBitmap, s.view, s.TargetWidth, s.TargetHeight));
+    Picture target = RenderTarget(s.SourceBitmap, s.view, s.TargetWidth, s.TargetHeight);
+    const std::optional<int> quality = QualityWithinLimit(s, shell, target, false);
+    if (!quality) return;
+    codec.setQuality(*quality);
+    codec.assign(target);
+    target = Picture();
     codec.saveToStream(stream);
     const std::size_t bytes = codec.data().size();
     stream.seekg(0);
     codec.loadFromStream(stream);
     const Picture& previewBitmap = codec.picture();
-    shell.showPreview(previewBitmap, PreviewCaption(s.TargetWidth, s.TargetHeight, bytes));
+    shell.showPreview(previewBitmap, PreviewCaption(s.TargetWidth, s.TargetHeight, bytes,
+                                                    s.SizeLimit.enabled ? quality : std::nullopt));
 }
 
 }  // namespace kadrix

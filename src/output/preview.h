@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kadrix {
@@ -9,8 +10,10 @@ namespace kadrix {
 struct AppState;
 class Shell;
 
-// "Preview - 240x320 (12 KB)": the kilobytes rounded half to even.
-std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes);
+// "Preview - 240x320 (12 KB)": the kilobytes rounded half to even; with the size
+// limit on, the quality it chose too: "Preview - 240x320 (19 KB, quality 63)".
+std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes,
+                           std::optional<int> limitedQuality = std::nullopt);
 
 // "Preview...": the crop at the target size after a baseline JPEG round trip at
 // the quality in force, shown in the preview window. Writes nothing, changes nothing.

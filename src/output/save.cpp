@@ -4,19 +4,23 @@
 
 #include "base/paths.h"
 #include "output/render_target.h"
+#include "output/size_limit.h"
 #include "program/shell.h"
 #include "program/state.h"
 
 namespace kadrix {
 namespace {
 
-// The crop, encoded by the program's codec at the quality in force, written to
-// path; the counter and the folder move only once the file is written.
-void SaveCrop(AppState& s, const std::string& path) {
+// The crop, encoded by the program's codec at the quality in force (under the
+// size limit, the highest that fits), written to path; the counter and the
+// folder move only once the file is written.
+void SaveCrop(AppState& s, Shell& shell, const std::string& path) {
     {
         const Picture picture = RenderTarget(s.SourceBitmap, s.view, s.TargetWidth, s.TargetHeight);
         JpegCodec& codec = s.JpegImage;
-        codec.setQuality(s.JpegQuality);
+        const std::optional<int> quality = QualityWithinLimit(s, shell, picture, codec.progressive());
+        if (!quality) return;
+        codec.setQuality(*quality);
         codec.assign(picture);
         codec.saveToFile(path);
     }
@@ -42,12 +46,12 @@ void SaveAs(AppState& s, Shell& shell) {
         shell.runSaveDialog(FileDialogRequest{"JPEG|*jpg", s.SaveDir, s.SaveDialogFileName});
     if (!path) return;
     s.SaveDialogFileName = *path;
-    SaveCrop(s, *path);
+    SaveCrop(s, shell, *path);
 }
 
-void AutoSave(AppState& s) {
+void AutoSave(AppState& s, Shell& shell) {
     if (s.SourceBitmap.empty()) return;
-    SaveCrop(s, NumberedName(s) + ".jpg");
+    SaveCrop(s, shell, NumberedName(s) + ".jpg");
 }
 
 }  // namespace kadrix

@@ -17,6 +17,8 @@ void SaveAs(AppState& state, Shell& shell);
 
 // "AutoSave": writes the crop under the next numbered name in the folder of the
 // last save, replacing a file of that name without asking.
-void AutoSave(AppState& state);
+// With the size limit on, both write at the highest quality that fits, or, when
+// none does, say so and write nothing.
+void AutoSave(AppState& state, Shell& shell);
 
 }  // namespace kadrix

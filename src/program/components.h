@@ -16,6 +16,8 @@ enum class Component : int {
     N3, N7, Rotateimage1, Left1, Right1, N15, N19, N9,
     N10, N11, N18, N16, Homepage1, N17, N12,
     OpenDialog1, SaveDialog1,
+    // Made after every component above, so that their numbers stay.
+    SizeLimit1,
     Count
 };
 
@@ -71,6 +73,7 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::N12, "N12", ComponentKind::MenuItem, "About..."},
     {Component::OpenDialog1, "OpenDialog1", ComponentKind::Dialog, ""},
     {Component::SaveDialog1, "SaveDialog1", ComponentKind::Dialog, ""},
+    {Component::SizeLimit1, "SizeLimit1", ComponentKind::MenuItem, "Size limit..."},
 }};
 
 constexpr int ComponentNumber(Component c) { return static_cast<int>(c); }

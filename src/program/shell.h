@@ -8,6 +8,7 @@
 #include "program/components.h"
 #include "base/cursor_shape.h"
 #include "base/picture.h"
+#include "program/size_limit_setting.h"
 #include "program/view_state.h"
 
 namespace kadrix {
@@ -86,6 +87,9 @@ public:
     virtual void showAbout() = 0;
     // The "Set size" dialog, modal, at the main window's outer corner + (dx, dy).
     virtual void showSetSizeDialog(int dx, int dy) = 0;
+    // The "Size limit" dialog, modal, showing current; what it shows at OK, or
+    // nothing when cancelled.
+    virtual std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) = 0;
     // The "Settings" dialog, modal, at the main window's outer corner + (dx, dy).
     virtual void showSettingsDialog(int dx, int dy) = 0;
     virtual void closeMainWindow() = 0;

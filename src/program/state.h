@@ -8,6 +8,7 @@
 #include "base/picture.h"
 #include "formats/jpeg_codec.h"
 #include "program/components.h"
+#include "program/size_limit_setting.h"
 #include "program/view_state.h"
 
 namespace kadrix {
@@ -43,6 +44,7 @@ struct AppState {
     std::int32_t CheckedSizeItem = ComponentNumber(Component::N240x320);
 
     std::int32_t JpegQuality = 70;  // ten times the quality number of the settings
+    SizeLimitSetting SizeLimit;
     std::string OpenDir, SaveDir, LastSaveDir;
     // The open dialog's current file: the last file confirmed there or opened by any route.
     std::string OpenDialogFileName;

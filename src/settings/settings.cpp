@@ -136,6 +136,10 @@ void LoadSettings(AppState& s, Shell& shell, const IniFile& file, const std::str
     shell.setWindowTop(window.top);
     shell.setWindowWidth(window.width);
     shell.setWindowHeight(window.height);
+
+    // Read after the sixteen keys: files without them load as before.
+    s.SizeLimit.enabled = ReadInteger(file, "Settings", "SizeLimit", 0) != 0;
+    s.SizeLimit.kilobytes = ReadInteger(file, "Settings", "SizeLimitKB", 50, 1, 100000);
 }
 
 void StoreSettings(const AppState& s, const Shell& shell, IniFile& file) {
@@ -164,6 +168,9 @@ void StoreSettings(const AppState& s, const Shell& shell, IniFile& file) {
     file.write("Form Settings", "Top", std::to_string(window.top));
     file.write("Form Settings", "Width", std::to_string(window.width));
     file.write("Form Settings", "Height", std::to_string(window.height));
+
+    file.write("Settings", "SizeLimit", s.SizeLimit.enabled ? "1" : "0");
+    number("SizeLimitKB", s.SizeLimit.kilobytes);
 }
 
 void SaveSettings(const AppState& s, const Shell& shell, const SettingsPlace& place) {

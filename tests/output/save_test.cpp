@@ -43,9 +43,6 @@ struct Saving : StartedState {
     void run(void (*command)(AppState&, Shell&)) {
         RunHandler(shell, [&] { command(state, shell); });
     }
-    void run(void (*command)(AppState&)) {
-        RunHandler(shell, [&] { command(state); });
-    }
 };
 
 Picture Decoded(const std::string& path) {

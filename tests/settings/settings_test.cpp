@@ -24,11 +24,12 @@ std::string FileText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The sixteen keys as a first close writes them without a settings file.
+// The sixteen keys and the size limit's two as a first close writes them
+// without a settings file.
 const std::string kFreshFile =
     "[Directories]\r\nOpenDir=/opt/kadrix/\r\nSaveDir=/opt/kadrix/\r\n"
     "[Settings]\r\nQuality=7\r\nStep=5\r\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nCheck=21\r\n"
-    "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\n"
+    "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\nSizeLimit=0\r\nSizeLimitKB=50\r\n"
     "[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
 
 TEST(IniFile, ReadsByTheFileRules) {
@@ -151,6 +152,20 @@ TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
     }
 }
 
+TEST(LoadSettings, TheSizeLimitsKeysAreReadAfterTheOthersAndMayBeAbsent) {
+    struct Case { const char* lines; SizeLimitSetting want; } cases[] = {
+        {"", {false, 50}},
+        {"SizeLimit=1\r\nSizeLimitKB=20\r\n", {true, 20}},
+        {"SizeLimit=2\r\nSizeLimitKB=0\r\n", {true, 1}},
+        {"SizeLimit=x\r\nSizeLimitKB=999999\r\n", {false, 100000}},
+    };
+    for (const auto& c : cases) {
+        Loaded l(std::string("[Settings]\r\n") + c.lines);
+        EXPECT_EQ(l.state.SizeLimit, c.want) << c.lines;
+        EXPECT_EQ(l.state.JpegQuality, 70) << c.lines;
+    }
+}
+
 TEST(KeepOnScreen, AWindowOffEveryScreenMovesOntoThePrimaryOne) {
     const std::vector<ScreenRect> screens{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     struct Case { ScreenRect in, out; } cases[] = {
@@ -189,7 +204,7 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
     EXPECT_EQ(FileText(place.path),
               "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
               "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
-              "FCount=42\r\n"
+              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\n"
               "[Directories]\r\nOpenDir=/home/a/in/\r\nSaveDir=/home/a/out/\r\n"
               "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
 }

@@ -45,6 +45,8 @@ public:
     std::optional<std::string> openDialogAnswer;
     std::vector<std::pair<int, int>> setSizeDialogAt;
     std::vector<std::pair<int, int>> settingsDialogAt;
+    std::vector<SizeLimitSetting> sizeLimitDialogs;
+    std::optional<SizeLimitSetting> sizeLimitAnswer;  // nothing: cancelled
     ScreenRect window{0, 0, 700, 500};
     std::vector<ScreenRect> screens{{0, 0, 1920, 1080}};
     int closeRequests = 0;
@@ -89,6 +91,10 @@ public:
     void showAbout() override { ++aboutShown; }
     void showSetSizeDialog(int dx, int dy) override { setSizeDialogAt.push_back({dx, dy}); }
     void showSettingsDialog(int dx, int dy) override { settingsDialogAt.push_back({dx, dy}); }
+    std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override {
+        sizeLimitDialogs.push_back(current);
+        return sizeLimitAnswer;
+    }
     ScreenRect windowRect() const override { return window; }
     std::vector<ScreenRect> screenRects() const override { return screens; }
     void closeMainWindow() override { ++closeRequests; }

@@ -1,0 +1,51 @@
+#include "output/size_limit.h"
+
+#include "formats/jpeg_library.h"
+#include "program/shell.h"
+#include "program/state.h"
+
+namespace kadrix {
+
+QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
+                            std::optional<std::size_t> limitBytes) {
+    if (!limitBytes) return {maxQuality, 0};
+    const auto size = [&](int quality) { return EncodeJpeg(picture, quality, progressive).size(); };
+    if (size(maxQuality) <= *limitBytes) return {maxQuality, 0};
+    const std::size_t smallest = size(1);
+    if (smallest > *limitBytes) return {std::nullopt, smallest};
+    // size(low) fits and size(high) does not; the answer is low once they meet.
+    int low = 1, high = maxQuality;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (size(middle) <= *limitBytes ? low : high) = middle;
+    }
+    return {low, smallest};
+}
+
+std::optional<std::size_t> SizeLimitBytes(const AppState& s) {
+    if (!s.SizeLimit.enabled) return std::nullopt;
+    return std::size_t(s.SizeLimit.kilobytes) * 1024;
+}
+
+std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t limitKilobytes,
+                           std::size_t smallestBytes) {
+    // Rounded up: a file of 5.2 KB does not fit in 5 KB, and is not called 5 KB.
+    const std::size_t smallestKilobytes = (smallestBytes + 1023) / 1024;
+    return std::to_string(width) + " x " + std::to_string(height) + " does not fit in " +
+           std::to_string(limitKilobytes) + " KB: the smallest file is " + std::to_string(smallestKilobytes) +
+           " KB (quality 1).";
+}
+
+std::optional<int> QualityWithinLimit(const AppState& s, Shell& shell, const Picture& picture, bool progressive) {
+    const QualityChoice choice = ChooseQuality(picture, s.JpegQuality, progressive, SizeLimitBytes(s));
+    if (!choice.quality)
+        shell.messageBox(DoesNotFitText(s.TargetWidth, s.TargetHeight, s.SizeLimit.kilobytes, choice.smallestBytes),
+                         "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
+    return choice.quality;
+}
+
+void SizeLimitClick(AppState& s, Shell& shell) {
+    if (const std::optional<SizeLimitSetting> chosen = shell.runSizeLimitDialog(s.SizeLimit)) s.SizeLimit = *chosen;
+}
+
+}  // namespace kadrix

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/picture.h"
+
+namespace kadrix {
+
+struct AppState;
+class Shell;
+
+// The quality to encode with. Without a limit it is maxQuality. With one, it is
+// the highest quality from 1 to maxQuality whose file is at most limitBytes,
+// found by halving the range (one encoding in memory a step); nothing when even
+// quality 1 is larger, with that smallest size.
+struct QualityChoice {
+    std::optional<int> quality;
+    std::size_t smallestBytes = 0;
+};
+QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
+                            std::optional<std::size_t> limitBytes);
+
+// The limit in force, in bytes (1 KB = 1024 bytes), or nothing while it is off.
+std::optional<std::size_t> SizeLimitBytes(const AppState& state);
+
+// "240 x 320 does not fit in 5 KB: the smallest file is 7 KB (quality 1)."
+std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t limitKilobytes,
+                           std::size_t smallestBytes);
+
+// Chooses the quality for picture under the state's limit; when nothing fits,
+// says so in a box and gives nothing.
+std::optional<int> QualityWithinLimit(const AppState& state, Shell& shell, const Picture& picture, bool progressive);
+
+// "Size limit...": the dialog with the limit in force; OK stores what it shows.
+void SizeLimitClick(AppState& state, Shell& shell);
+
+}  // namespace kadrix
