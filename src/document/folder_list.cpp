@@ -17,8 +17,10 @@ void CollectFolderImages(const std::string& folder, std::vector<std::string>& li
     if (ec) return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return;
+        // Only what can be read: regular files and links to them. A FIFO or a
+        // device would hang or never end when stepped onto.
         std::error_code typeError;
-        if (it->is_directory(typeError)) continue;  // follows links, like the file's own type
+        if (!it->is_regular_file(typeError)) continue;
         const std::string name = it->path().filename().string();
         if (IsImageExtension(LowerExtension(name))) list.push_back(folder + name);
     }

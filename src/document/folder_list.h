@@ -10,9 +10,9 @@ namespace kadrix {
 struct AppState;
 class PathCollator;
 
-// Appends folder + name for every entry of folder that is not a directory (links
-// followed) and whose lower-cased extension is an image extension, in the order
-// the file system gives them. A folder that cannot be read adds nothing.
+// Appends folder + name for every regular file of folder (links followed) whose
+// lower-cased extension is an image extension, in the order the file system
+// gives them. A folder that cannot be read adds nothing.
 void CollectFolderImages(const std::string& folder, std::vector<std::string>& list);
 
 // After a file was opened: reads and sorts its folder when the folder text differs

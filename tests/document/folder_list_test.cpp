@@ -34,6 +34,8 @@ TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
     fs::create_directory(f.root() / "sub.jpg");
     fs::create_directory_symlink(f.root() / "sub.jpg", f.root() / "link.png");  // a link to a folder is a folder
     fs::create_symlink(f.root() / "A.png", f.root() / "d.bmp");                   // a link to a file is listed
+    f.fifo("e.jpg");                 // would hang the window when stepped onto
+    f.link("z.bmp", "/dev/zero");    // would be read without end
 
     AppState state;
     const PathCollator collator("C");

@@ -27,6 +27,12 @@ struct Folder : ScratchFolder {
         fs::copy_file(kData / source, root() / name, fs::copy_options::overwrite_existing);
         return path(name);
     }
+    // As put, but a source of "|fifo" makes a FIFO and "->target" a link to target.
+    std::string place(const std::string& source, const std::string& name) const {
+        if (source == "|fifo") return fifo(name);
+        if (source.starts_with("->")) return link(name, source.substr(2));
+        return put(source, name);
+    }
 };
 
 struct Started : StartedState {
@@ -96,13 +102,19 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
         {"hat.jpeg", "not-a.png", "Image format error", "Error", BoxOwner::None},
         {"hat.gif", "notes.txt", "Unsupported format", "Unsupported format", BoxOwner::None},
         {"hat.jpeg", "not-a.bmp", "Bitmap image is not valid.", "Kadrix", BoxOwner::MainWindow},
+        // Not regular files: refused at once, never waited on or read without end.
+        {"|fifo", "b.jpg", "Cannot open file \"@/b.jpg\". Not a regular file.", "Kadrix", BoxOwner::MainWindow},
+        {"->/dev/zero", "z.bmp", "Cannot open file \"@/z.bmp\". Not a regular file.", "Kadrix",
+         BoxOwner::MainWindow},
+        {"|fifo", "f.gif", "Image format error", "Error", BoxOwner::None},
+        {"->/dev/zero", "z.png", "Image format error", "Error", BoxOwner::None},
     };
     for (const auto& c : cases) {
         Started s;
         const std::string good = f.put("hat.bmp", "good.bmp");
         s.open(good);
         const std::string title = s.shell.caption;
-        const std::string path = c.source ? f.put(c.source, c.name) : f.path(c.name);
+        const std::string path = c.source ? f.place(c.source, c.name) : f.path(c.name);
         fs::create_directories(f.root() / "other");
         s.st().view.FrameLeft = 12;
         s.open(path);
