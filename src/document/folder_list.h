@@ -16,7 +16,9 @@ class PathCollator;
 void CollectFolderImages(const std::string& folder, std::vector<std::string>& list);
 
 // After a file was opened: reads and sorts its folder when the folder text differs
-// byte for byte from FolderPath, then finds the file in the list (-1 if absent).
+// byte for byte from FolderPath (by the collation, names that collate equal by
+// their bytes), then finds the file in the list, byte for byte or else by the
+// collation (-1 if absent).
 void UpdateFolderList(AppState& state, const std::string& path, const PathCollator& collator);
 
 // The file to open for "Next File" and "Previous File", wrapping at both ends;

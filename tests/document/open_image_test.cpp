@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
 #include "document/folder_list.h"
 #include "document/paste.h"
 #include "program/shell.h"
@@ -221,6 +222,27 @@ TEST(FolderStepping, StepsThroughTheFolderInCollationOrderAndWraps) {
     EXPECT_EQ(current(), ".h.png");
     s.previous();  // wraps back to the end
     EXPECT_EQ(current(), "c.gif");
+    EXPECT_TRUE(s.shell.boxes.empty());
+}
+
+TEST(FolderStepping, ReachesEveryFileWhoseNameCollatesEqualToAnother) {
+    Folder f;
+    f.put("basn2c08.png", "a.png");
+    f.put("basn2c08.png", "A.png");
+    f.put("hat.gif", "caf\xE9.gif");  // not UTF-8: both names read as "caf\uFFFD.gif"
+    f.put("hat.gif", "caf\xE8.gif");
+    f.fifo("d.jpg");                  // neither listed nor waited on
+    f.link("e.bmp", "/dev/zero");
+    Started s;
+    s.open(f.path("A.png"));
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        s.next();
+        seen.push_back(FileNamePart(s.st().OpenDialogFileName));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.png", "caf\xE8.gif", "caf\xE9.gif", "A.png"}));
+    s.previous();
+    EXPECT_EQ(FileNamePart(s.st().OpenDialogFileName), "caf\xE9.gif");
     EXPECT_TRUE(s.shell.boxes.empty());
 }
 
