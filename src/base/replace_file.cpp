@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -84,7 +85,14 @@ bool CopyAttributes(const std::string& from, int to) {
         if (valueSize < 0) return false;
         std::vector<char> value(std::size_t(valueSize) + 1);
         const ssize_t length = getxattr(from.c_str(), name, value.data(), value.size() - 1);
-        if (length < 0 || fsetxattr(to, name, value.data(), std::size_t(length), 0) != 0) return false;
+        if (length < 0) return false;
+        // One the new file already has alike (a security label given at its making)
+        // is left alone: setting it may need rights that the user lacks.
+        std::vector<char> present(value.size());
+        if (fgetxattr(to, name, present.data(), present.size()) == length &&
+            std::equal(present.begin(), present.begin() + length, value.begin()))
+            continue;
+        if (fsetxattr(to, name, value.data(), std::size_t(length), 0) != 0) return false;
     }
     return true;
 }
