@@ -133,7 +133,7 @@ int ReplaceByRename(const std::string& target, const std::string& shown, std::sp
     if (const int error = WriteWhole(temp.fd(), bytes); error != 0) throw CannotWriteFile(shown, error);
     struct stat made {};
     if (fstat(temp.fd(), &made) != 0) return errno;
-    // The group first: changing it clears the set-group-ID bit that the mode sets.
+    // The group first: a change of group clears the set-ID bits, which the mode then sets.
     if (old != nullptr && made.st_gid != old->st_gid && fchown(temp.fd(), uid_t(-1), old->st_gid) != 0) return errno;
     if (fchmod(temp.fd(), old != nullptr ? old->st_mode & 07777 : NewFileMode()) != 0) return errno;
     if (old != nullptr && !CopyAttributes(target, temp.fd())) return EPERM;
