@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QFile>
+#include <QUrl>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolButton>
@@ -16,6 +16,16 @@
 
 namespace kadrix {
 namespace {
+
+// The path of a local file's URL as the bytes that name the file. They come from
+// the URL's percent-encoding: a name that is not UTF-8 (caf%E9.jpg) would lose
+// its bytes to U+FFFD on the way through QString. A host is kept the way
+// QUrl::toLocalFile keeps it.
+std::string LocalPathBytes(const QUrl& url) {
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!url.host().isEmpty()) path.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
+    return path.toStdString();
+}
 
 // Status bar and panels as the window lays them out.
 constexpr int kStatusBarHeight = 19;
@@ -290,7 +300,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
         event->acceptProposedAction();
-        const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+        const std::string path = LocalPathBytes(url);
         guarded([&] { app_->OpenImage(path); });
         return;
     }

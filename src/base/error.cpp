@@ -5,11 +5,19 @@
 namespace kadrix {
 
 UserError CannotOpenFile(const std::string& path, int errorNumber) {
-    return UserError("Cannot open file \"" + path + "\". " + std::strerror(errorNumber));
+    return CannotOpenFile(path, std::string(std::strerror(errorNumber)));
+}
+
+UserError CannotOpenFile(const std::string& path, const std::string& reason) {
+    return UserError("Cannot open file \"" + path + "\". " + reason);
 }
 
 UserError CannotCreateFile(const std::string& path, int errorNumber) {
-    return UserError("Cannot create file \"" + path + "\". " + std::strerror(errorNumber));
+    return CannotCreateFile(path, std::string(std::strerror(errorNumber)));
+}
+
+UserError CannotCreateFile(const std::string& path, const std::string& reason) {
+    return UserError("Cannot create file \"" + path + "\". " + reason);
 }
 
 std::string ErrorReportText(const std::string& text) {

@@ -11,11 +11,17 @@ public:
     explicit UserError(const std::string& text) : std::runtime_error(text) {}
 };
 
-// "Cannot open file "<path>". <reason>" for errno.
-UserError CannotOpenFile(const std::string& path, int errorNumber);
+// The reason given for a path that names a FIFO, a device or a socket: such a
+// thing may block or never end, so it is neither read nor replaced.
+inline constexpr const char* kNotARegularFile = "Not a regular file";
 
-// "Cannot create file "<path>". <reason>" for errno.
+// "Cannot open file "<path>". <reason>" for errno, or with a reason of its own.
+UserError CannotOpenFile(const std::string& path, int errorNumber);
+UserError CannotOpenFile(const std::string& path, const std::string& reason);
+
+// "Cannot create file "<path>". <reason>" for errno, or with a reason of its own.
 UserError CannotCreateFile(const std::string& path, int errorNumber);
+UserError CannotCreateFile(const std::string& path, const std::string& reason);
 
 // The text of the default error report: a full stop is appended unless the last
 // character's code is at most that of the full stop (a ".", ")" or blank ends it).

@@ -8,24 +8,32 @@
 #include <filesystem>
 
 #include "base/error.h"
+#include "base/file_descriptor.h"
 
 namespace kadrix {
 namespace {
 
-// Closes the descriptor however the read ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
+// Throws the error for a file that is not a regular one: a folder says so in the
+// system's words, anything else in the program's.
+void RequireRegular(const std::string& path, const struct stat& status) {
+    if (S_ISREG(status.st_mode)) return;
+    if (S_ISDIR(status.st_mode)) throw CannotOpenFile(FullPath(path), EISDIR);
+    throw CannotOpenFile(FullPath(path), kNotARegularFile);
+}
 
-private:
-    int fd_;
-};
+// The file opened for reading, with its status. The type is checked on the name
+// first, so that a device is never opened (opening some has effects of its own),
+// and again on the descriptor, as the name may have changed in between; the open
+// does not wait, so a FIFO put there meanwhile cannot hang it.
+FileDescriptor OpenRegularFile(const std::string& path, struct stat& status) {
+    if (stat(path.c_str(), &status) != 0) throw CannotOpenFile(FullPath(path), errno);
+    RequireRegular(path, status);
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) throw CannotOpenFile(FullPath(path), errno);
+    if (fstat(file.get(), &status) != 0) throw CannotOpenFile(FullPath(path), errno);
+    RequireRegular(path, status);
+    return file;
+}
 
 }  // namespace
 
@@ -42,10 +50,8 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 void ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throw CannotOpenFile(FullPath(path), errno);
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) throw CannotOpenFile(FullPath(path), errno);
+    const FileDescriptor file = OpenRegularFile(path, status);
     // The size is a hint: the loop reads to the end even if the file grows or shrinks.
     bytes.resize(status.st_size > 0 ? std::size_t(status.st_size) : 0);
     std::size_t filled = 0;
@@ -63,6 +69,12 @@ void ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
         filled += std::size_t(n);
     }
     bytes.resize(filled);
+}
+
+std::uint64_t RegularFileSize(const std::string& path) {
+    struct stat status {};
+    OpenRegularFile(path, status);
+    return std::uint64_t(status.st_size);
 }
 
 }  // namespace kadrix

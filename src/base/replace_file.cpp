@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "base/error.h"
 #include "base/file_bytes.h"
+#include "base/file_descriptor.h"
 #include "base/paths.h"
 
 namespace kadrix {
@@ -42,33 +45,117 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// Makes the open file hold exactly bytes: written from its start, every byte
+// checked, then cut to that length. 0, or the errno of the failure.
+int WriteWhole(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        written += std::size_t(n);
+    }
+    return ftruncate(fd, off_t(bytes.size())) == 0 ? 0 : errno;
+}
+
+// Every byte of the open file, read from its start; false when it cannot be read.
+bool ReadWhole(int fd, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = pread(fd, chunk, sizeof chunk, off_t(bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+// Gives the new file the extended attributes of the old one, its access control
+// list among them; false when any of them cannot be read or set.
+bool CopyAttributes(const std::string& from, int to) {
+    const ssize_t listSize = listxattr(from.c_str(), nullptr, 0);
+    if (listSize < 0) return errno == ENOTSUP;  // a file system without them: nothing to carry
+    std::vector<char> names(std::size_t(listSize) + 1);
+    const ssize_t got = listxattr(from.c_str(), names.data(), names.size() - 1);
+    if (got < 0) return false;
+    for (std::size_t at = 0; at < std::size_t(got); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t valueSize = getxattr(from.c_str(), name, nullptr, 0);
+        if (valueSize < 0) return false;
+        std::vector<char> value(std::size_t(valueSize) + 1);
+        const ssize_t length = getxattr(from.c_str(), name, value.data(), value.size() - 1);
+        if (length < 0) return false;
+        // One the new file already has alike (a security label given at its making)
+        // is left alone: setting it may need rights that the user lacks.
+        std::vector<char> present(value.size());
+        if (fgetxattr(to, name, present.data(), present.size()) == length &&
+            std::equal(present.begin(), present.begin() + length, value.begin()))
+            continue;
+        if (fsetxattr(to, name, value.data(), std::size_t(length), 0) != 0) return false;
+    }
+    return true;
+}
+
 // Removes the temporary file unless it was renamed into place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::string pattern) : name_(std::move(pattern)) {
-        fd_ = mkstemp(name_.data());
-    }
+    explicit TemporaryFile(std::string pattern)
+        : name_(std::move(pattern)), file_(mkstemp(name_.data())), made_(file_.get() >= 0) {}
     ~TemporaryFile() {
-        if (fd_ >= 0) close(fd_);
-        if (!kept_) unlink(name_.c_str());
+        if (made_ && !kept_) unlink(name_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return file_.get(); }
     const std::string& name() const { return name_; }
-    int closeFile() {
-        const int result = close(fd_);
-        fd_ = -1;
-        return result;
-    }
+    int closeFile() { return file_.close(); }
     void keep() { kept_ = true; }
 
 private:
     std::string name_;
-    int fd_ = -1;
+    FileDescriptor file_;
+    bool made_;
     bool kept_ = false;
 };
+
+// Writes the bytes to a temporary file beside target, gives it the old file's
+// mode, group and extended attributes (old is null for a new file), flushes it
+// and renames it over target. A failure to write or flush throws; anything else
+// that stands in the way gives its errno with nothing changed, so that the
+// caller may write in place instead. The temporary name is short, so that a
+// target of the longest name the folder allows still fits beside it.
+int ReplaceByRename(const std::string& target, const std::string& shown, std::span<const std::uint8_t> bytes,
+                    const struct stat* old) {
+    TemporaryFile temp(FolderPart(target) + ".kdxXXXXXX");
+    if (temp.fd() < 0) return errno;
+    if (const int error = WriteWhole(temp.fd(), bytes); error != 0) throw CannotWriteFile(shown, error);
+    struct stat made {};
+    if (fstat(temp.fd(), &made) != 0) return errno;
+    // The group first: a change of group clears the set-ID bits, which the mode then sets.
+    if (old != nullptr && made.st_gid != old->st_gid && fchown(temp.fd(), uid_t(-1), old->st_gid) != 0) return errno;
+    if (fchmod(temp.fd(), old != nullptr ? old->st_mode & 07777 : NewFileMode()) != 0) return errno;
+    if (old != nullptr && !CopyAttributes(target, temp.fd())) return EPERM;
+    if (fsync(temp.fd()) != 0) throw CannotWriteFile(shown, errno);
+    if (temp.closeFile() != 0) throw CannotWriteFile(shown, errno);
+    if (rename(temp.name().c_str(), target.c_str()) != 0) return errno;
+    temp.keep();
+    return 0;
+}
+
+// Writes over the open file, which keeps its inode and with it its other names,
+// owner, group, mode and attributes. If the writing fails, the old bytes (when
+// they could be read) are written back before the failure is reported.
+void WriteInPlace(int fd, bool readable, const std::string& shown, std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> before;
+    const bool restorable = readable && ReadWhole(fd, before);
+    int error = WriteWhole(fd, bytes);
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (error == 0) return;
+    if (restorable && WriteWhole(fd, before) == 0) fsync(fd);
+    throw CannotWriteFile(shown, error);
+}
 
 }  // namespace
 
@@ -76,34 +163,33 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string shown = FullPath(path);
     const std::string target = ResolveLinks(path);
 
+    struct stat old {};
+    if (stat(target.c_str(), &old) != 0) {
+        if (const int error = ReplaceByRename(target, shown, bytes, nullptr); error != 0)
+            throw CannotCreateFile(shown, error);
+        return;
+    }
+    // A FIFO, device or socket is neither waited on nor replaced by a file.
+    if (S_ISDIR(old.st_mode)) throw CannotCreateFile(shown, EISDIR);
+    if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, kNotARegularFile);
+
     // An existing file the user may not write is not replaced behind their back.
-    mode_t mode = NewFileMode();
-    struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) throw CannotCreateFile(shown, EISDIR);
-        const int probe = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (probe < 0) throw CannotCreateFile(shown, errno);
-        close(probe);
-        mode = existing.st_mode & 07777;
-    }
+    // Open for reading too where allowed, so that a failed write can be undone.
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    FileDescriptor file(open(target.c_str(), O_RDWR | kFlags));
+    const bool readable = file.get() >= 0;
+    if (!readable && errno == EACCES) file = FileDescriptor(open(target.c_str(), O_WRONLY | kFlags));
+    if (file.get() < 0) throw CannotCreateFile(shown, errno);
+    if (fstat(file.get(), &old) != 0) throw CannotCreateFile(shown, errno);
+    if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, kNotARegularFile);  // changed meanwhile
 
-    TemporaryFile temp(FolderPart(target) + "." + FileNamePart(target) + ".XXXXXX");
-    if (temp.fd() < 0) throw CannotCreateFile(shown, errno);
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(temp.fd(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw CannotWriteFile(shown, errno);
-        }
-        written += std::size_t(n);
-    }
-    if (fchmod(temp.fd(), mode) != 0) throw CannotCreateFile(shown, errno);
-    if (fsync(temp.fd()) != 0) throw CannotWriteFile(shown, errno);
-    if (temp.closeFile() != 0) throw CannotWriteFile(shown, errno);
-    if (rename(temp.name().c_str(), target.c_str()) != 0) throw CannotCreateFile(shown, errno);
-    temp.keep();
+    // A rename gives the name a new file. That is the safe way only for a file of
+    // one name that the user owns: other names would keep the old bytes, and
+    // another owner would lose the file. Where the folder does not let the rename
+    // happen (read-only, or sticky and the file another's), or the group or an
+    // attribute cannot be carried over, the file is written in place.
+    if (old.st_nlink == 1 && old.st_uid == geteuid() && ReplaceByRename(target, shown, bytes, &old) == 0) return;
+    WriteInPlace(file.get(), readable, shown, bytes);
 }
 
 }  // namespace kadrix

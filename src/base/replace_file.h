@@ -6,14 +6,22 @@
 
 namespace kadrix {
 
-// Writes bytes as the file at path without ever leaving it half-written: the
-// bytes go to a temporary file in the same folder, are flushed to the disk, and
-// only then take the place of path. On any failure path is untouched and the
-// temporary file is gone. A link at path is followed, so its target is replaced.
+// Writes bytes as the file at path, following links, so that their target gets
+// them. A new file, or an old one of a single name that the user owns, is
+// replaced whole: the bytes go to a temporary file with a short name in the
+// same folder, get the old file's mode, group and extended attributes (its
+// access control list among them), are flushed to the disk, and only then take
+// the place of path; on failure path is untouched and the temporary file gone.
+// Where that cannot be done (another owner, other hard links, a folder the
+// user may not write in or that is sticky) or the old file's attributes cannot
+// be carried, the old file is written over in place, keeping its inode, owner
+// and attributes; if that fails, its old bytes are written back where they
+// could be read. A FIFO, device or socket at path is refused, never waited on
+// or replaced.
 // Errors: "Cannot create file "<full path>". <reason>" when the file cannot be
 // made or replaced (missing folder, no permission, an existing file the user may
-// not write); "Cannot write file "<full path>". <reason>" when writing fails
-// (a full disk).
+// not write, "Not a regular file"); "Cannot write file "<full path>". <reason>"
+// when writing fails (a full disk).
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kadrix

@@ -2,13 +2,7 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "base/error.h"
 #include "base/file_bytes.h"
 #include "base/rounding.h"
 
@@ -33,14 +27,7 @@ std::string FileSizeText(std::uint64_t bytes, std::string_view decimalSeparator)
 }
 
 std::string FileSizeText(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CannotOpenFile(FullPath(path), errno);
-    struct stat status {};
-    const int result = fstat(fd, &status);
-    const int error = errno;
-    close(fd);
-    if (result != 0) throw CannotOpenFile(FullPath(path), error);
-    return FileSizeText(std::uint64_t(status.st_size), UserDecimalSeparator());
+    return FileSizeText(RegularFileSize(path), UserDecimalSeparator());
 }
 
 std::string UserDecimalSeparator() {

@@ -13,7 +13,8 @@ namespace kadrix {
 std::string FileSizeText(std::uint64_t bytes, std::string_view decimalSeparator);
 
 // The same for the file at `path`, with the decimal separator of the user's
-// locale. A file that cannot be opened gives "Cannot open file ...".
+// locale. A file that cannot be opened, or is not a regular file, gives
+// "Cannot open file ...".
 std::string FileSizeText(const std::string& path);
 
 // The decimal separator of the user's locale (LC_ALL, LC_NUMERIC, LANG), read

@@ -17,8 +17,10 @@ void CollectFolderImages(const std::string& folder, std::vector<std::string>& li
     if (ec) return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return;
+        // Only what can be read: regular files and links to them. A FIFO or a
+        // device would hang or never end when stepped onto.
         std::error_code typeError;
-        if (it->is_directory(typeError)) continue;  // follows links, like the file's own type
+        if (!it->is_regular_file(typeError)) continue;
         const std::string name = it->path().filename().string();
         if (IsImageExtension(LowerExtension(name))) list.push_back(folder + name);
     }
@@ -30,16 +32,23 @@ void UpdateFolderList(AppState& state, const std::string& path, const PathCollat
         state.FolderFiles.clear();
         state.FolderPath = folder;
         CollectFolderImages(state.FolderPath, state.FolderFiles);
-        std::sort(state.FolderFiles.begin(), state.FolderFiles.end(),
-                  [&](const std::string& a, const std::string& b) { return collator.less(a, b); });
+        // Names that collate equal (A.png and a.png, or two names in invalid UTF-8,
+        // which both read as U+FFFD) keep the order of their bytes, so the order is
+        // total and the same at every reading.
+        std::sort(state.FolderFiles.begin(), state.FolderFiles.end(), [&](const std::string& a, const std::string& b) {
+            const int order = collator.compare(a, b);
+            return order != 0 ? order < 0 : a < b;
+        });
     }
-    state.FolderIndex = -1;
-    for (std::size_t i = 0; i < state.FolderFiles.size(); ++i) {
-        if (collator.compare(state.FolderFiles[i], path) == 0) {
-            state.FolderIndex = static_cast<std::int32_t>(i);
-            break;
-        }
-    }
+    // The opened file itself first; only a path that names no entry byte for byte
+    // (another spelling of the same file) is looked up by the collation. Otherwise
+    // opening the second of two equal names would step back to the first.
+    const auto& files = state.FolderFiles;
+    auto found = std::find(files.begin(), files.end(), path);
+    if (found == files.end())
+        found = std::find_if(files.begin(), files.end(),
+                             [&](const std::string& file) { return collator.compare(file, path) == 0; });
+    state.FolderIndex = found == files.end() ? -1 : static_cast<std::int32_t>(found - files.begin());
 }
 
 std::optional<std::string> NextFile(AppState& state) {

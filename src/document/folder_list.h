@@ -10,13 +10,15 @@ namespace kadrix {
 struct AppState;
 class PathCollator;
 
-// Appends folder + name for every entry of folder that is not a directory (links
-// followed) and whose lower-cased extension is an image extension, in the order
-// the file system gives them. A folder that cannot be read adds nothing.
+// Appends folder + name for every regular file of folder (links followed) whose
+// lower-cased extension is an image extension, in the order the file system
+// gives them. A folder that cannot be read adds nothing.
 void CollectFolderImages(const std::string& folder, std::vector<std::string>& list);
 
 // After a file was opened: reads and sorts its folder when the folder text differs
-// byte for byte from FolderPath, then finds the file in the list (-1 if absent).
+// byte for byte from FolderPath (by the collation, names that collate equal by
+// their bytes), then finds the file in the list, byte for byte or else by the
+// collation (-1 if absent).
 void UpdateFolderList(AppState& state, const std::string& path, const PathCollator& collator);
 
 // The file to open for "Next File" and "Previous File", wrapping at both ends;

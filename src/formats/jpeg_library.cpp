@@ -203,6 +203,10 @@ struct MallocBuffer {
 
 }  // namespace
 
+void RequireJpegSides(std::int64_t width, std::int64_t height) {
+    if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) ThrowJpegError(JERR_IMAGE_TOO_BIG);
+}
+
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive) {
     std::vector<JSAMPROW> rows(std::size_t(picture.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)

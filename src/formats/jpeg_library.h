@@ -28,6 +28,11 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 // before it is allocated, with libjpeg's code for a picture too large (41).
 void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture);
 
+// Throws libjpeg's error for a picture too large (41) when a side is beyond the
+// largest JPEG holds, 65500 pixels: the check the encoder makes, available
+// before a picture of that size is made.
+void RequireJpegSides(std::int64_t width, std::int64_t height);
+
 // A JFIF file of the picture: libjpeg's defaults, the quality (1 to 100) with
 // baseline tables, the floating-point DCT and, when asked, libjpeg's standard
 // progressive script; nothing else is changed.

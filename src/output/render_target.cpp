@@ -1,9 +1,12 @@
 #include "output/render_target.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "base/error.h"
+#include "base/picture_limit.h"
 #include "base/rounding.h"
+#include "formats/jpeg_library.h"
 #include "pixels/averaging_resample.h"
 
 namespace kadrix {
@@ -32,6 +35,11 @@ SourceRect TargetSourceRect(const ViewState& view) {
 
 Picture RenderTarget(const Picture& source, const ViewState& view, std::int32_t targetWidth,
                      std::int32_t targetHeight) {
+    // The picture is made to be encoded as JPEG: a side JPEG cannot hold is refused
+    // before gigabytes are allocated and filled for nothing, and a picture beyond
+    // what the program ever allocates is out of memory before it is tried.
+    RequireJpegSides(targetWidth, targetHeight);
+    if (!WithinPictureLimit(std::uint64_t(targetWidth), std::uint64_t(targetHeight))) throw std::bad_alloc();
     const SourceRect rect = TargetSourceRect(view);
     Picture result(targetWidth, targetHeight, 0xFFFFFFFFu);
     result.format = PixelFormat{false, 24};

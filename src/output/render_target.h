@@ -22,7 +22,9 @@ SourceRect TargetSourceRect(const ViewState& view);
 
 // The picture that is saved and previewed: targetWidth x targetHeight, white, then
 // the source rectangle under the frame averaged into it. True colour, 24 bits, no
-// transparent colour.
+// transparent colour. Before anything is allocated, a side beyond JPEG's 65500
+// throws UserError "JPEG error #41", and a picture beyond the pixel limit
+// std::bad_alloc.
 Picture RenderTarget(const Picture& source, const ViewState& view, std::int32_t targetWidth,
                      std::int32_t targetHeight);
 

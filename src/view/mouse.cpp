@@ -15,10 +15,18 @@ bool Between(Wide low, Wide value, Wide high) { return low < value && value < hi
 bool UsableRatio(double ratio) { return std::isfinite(ratio) && ratio > 0.0; }
 
 // The smallest frame side: a handle dragged onto or past the opposite edge stops
-// at a frame whose width and height are both at least 1.
+// at a frame whose width and height are both at least 1. The other side grows
+// with this one, so the smallest side that gives it a pixel is found by halving
+// the range: single steps would take a billion for a frame of 2147483647 x 1.
 void KeepAtLeastOnePixel(std::int32_t& side, const auto& otherSideOf) {
     if (side < 1) side = 1;
-    while (otherSideOf(side) < 1 && side < INT32_MAX) ++side;
+    if (otherSideOf(side) >= 1) return;
+    std::int32_t tooSmall = side, enough = INT32_MAX;  // the largest side is taken if none is enough
+    while (enough - tooSmall > 1) {
+        const std::int32_t middle = tooSmall + (enough - tooSmall) / 2;
+        (otherSideOf(middle) >= 1 ? enough : tooSmall) = middle;
+    }
+    side = enough;
 }
 
 // A new frame size is taken only while the frame's right and bottom edges stay on

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 #include "base/paths.h"
 #include "settings/settings.h"
@@ -176,6 +180,104 @@ TEST(Wheel, AwayFromTheUserZoomsOutTowardZoomsIn) {
     EXPECT_EQ(z.app.state().view.ScalePercent, 90);
     z.app.FormKeyDown(Key::KeypadPlus);
     EXPECT_EQ(z.app.state().view.ScalePercent, 95);
+}
+
+// Every size the "Set size" dialog and the settings file take, from 1 to the
+// largest whole number, driven through every handler that does arithmetic with it: the frame dragged,
+// moved and sized to and past every edge, the frame turned, the picture's size
+// taken, zoom, the settings' scale and step, the picture turned, preview and
+// saving, painting, and the window made tiny. None may overflow (the sanitizer
+// build stops at the first that does); the frame keeps a size of at least one
+// pixel, and what cannot be made is reported.
+TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
+    const char* sizes[][2] = {
+        {"1", "1"},           {"1", "2147483647"},          {"2147483647", "1"},
+        {"2147483647", "2147483647"}, {"65501", "20000"},   {"46341", "46341"},
+        {"2", "2147483646"},  {"1073741824", "3"},
+    };
+    const std::set<std::string> reports{"JPEG error #41.", "Out of memory.", "Invalid floating point operation.",
+                                        "Floating point division by zero."};
+    constexpr std::int32_t kMin = INT_MIN, kMax = INT_MAX;
+    const std::pair<std::int32_t, std::int32_t> points[] = {
+        {1, 1}, {300, 200}, {-5, -5}, {614, 425}, {kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {0, 0},
+    };
+    // A press beside a point of the frame, brought into the range a pointer has.
+    const auto near = [](std::int64_t v) { return std::int32_t(std::clamp<std::int64_t>(v, kMin, kMax)); };
+    const std::pair<int, int> pictures[] = {{300, 200}, {1, 1}, {1, 5000}};
+    for (const auto& size : sizes) {
+        for (const auto& [pictureWidth, pictureHeight] : pictures) {
+            const std::string which = std::string(size[0]) + " x " + size[1] + " over " +
+                                      std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight);
+            ScratchFolder folder("extreme");
+            Started s;
+            AppState& st = s.app.state();
+            // The size as stored, with the other numbers at the ends of their ranges.
+            std::ofstream(folder.path("set.ini"))
+                << "[Settings]\nSizeX=" << size[0] << "\nSizeY=" << size[1] << "\nOtherX=" << size[0]
+                << "\nOtherY=" << size[1] << "\nStep=2147483647\nFCount=2147483647\n"
+                << "[Form Settings]\nLeft=-2147483648\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
+            s.app.FormCreate({}, SettingsPlace{folder.path("set.ini"), folder.dir()});
+            ASSERT_EQ(std::to_string(st.TargetWidth) + " x " + std::to_string(st.TargetHeight),
+                      std::string(size[0]) + " x " + size[1]);
+            s.app.FormResize();
+            s.shell.clipboard = Picture(pictureWidth, pictureHeight, MakePixel(10, 20, 30));
+            s.app.N15Click();
+            st.LastSaveDir = folder.dir();
+            s.shell.saveDialogAnswer = folder.path("out.jpg");
+            ASSERT_TRUE(s.app.SetSizeDialogOk(size[0], size[1])) << which;
+
+            const auto drag = [&](std::int32_t x, std::int32_t y) {
+                s.app.FormMouseDown(x, y);
+                for (const auto& [px, py] : points) s.app.FormMouseMove(ShiftState{.left = true}, px, py);
+                s.app.FormMouseUp();
+                EXPECT_GE(st.view.FrameWidth, 1) << which;
+                EXPECT_GE(st.view.FrameHeight, 1) << which;
+            };
+            const auto dragEverything = [&] {
+                const ViewState& v = st.view;
+                drag(near(std::int64_t(v.FrameLeft) + 1), near(std::int64_t(v.FrameTop) + 1));  // the frame
+                drag(near(std::int64_t(v.FrameLeft) + v.FrameWidth), near(std::int64_t(v.FrameTop) + v.FrameHeight / 2));
+                drag(near(std::int64_t(v.FrameLeft) + v.FrameWidth / 2), near(std::int64_t(v.FrameTop) + v.FrameHeight));
+                drag(near(std::int64_t(v.FrameLeft) - 10), near(std::int64_t(v.FrameTop) - 10));  // the picture
+                Picture canvas(615, 426);
+                s.app.FormPaint(canvas, MakePixel(0, 0, 0));
+            };
+            const std::vector<std::function<void()>> steps = {
+                dragEverything,
+                [&] { s.app.N7Click(); },
+                dragEverything,
+                [&] { s.app.N21Click(); },
+                [&] { s.app.SetSizeDialogOk(size[0], size[1]); },
+                [&] { s.app.Image1Click(); },
+                dragEverything,
+                [&] { s.app.FormMouseWheel(120 * 30); },
+                [&] { s.app.FormMouseWheel(-120 * 1000); },  // a fast spin
+                [&] { s.app.SettingsDialogOk("0", "20", "10"); },
+                dragEverything,
+                [&] { s.app.FormMouseWheel(-120 * 30); },
+                [&] { s.app.FormKeyDown(Key::KeypadPlus); },
+                [&] { s.app.Image2Click(); },
+                [&] { s.app.SettingsDialogOk("1", "1", "1"); },
+                dragEverything,
+                [&] { s.app.N13Click(); },
+                [&] { s.app.N20Click(); },
+                [&] { s.app.N6Click(); },
+                [&] { s.app.Left1Click(); },
+                dragEverything,
+                [&] { s.shell.client = {0, 0}; s.app.FormResize(); },
+                dragEverything,
+                [&] { s.shell.client = {1, 1}; s.app.FormResize(); },
+                [&] { s.app.Right1Click(); },
+                dragEverything,
+                [&] { s.app.N13Click(); },
+                [&] { s.app.N20Click(); },
+                [&] { s.app.FormClose(); },
+            };
+            for (const auto& step : steps) RunHandler(s.shell, step);
+            for (const auto& box : s.shell.boxes) EXPECT_TRUE(reports.contains(box.text)) << which << ": " << box.text;
+            EXPECT_EQ(st.FileCounter, 2147483647) << which;
+        }
+    }
 }
 
 }  // namespace

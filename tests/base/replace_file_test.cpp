@@ -3,11 +3,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,8 @@ std::string Contents(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
 std::span<const std::uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -40,6 +46,48 @@ std::string ErrorOf(const std::string& path, const std::string& bytes) {
         return e.what();
     }
     return "";
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Runs the job as an ordinary user: as nobody when the tests run as root, who
+// may write anything; as the user itself otherwise.
+template <class Job>
+void AsOrdinaryUser(Job job) {
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(setegid(kNoGroup), 0);
+        ASSERT_EQ(seteuid(kNobody), 0);
+    }
+    job();
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+        ASSERT_EQ(setegid(0), 0);
+    }
+}
+
+// The user AsOrdinaryUser runs as.
+uid_t OrdinaryUser() { return geteuid() == 0 ? kNobody : geteuid(); }
+
+struct stat StatusOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Runs the job with writes limited to `limit` bytes a file: a write past it ends
+// short, as on a full disk.
+template <class Job>
+void WithFileSizeLimit(rlim_t limit, Job job) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    job();
+    setrlimit(RLIMIT_FSIZE, &old);
 }
 
 TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
@@ -100,17 +148,127 @@ TEST(ReplaceFile, AShortWriteIsReportedAndLeavesTheOldFileAndNoTemporary) {
     const std::string path = f.path("out.jpg");
     ReplaceFile(path, Bytes("old picture"));
     // A file size limit makes the write end short, as a full disk would.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string error = ErrorOf(path, std::string(5000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &old);
+    std::string error;
+    WithFileSizeLimit(1000, [&] { error = ErrorOf(path, std::string(5000, 'x')); });
     EXPECT_EQ(error, "Cannot write file \"" + path + "\". File too large");
     EXPECT_EQ(Contents(path), "old picture");
     EXPECT_EQ(f.entries(), 1u);
+}
+
+// Where a rename would split the file from its other names, hand it to another
+// owner or is not allowed in the folder, the file is written over in place: the
+// same inode, owner and every name showing the new bytes.
+TEST(ReplaceFile, WritesInPlaceWhereARenameWouldSplitOrTakeTheFileOrIsNotAllowed) {
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* why;
+        bool needsRoot;     // another user's file can only be made by root
+        bool ordinaryUser;  // the save runs as an ordinary user
+        std::function<std::vector<std::string>(Folder&)> setUp;  // the path, then its other names
+    } cases[] = {
+        {"a file of two hard links", false, false,
+         [](Folder& f) {
+             ReplaceFile(f.path("a.jpg"), Bytes("old picture"));
+             std::filesystem::create_hard_link(f.path("a.jpg"), f.path("b.jpg"));
+             return std::vector<std::string>{f.path("a.jpg"), f.path("b.jpg")};
+         }},
+        {"the user's writable file in a read-only folder", false, true,
+         [](Folder& f) {
+             std::filesystem::create_directory(f.root() / "ro");
+             ReplaceFile(f.path("ro/a.jpg"), Bytes("old picture"));
+             EXPECT_EQ(chown(f.path("ro/a.jpg").c_str(), OrdinaryUser(), gid_t(-1)), 0);
+             chmod(f.path("ro").c_str(), 0555);
+             return std::vector<std::string>{f.path("ro/a.jpg")};
+         }},
+        {"another user's writable file in a sticky folder", true, true,
+         [](Folder& f) {
+             std::filesystem::create_directory(f.root() / "tmp");
+             chmod(f.path("tmp").c_str(), 01777);
+             ReplaceFile(f.path("tmp/a.jpg"), Bytes("old picture"));
+             chmod(f.path("tmp/a.jpg").c_str(), 0666);
+             return std::vector<std::string>{f.path("tmp/a.jpg")};
+         }},
+        {"another user's file saved by root", true, false,
+         [](Folder& f) {
+             ReplaceFile(f.path("a.jpg"), Bytes("old picture"));
+             EXPECT_EQ(chown(f.path("a.jpg").c_str(), kNobody, kNoGroup), 0);
+             return std::vector<std::string>{f.path("a.jpg")};
+         }},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root) continue;
+        Folder f;
+        const std::vector<std::string> names = c.setUp(f);
+        const struct stat before = StatusOf(names[0]);
+        std::string error;
+        if (c.ordinaryUser)
+            AsOrdinaryUser([&] { error = ErrorOf(names[0], "new picture"); });
+        else
+            error = ErrorOf(names[0], "new picture");
+        EXPECT_EQ(error, "") << c.why;
+        const struct stat after = StatusOf(names[0]);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.why;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.why;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.why;
+        for (const std::string& name : names) EXPECT_EQ(Contents(name), "new picture") << c.why << ": " << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderOf(names[0])),
+                                std::filesystem::directory_iterator()),
+                  std::ptrdiff_t(names.size()))
+            << c.why << ": no temporary file left behind";
+        chmod(FolderOf(names[0]).c_str(), 0755);  // so that the scratch folder can go
+    }
+}
+
+TEST(ReplaceFile, AFailedWriteInPlaceWritesTheOldBytesBack) {
+    Folder f;
+    ReplaceFile(f.path("a.jpg"), Bytes("old picture"));
+    std::filesystem::create_hard_link(f.path("a.jpg"), f.path("b.jpg"));
+    std::string error;
+    WithFileSizeLimit(1000, [&] { error = ErrorOf(f.path("a.jpg"), std::string(5000, 'x')); });
+    EXPECT_EQ(error, "Cannot write file \"" + f.path("a.jpg") + "\". File too large");
+    EXPECT_EQ(Contents(f.path("a.jpg")), "old picture");
+    EXPECT_EQ(Contents(f.path("b.jpg")), "old picture");
+}
+
+TEST(ReplaceFile, AReplacedFileKeepsItsGroupAndExtendedAttributes) {
+    Folder f;
+    const std::string path = f.path("a.jpg");
+    ReplaceFile(path, Bytes("old picture"));
+    if (setxattr(path.c_str(), "user.kadrix.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+    const bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(chown(path.c_str(), uid_t(-1), kNoGroup), 0);  // a group other than the user's own
+    const struct stat before = StatusOf(path);
+    ReplaceFile(path, Bytes("new picture"));
+    const struct stat after = StatusOf(path);
+    EXPECT_NE(after.st_ino, before.st_ino);  // replaced whole, by the rename
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(Contents(path), "new picture");
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.kadrix.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(f.entries(), 1u);
+}
+
+TEST(ReplaceFile, ANameOfTheLongestLengthIsMadeAndReplacedAndALongerOneIsReported) {
+    Folder f;
+    const std::string longest = (f.root() / (std::string(251, 'n') + ".jpg")).string();  // 255 bytes, the most a name may have
+    ReplaceFile(longest, Bytes("first"));
+    ReplaceFile(longest, Bytes("second"));
+    EXPECT_EQ(Contents(longest), "second");
+    const std::string tooLong = (f.root() / (std::string(252, 'n') + ".jpg")).string();
+    EXPECT_EQ(ErrorOf(tooLong, "x"), "Cannot create file \"" + tooLong + "\". File name too long");
+    EXPECT_EQ(f.entries(), 1u);
+}
+
+TEST(ReplaceFile, AFifoIsRefusedWithoutWaitingAndStaysAFifo) {
+    Folder f;
+    const std::string fifo = f.fifo("out.jpg");  // opening it to write would wait for a reader
+    const std::string link = f.link("link.jpg", "out.jpg");
+    for (const std::string& path : {fifo, link}) {
+        EXPECT_EQ(ErrorOf(path, "x"), "Cannot create file \"" + path + "\". Not a regular file");
+        EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
+    }
+    EXPECT_EQ(f.entries(), 2u);
 }
 
 }  // namespace

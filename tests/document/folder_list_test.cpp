@@ -34,6 +34,8 @@ TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
     fs::create_directory(f.root() / "sub.jpg");
     fs::create_directory_symlink(f.root() / "sub.jpg", f.root() / "link.png");  // a link to a folder is a folder
     fs::create_symlink(f.root() / "A.png", f.root() / "d.bmp");                   // a link to a file is listed
+    f.fifo("e.jpg");                 // would hang the window when stepped onto
+    f.link("z.bmp", "/dev/zero");    // would be read without end
 
     AppState state;
     const PathCollator collator("C");
@@ -41,6 +43,30 @@ TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
     EXPECT_EQ(state.FolderPath, f.path());
     EXPECT_EQ(Names(state.FolderFiles, f.path()), (std::vector<std::string>{".h.png", "A.png", "b.JPG", "c.gif", "d.bmp"}));
     EXPECT_EQ(state.FolderIndex, 2);
+}
+
+TEST(UpdateFolderList, NamesThatCollateEqualKeepTheOrderOfTheirBytesAndTheOpenedOneIsFoundExactly) {
+    Folder f;
+    // A.png and a.png differ only in case; two names in invalid UTF-8 both read as U+FFFD.
+    for (const char* n : {"caf\xE9.jpg", "b.png", "a.png", "caf\xE8.jpg", "A.png"}) f.file(n);
+    AppState state;
+    const PathCollator collator("C");
+    UpdateFolderList(state, f.path() + "b.png", collator);
+    const std::vector<std::string> sorted{"A.png", "a.png", "b.png", "caf\xE8.jpg", "caf\xE9.jpg"};
+    EXPECT_EQ(Names(state.FolderFiles, f.path()), sorted);
+    struct Case { const char* opened; std::int32_t index; } cases[] = {
+        {"A.png", 0}, {"a.png", 1}, {"caf\xE8.jpg", 3}, {"caf\xE9.jpg", 4},
+        {"B.PNG", 2},            // no entry of these bytes: found by the collation
+        {"caf\xE7.jpg", 3},      // likewise, the first of the names it collates equal to
+    };
+    for (const auto& c : cases) {
+        UpdateFolderList(state, f.path() + c.opened, collator);
+        EXPECT_EQ(state.FolderIndex, c.index) << c.opened;
+    }
+    // Read again in any order the file system gives, the list is the same.
+    state.FolderPath = "none";
+    UpdateFolderList(state, f.path() + "a.png", collator);
+    EXPECT_EQ(Names(state.FolderFiles, f.path()), sorted);
 }
 
 TEST(PathCollator, AccentsSortAmongTheirLettersInTheRootAndEnglishOrders) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
 #include "document/folder_list.h"
 #include "document/paste.h"
 #include "program/shell.h"
@@ -26,6 +27,12 @@ struct Folder : ScratchFolder {
     std::string put(const std::string& source, const std::string& name) const {
         fs::copy_file(kData / source, root() / name, fs::copy_options::overwrite_existing);
         return path(name);
+    }
+    // As put, but a source of "|fifo" makes a FIFO and "->target" a link to target.
+    std::string place(const std::string& source, const std::string& name) const {
+        if (source == "|fifo") return fifo(name);
+        if (source.starts_with("->")) return link(name, source.substr(2));
+        return put(source, name);
     }
 };
 
@@ -96,13 +103,19 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
         {"hat.jpeg", "not-a.png", "Image format error", "Error", BoxOwner::None},
         {"hat.gif", "notes.txt", "Unsupported format", "Unsupported format", BoxOwner::None},
         {"hat.jpeg", "not-a.bmp", "Bitmap image is not valid.", "Kadrix", BoxOwner::MainWindow},
+        // Not regular files: refused at once, never waited on or read without end.
+        {"|fifo", "b.jpg", "Cannot open file \"@/b.jpg\". Not a regular file.", "Kadrix", BoxOwner::MainWindow},
+        {"->/dev/zero", "z.bmp", "Cannot open file \"@/z.bmp\". Not a regular file.", "Kadrix",
+         BoxOwner::MainWindow},
+        {"|fifo", "f.gif", "Image format error", "Error", BoxOwner::None},
+        {"->/dev/zero", "z.png", "Image format error", "Error", BoxOwner::None},
     };
     for (const auto& c : cases) {
         Started s;
         const std::string good = f.put("hat.bmp", "good.bmp");
         s.open(good);
         const std::string title = s.shell.caption;
-        const std::string path = c.source ? f.put(c.source, c.name) : f.path(c.name);
+        const std::string path = c.source ? f.place(c.source, c.name) : f.path(c.name);
         fs::create_directories(f.root() / "other");
         s.st().view.FrameLeft = 12;
         s.open(path);
@@ -209,6 +222,27 @@ TEST(FolderStepping, StepsThroughTheFolderInCollationOrderAndWraps) {
     EXPECT_EQ(current(), ".h.png");
     s.previous();  // wraps back to the end
     EXPECT_EQ(current(), "c.gif");
+    EXPECT_TRUE(s.shell.boxes.empty());
+}
+
+TEST(FolderStepping, ReachesEveryFileWhoseNameCollatesEqualToAnother) {
+    Folder f;
+    f.put("basn2c08.png", "a.png");
+    f.put("basn2c08.png", "A.png");
+    f.put("hat.gif", "caf\xE9.gif");  // not UTF-8: both names read as "caf\uFFFD.gif"
+    f.put("hat.gif", "caf\xE8.gif");
+    f.fifo("d.jpg");                  // neither listed nor waited on
+    f.link("e.bmp", "/dev/zero");
+    Started s;
+    s.open(f.path("A.png"));
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        s.next();
+        seen.push_back(FileNamePart(s.st().OpenDialogFileName));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.png", "caf\xE8.gif", "caf\xE9.gif", "A.png"}));
+    s.previous();
+    EXPECT_EQ(FileNamePart(s.st().OpenDialogFileName), "caf\xE9.gif");
     EXPECT_TRUE(s.shell.boxes.empty());
 }
 

@@ -271,8 +271,8 @@ TEST(JpegCodec, EncodesAnEmptyPictureToZeroBytes) {
     EXPECT_EQ(std::filesystem::file_size(folder.path("empty.jpg")), 0u);
 }
 
-// libjpeg cannot write a side longer than 65500. The file is created before
-// encoding, so it is left empty.
+// libjpeg cannot write a side longer than 65500. The picture is encoded before
+// the file is touched, so an old file of that name stays whole.
 TEST(JpegCodec, ReportsLibjpegsCodeForAPictureTooWide) {
     JpegCodec codec;
     codec.assign(Picture(65501, 1, MakePixel(1, 2, 3)));

@@ -10,9 +10,11 @@
 
 #include "base/file_bytes.h"
 #include "formats/jpeg_library.h"
+#include "output/preview.h"
 #include "program/shell.h"
 #include "support/scratch_folder.h"
 #include "support/started_state.h"
+#include "view/target_size.h"
 
 namespace kadrix {
 namespace {
@@ -105,6 +107,41 @@ TEST(AutoSave, FailuresKeepCounterAndFolder) {
         EXPECT_EQ(s.st().LastSaveDir, folderBefore) << c.why;
         EXPECT_FALSE(fs::exists(s.folder / "Photo000.jpg")) << c.why;
         EXPECT_EQ(std::distance(fs::directory_iterator(s.folder), fs::directory_iterator()), 0) << c.why;
+    }
+}
+
+TEST(Output, ATargetJpegCannotHoldIsRefusedBeforeItIsMadeAndChangesNothing) {
+    struct Size { const char* width; const char* height; const char* text; } sizes[] = {
+        {"65501", "20000", "JPEG error #41."},
+        {"20000", "65501", "JPEG error #41."},
+        {"2147483647", "2147483647", "JPEG error #41."},
+        {"65500", "65500", "Out of memory."},  // JPEG could hold it; the program does not allocate that much
+        {"65500", "1", nullptr},               // the largest side JPEG holds is made
+        {"1", "65500", nullptr},
+    };
+    struct Command { const char* name; void (*run)(Saving&); } commands[] = {
+        {"Save As", [](Saving& s) { s.shell.saveDialogAnswer = s.dir() + "big.jpg"; s.run(SaveAs); }},
+        {"AutoSave", [](Saving& s) { s.run(AutoSave); }},
+        {"Preview", [](Saving& s) { RunHandler(s.shell, [&] { ShowPreview(s.state, s.shell); }); }},
+    };
+    for (const auto& size : sizes) {
+        for (const auto& command : commands) {
+            const std::string which = std::string(command.name) + " " + size.width + " x " + size.height;
+            Saving s;
+            ASSERT_TRUE(SetSizeDialogOk(s.state, s.shell, size.width, size.height)) << which;
+            command.run(s);
+            if (size.text == nullptr) {
+                EXPECT_TRUE(s.shell.boxes.empty()) << which;
+                EXPECT_EQ(s.scratch.entries() + s.shell.previews.size(), 1u) << which;
+                continue;
+            }
+            ASSERT_EQ(s.shell.boxes.size(), 1u) << which;
+            EXPECT_EQ(s.shell.boxes[0].text, size.text) << which;
+            EXPECT_EQ(s.scratch.entries(), 0u) << which;
+            EXPECT_TRUE(s.shell.previews.empty()) << which;
+            EXPECT_EQ(s.st().FileCounter, 0) << which;
+            EXPECT_EQ(s.st().LastSaveDir, s.dir()) << which;
+        }
     }
 }
 

@@ -61,6 +61,27 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
     EXPECT_EQ(w.boxes[0].text, "Unsupported format");
 }
 
+TEST(OpenOnTheWindow, ADroppedNameThatIsNotUtf8OpensThatFileByItsOwnBytes) {
+    Window w;
+    w.put("animated-red-blue.gif", "caf\xEF\xBF\xBD.gif");  // what the name would turn into through text
+    const std::string path = w.put("hat.gif", "caf\xE9.gif");
+    const std::string other = w.put("hat.jpeg", "caf\xE8.jpeg");
+    for (const std::string& file : {path, other}) {
+        // As a file manager sends it: the name's bytes percent-encoded in a URI list.
+        QMimeData data;
+        data.setData("text/uri-list", "file://" + QByteArray::fromStdString(file).toPercentEncoding("/") + "\r\n");
+        const QPoint at(50, 50);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.form, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.form, &drop);
+        EXPECT_TRUE(w.boxes.empty());
+        EXPECT_EQ(w.state().OpenDialogFileName, file);
+    }
+    // The title shows the name as text can: the byte that is not UTF-8 as U+FFFD.
+    EXPECT_EQ(w.title(), "Kadrix - caf\xEF\xBF\xBD.jpeg (90x112) 6 KB");
+}
+
 TEST(OpenOnTheWindow, TheOpenDialogGetsTheFilterAndFolderAndItsChoiceOpens) {
     Window w;
     w.openAnswer = w.put("hat.jpeg", "chosen.jpeg");

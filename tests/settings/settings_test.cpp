@@ -243,6 +243,21 @@ TEST(SaveSettings, AFailedWriteIsReportedWithThePathAndTheOldFileStays) {
     EXPECT_EQ(FileText(place.path), "[Mine]\r\nKey=1\r\n");
 }
 
+TEST(SaveSettings, ASettingsFileThatIsAFifoIsNeitherWaitedOnNorReplaced) {
+    ScratchFolder folder("settings");
+    const SettingsPlace place{folder.fifo("set.ini"), "/opt/kadrix/"};
+    StartedState s;
+    LoadSettings(s.state, s.shell, ReadSettingsFile(place), place.defaultFolder);  // read as no file
+    EXPECT_EQ(s.state.TargetWidth, 240);
+    try {
+        SaveSettings(s.state, s.shell, place);
+        ADD_FAILURE() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + place.path);
+    }
+    EXPECT_TRUE(fs::is_fifo(place.path));
+}
+
 TEST(LocateSettings, BesideAWritableProgramElseInTheUsersConfigFolder) {
     ScratchFolder folder("place");
     const std::string program = folder.dir() + "bin/";

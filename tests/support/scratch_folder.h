@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,6 +32,15 @@ public:
     // The folder as the program writes folders: with its trailing "/".
     std::string dir() const { return root_.string() + "/"; }
     std::string path(const std::string& name) const { return (root_ / name).string(); }
+    // Things that are not regular files, made in the folder; each gives its path.
+    std::string fifo(const std::string& name) const {
+        EXPECT_EQ(::mkfifo(path(name).c_str(), 0644), 0) << name;
+        return path(name);
+    }
+    std::string link(const std::string& name, const std::string& target) const {
+        std::filesystem::create_symlink(target, root_ / name);
+        return path(name);
+    }
     std::size_t entries() const {
         return std::size_t(std::distance(std::filesystem::directory_iterator(root_), std::filesystem::directory_iterator()));
     }

@@ -145,6 +145,18 @@ TEST(MouseMove, AHandleDraggedOntoOrPastTheOppositeEdgeStopsAtOnePixel) {
     wide = Drag(wide, {338, 210}, {{90, 210}});
     EXPECT_EQ(wide.FrameWidth, 2);
     EXPECT_EQ(wide.FrameHeight, 1);
+    // The flattest and the tallest targets: the least side lies a billion pixels out
+    // (Round(1073741824 / 2147483647) = 1), and is found without stepping there.
+    ViewState flat = Frame(INT32_MAX, INT32_MAX);
+    flat.AspectRatio = AspectRatioOf(1, INT32_MAX);
+    flat = Drag(flat, {338, 210}, {{90, 210}});
+    EXPECT_EQ(flat.FrameWidth, 1073741824);
+    EXPECT_EQ(flat.FrameHeight, 1);
+    ViewState tall = Frame(INT32_MAX, INT32_MAX);
+    tall.AspectRatio = AspectRatioOf(INT32_MAX, 1);
+    tall = Drag(tall, {220, 368}, {{220, 10}});
+    EXPECT_EQ(tall.FrameHeight, 1073741824);
+    EXPECT_EQ(tall.FrameWidth, 1);
 }
 
 TEST(MouseMove, DraggingActsOnlyWithExactlyTheLeftButton) {
