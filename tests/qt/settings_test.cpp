@@ -2,11 +2,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "output/size_limit_form.h"
 #include "qt/test_window.h"
 
 namespace kadrix {
@@ -117,6 +119,29 @@ TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
                                  "Quality=3\r\nAutoFNCheck=0\r\nOtherX=640\r\n"))
         << text;
     EXPECT_NE(text.find("[Form Settings]\r\nLeft="), std::string::npos) << text;
+}
+
+TEST(SizeLimitOnTheWindow, AfterSettingsInTheOptionsMenuAndOkStoresTheLimit) {
+    Window w;
+    const QList<QAction*> options = w.form->menu(Component::N3)->actions();
+    ASSERT_GE(options.size(), 2);
+    EXPECT_EQ(options[options.size() - 2]->objectName(), "N9");
+    EXPECT_EQ(options.back()->text(), "Size limit...");
+    w.driveDialog = [&](QDialog& d) {
+        auto* form = dynamic_cast<SizeLimitForm*>(&d);
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->checkBox()->isChecked());
+        EXPECT_FALSE(form->spinBox()->isEnabled());
+        form->checkBox()->setChecked(true);
+        form->spinBox()->setValue(20);
+        form->accept();
+    };
+    w.form->action(Component::SizeLimit1)->trigger();
+    EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Size limit"});
+    EXPECT_EQ(w.form->app().state().SizeLimit, (SizeLimitSetting{true, 20}));
+    w.driveDialog = [](QDialog& d) { d.reject(); };
+    w.form->action(Component::SizeLimit1)->trigger();
+    EXPECT_EQ(w.form->app().state().SizeLimit, (SizeLimitSetting{true, 20}));
 }
 
 TEST(SettingsOnTheWindow, AFailedWriteIsReportedAndTheWindowStillCloses) {
