@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "app/about_form.h"
 #include "program/qt_text.h"
@@ -74,10 +75,6 @@ void TForm1::viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
 
 void TForm1::viewMouseUp() {
     guarded([&] { app_->FormMouseUp(); });
-}
-
-void TForm1::viewWheel(std::int32_t delta) {
-    guarded([&] { app_->FormMouseWheel(delta); });
 }
 
 TForm1::TForm1(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks)
@@ -266,6 +263,16 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     guarded([&] { app_->FormResize(); });
     layOutPanels();
+}
+
+// The wheel zooms wherever the pointer is over the window: the view, the menu bar
+// and the status bar pass it on to here. With Alt held, Qt on X reports the
+// wheel sideways, so the other axis counts when the vertical one is still.
+void TForm1::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    guarded([&] { app_->FormMouseWheel(delta); });
+    event->accept();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

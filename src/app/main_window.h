@@ -64,6 +64,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -72,7 +73,6 @@ private:
     void viewMouseDown(std::int32_t x, std::int32_t y) override;
     void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
     void viewMouseUp() override;
-    void viewWheel(std::int32_t delta) override;
 
     void autoSaveToggled(bool checked) override;
     void autoFileNameEdited(const std::string& text) override;

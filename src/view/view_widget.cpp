@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 namespace kadrix {
 
@@ -44,10 +43,5 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent*) { events_.viewMouseUp(); }
-
-void ViewWidget::wheelEvent(QWheelEvent* event) {
-    events_.viewWheel(event->angleDelta().y());
-    event->accept();
-}
 
 }  // namespace kadrix

@@ -18,8 +18,6 @@ public:
     virtual void viewMouseDown(std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseUp() = 0;
-    // Wheel rotation in units of 120 a notch, positive away from the user.
-    virtual void viewWheel(std::int32_t delta) = 0;
 };
 
 // The client area above the status bar: the picture and the frame, painted from
@@ -34,7 +32,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     ViewEvents& events_;

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
@@ -52,6 +54,31 @@ TEST(ZoomOnTheWindow, KeypadKeysAndTheWheelStepMainKeyboardKeysDoNot) {
     w.wheel(-120);
     w.key(Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier);
     EXPECT_EQ(w.view().ScalePercent, 100);
+}
+
+TEST(ZoomOnTheWindow, TheWheelZoomsAnywhereOverTheWindowAndSidewaysWithAlt) {
+    Window w;
+    // Each turn is one notch; with Alt held the X server reports it sideways.
+    struct Turn {
+        QWidget* over;
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        int percent;
+    };
+    const Turn turns[] = {
+        {w.form->statusPanel(0), {0, 120}, Qt::NoModifier, 95},
+        {w.form->statusBar(), {0, 120}, Qt::NoModifier, 90},
+        {w.form->image1(), {0, -120}, Qt::NoModifier, 95},
+        {w.form->menuBar(), {0, 120}, Qt::NoModifier, 90},
+        {w.form->view(), {120, 0}, Qt::AltModifier, 85},
+        {w.form->statusPanel(2), {-120, 0}, Qt::AltModifier, 90},
+        {w.form->statusPanel(1), {0, -120}, Qt::AltModifier, 95},
+    };
+    for (const Turn& t : turns) {
+        w.wheelOver(t.over, t.angle, t.modifiers);
+        EXPECT_EQ(w.view().ScalePercent, t.percent) << t.over->objectName().toStdString();
+        EXPECT_EQ(w.panel1().toStdString(), "Scale " + std::to_string(t.percent) + "%");
+    }
 }
 
 TEST(ZoomOnTheWindow, TheStatusBarButtonsFitAndReturnToTrueSize) {

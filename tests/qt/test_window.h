@@ -101,11 +101,19 @@ struct TestWindow {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
         QApplication::sendEvent(form->view(), &event);
     }
-    void wheel(int delta) {
-        const QPointF at(50, 50);
-        QWheelEvent event(at, form->view()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form->view(), &event);
+    void wheel(int delta) { wheelOver(form->view(), QPoint(0, delta)); }
+    // A wheel turn over the middle of target, delivered as Qt delivers a real one:
+    // to the widget under the pointer, then up its parents while it is ignored
+    // (Qt passes on only the window system's own wheel events).
+    void wheelOver(QWidget* target, QPoint angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPoint global = target->mapToGlobal(target->rect().center());
+        for (QWidget* w = target; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            QWheelEvent event(QPointF(w->mapFromGlobal(global)), QPointF(global), QPoint(), angleDelta, Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            event.setAccepted(false);
+            QApplication::sendEvent(w, &event);
+            if (event.isAccepted()) return;
+        }
     }
 };
 
