@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
 #include <QUrl>
 
 #include "app/about_form.h"
@@ -103,21 +104,34 @@ BoxAnswer ShowRealBox(const BoxRequest& r, QWidget* mainWindow) {
 
 QtShell::QtShell(TForm1& form) : form_(form) {}
 
+// The client area reaches from below the menu bar to the window's bottom edge.
+// The view part counts device pixels. Core takes the bottom 20 rows of the client
+// area for the status strip, which is 19 rows high unscaled; the strip is added
+// at that unscaled height whatever Qt's scaling makes of it, so core's view area
+// is the view in device pixels less one row at every scale, as it is unscaled.
 ClientSize QtShell::clientSize() const {
-    // The client area reaches from below the menu bar to the window's bottom edge,
-    // the status bar included.
-    if (form_.isVisible() && form_.view() != nullptr)
-        return {form_.view()->width(), form_.height() - form_.view()->y()};
-    return {form_.width(), form_.height() - form_.menuBar()->sizeHint().height()};
+    const ViewWidget* view = form_.view();
+    if (form_.isVisible() && view != nullptr) {
+        const int strip = form_.height() - view->y() - view->height();
+        const QSize device = view->deviceSize();
+        return {device.width(), device.height() + strip};
+    }
+    const int strip = form_.statusBar()->height();
+    const qreal ratio = form_.devicePixelRatioF();
+    const int viewHeight = form_.height() - form_.menuBar()->sizeHint().height() - strip;
+    return {DevicePixels(form_.width(), ratio), DevicePixels(viewHeight, ratio) + strip};
 }
 
 void QtShell::setCaption(const std::string& text) { form_.setWindowTitle(Text(text)); }
 
 void QtShell::setStatusText(int panel, const std::string& text) { form_.statusPanel(panel)->setText(Text(text)); }
 
+// Core sizes a panel from the client width, which counts device pixels, while the
+// status bar keeps Qt's scaling: the view's extra device pixels are taken off.
 void QtShell::setStatusPanelWidth(int panel, int width) {
     QLabel* label = form_.statusPanel(panel);
-    label->resize(std::max(width, 0), label->height());
+    const int extra = clientSize().width - (form_.view() != nullptr ? form_.view()->width() : form_.width());
+    label->resize(std::max(width - extra, 0), label->height());
 }
 
 void QtShell::setCursor(CursorShape shape) { form_.view()->setCursor(ToQt(shape)); }

@@ -2,8 +2,13 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace kadrix {
+
+int DevicePixels(int logical, qreal ratio) { return int(std::ceil(logical * ratio - 1e-6)); }
+
+std::int32_t DevicePosition(qreal logical, qreal ratio) { return std::int32_t(std::floor(logical * ratio + 0.5)); }
 
 ViewWidget::ViewWidget(QWidget* parent, ViewEvents& events) : QWidget(parent), events_(events) {
     setObjectName("ClientArea");
@@ -14,24 +19,31 @@ ViewWidget::ViewWidget(QWidget* parent, ViewEvents& events) : QWidget(parent), e
     setFocusPolicy(Qt::StrongFocus);
 }
 
+QSize ViewWidget::deviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return {DevicePixels(width(), ratio), DevicePixels(height(), ratio)};
+}
+
 void ViewWidget::paintEvent(QPaintEvent*) {
-    if (width() <= 0 || height() <= 0) return;
-    if (canvas_.width() != width() || canvas_.height() != height()) canvas_.resize(width(), height());
+    const QSize size = deviceSize();
+    if (size.isEmpty()) return;
+    if (canvas_.width() != size.width() || canvas_.height() != size.height()) canvas_.resize(size.width(), size.height());
     const QColor face = palette().color(QPalette::Button);
     events_.paintView(canvas_, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()), std::uint8_t(face.blue())));
-    const QImage image(reinterpret_cast<const uchar*>(canvas_.data()), canvas_.width(), canvas_.height(),
-                       qsizetype(canvas_.width()) * 4, QImage::Format_RGB32);
+    QImage image(reinterpret_cast<const uchar*>(canvas_.data()), canvas_.width(), canvas_.height(),
+                 qsizetype(canvas_.width()) * 4, QImage::Format_RGB32);
+    // At the widget's own ratio the image lands on the screen pixel for pixel.
+    image.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    painter.drawImage(QPointF(0, 0), image);
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    events_.viewMouseDown(p.x(), p.y());
+    const qreal ratio = devicePixelRatioF();
+    events_.viewMouseDown(DevicePosition(event->position().x(), ratio), DevicePosition(event->position().y(), ratio));
 }
 
 void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
     ShiftState shift;
     shift.left = event->buttons().testFlag(Qt::LeftButton);
     shift.right = event->buttons().testFlag(Qt::RightButton);
@@ -39,7 +51,9 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
     shift.shift = event->modifiers().testFlag(Qt::ShiftModifier);
     shift.ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     shift.alt = event->modifiers().testFlag(Qt::AltModifier);
-    events_.viewMouseMove(shift, p.x(), p.y());
+    const qreal ratio = devicePixelRatioF();
+    events_.viewMouseMove(shift, DevicePosition(event->position().x(), ratio),
+                          DevicePosition(event->position().y(), ratio));
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent*) { events_.viewMouseUp(); }

@@ -9,23 +9,38 @@
 namespace kadrix {
 
 // What the view widget reports: each event of the client area as one call, which
-// the main window runs as a handler of core.
+// the main window runs as a handler of core. Positions and sizes count device
+// pixels.
 class ViewEvents {
 public:
     virtual ~ViewEvents() = default;
-    // Compose the view area into canvas, which is as large as the widget.
+    // Compose the view area into canvas, which covers the widget in device pixels.
     virtual void paintView(Picture& canvas, Pixel background) = 0;
     virtual void viewMouseDown(std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseUp() = 0;
 };
 
+// The device pixels that a logical length of a widget covers at the given device
+// pixel ratio, rounded up so that a canvas of that size covers the whole widget.
+int DevicePixels(int logical, qreal ratio);
+
+// The device pixel that a logical position falls on. Positions from the window
+// system are device pixels divided by the ratio; rounding to the nearest gives
+// them back exactly.
+std::int32_t DevicePosition(qreal logical, qreal ratio);
+
 // The client area above the status bar: the picture and the frame, painted from
-// core's composition; the client origin is its top-left corner.
+// core's composition; the client origin is its top-left corner. It works in
+// device pixels, so that on a scaled desktop a picture pixel at 100 per cent and
+// each pixel of the frame's pattern are one pixel of the screen.
 class ViewWidget : public QWidget {
     Q_OBJECT
 public:
     ViewWidget(QWidget* parent, ViewEvents& events);
+
+    // The widget's size in device pixels.
+    QSize deviceSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
