@@ -181,7 +181,8 @@ void TForm1::buildStatusBar() {
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(QString::fromLatin1(texts[i]), bar);
         label->setObjectName(QString("Panel%1").arg(i));
-        label->setAccessibleName(QString("Status panel %1").arg(i));
+        // A screen reader reads a label's accessible name, which is its text.
+        label->setAccessibleDescription(QString("Status panel %1").arg(i));
         label->setTextFormat(Qt::PlainText);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +39,18 @@ TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
     // Without settings the window is 700 x 500 at the top-left.
     EXPECT_EQ(w.form->frameGeometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(w.form->size(), QSize(700, 500));
+}
+
+TEST(MainWindow, ScreenReadersReadTheStatusPanelsTexts) {
+    Window w;
+    w.drag({100, 100}, {130, 110});
+    const char* texts[3] = {"Current size 240 x 320", "Scale 100%", "30 10"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.form->statusPanel(i));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->text(QAccessible::Name), texts[i]) << i;
+        EXPECT_EQ(panel->text(QAccessible::Description), QString("Status panel %1").arg(i));
+    }
 }
 
 TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
