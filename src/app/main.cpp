@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,13 +24,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The command line is the program's own, whatever its words look like: only the
+    // first argument counts, as a file name. Qt sees the program name alone, so it
+    // neither takes "-style x" away nor acts on "-reverse".
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    char programName[] = "kadrix";
+    char* qtArgv[] = {argc > 0 ? argv[0] : programName, nullptr};
+    int qtArgc = 1;
+
     // The icons are compiled into a static library; its resources need registering.
     Q_INIT_RESOURCE(resources);
-    QApplication application(argc, argv);
+    QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName("Kadrix");
-
-    // QApplication has taken its own options out of argv; the rest are ours, as bytes.
-    std::vector<std::string> args(argv + 1, argv + argc);
 
     const kadrix::Windows windows =
         kadrix::CreateWindows(args, kadrix::LocateSettings(kadrix::ProgramFolder(), [](const char* name) -> const char* {
