@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kadrix builds and tests with, when any is missing:
-# clang, its sanitizer and libFuzzer runtimes and ninja build the fuzz targets.
+# clang, its sanitizer and libFuzzer runtimes and ninja build the fuzz targets;
+# desktop-file-utils and appstream check the installed desktop entry and metadata.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libicu-dev
           libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core
-          clang libclang-rt-14-dev ninja-build "$@")
+          clang libclang-rt-14-dev ninja-build desktop-file-utils appstream "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -71,7 +71,9 @@ void App::N3Click() {
     shell_.setItemEnabled(Component::N15, shell_.clipboardHasImage());
 }
 
-void App::N11Click() { shell_.openWithDesktop(state_.ProgramFolder + "help.htm"); }
+void App::N11Click() {
+    shell_.openWithDesktop(ShippedFile(state_.ProgramFolder, KADRIX_DATA_FROM_PROGRAM, "help.htm"));
+}
 
 void App::Homepage1Click() { shell_.openWithDesktop(KADRIX_HOME_PAGE_URL); }
 

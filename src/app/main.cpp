@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName("Kadrix");
+    // Desktops match the window to its installed desktop entry by this name.
+    QGuiApplication::setDesktopFileName(KADRIX_APP_ID);
 
     const kadrix::Windows windows =
         kadrix::CreateWindows(args, kadrix::LocateSettings(kadrix::ProgramFolder(), [](const char* name) -> const char* {

@@ -83,6 +83,7 @@ TForm1::TForm1(const std::vector<std::string>& args, const SettingsPlace& settin
     shell_.hooks = std::move(hooks);
     app_ = std::make_unique<App>(shell_, ProgramFolder());
     resize(623, 480);  // design size; the stored placement replaces it in FormCreate
+    setWindowIcon(QIcon(":/icons/kadrix.png"));
     setAcceptDrops(true);
     view_ = new ViewWidget(this, *this);
     setCentralWidget(view_);

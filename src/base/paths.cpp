@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace kadrix {
@@ -37,6 +39,13 @@ std::string ProgramFolder() {
         if (static_cast<std::size_t>(n) < buffer.size()) return FolderPart(std::string_view(buffer.data(), std::size_t(n)));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ShippedFile(const std::string& programFolder, const std::string& dataFolder, const std::string& name) {
+    const std::string beside = programFolder + name;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) return beside;
+    return std::filesystem::path(programFolder + dataFolder + name).lexically_normal().string();
 }
 
 }  // namespace kadrix

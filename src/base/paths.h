@@ -20,4 +20,10 @@ std::string AsciiLower(std::string_view text);
 // The folder of the running executable, with its trailing "/".
 std::string ProgramFolder();
 
+// A file the program ships, such as its help page: the one beside the program
+// when it is there (a build or a copy run from its folder), else the one in the
+// data folder, given relative to the program's folder ("../share/kadrix/" of an
+// installed program), with the "." and ".." steps resolved.
+std::string ShippedFile(const std::string& programFolder, const std::string& dataFolder, const std::string& name);
+
 }  // namespace kadrix

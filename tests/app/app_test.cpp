@@ -121,12 +121,22 @@ TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
     s.app.N11Click();
     s.app.Homepage1Click();
     ASSERT_EQ(s.shell.opened.size(), 2u);
-    EXPECT_EQ(s.shell.opened[0], "/opt/kadrix/help.htm");
+    // No page beside the program: the installed one in the prefix's data folder.
+    EXPECT_EQ(s.shell.opened[0], ShippedFile("/opt/kadrix/", KADRIX_DATA_FROM_PROGRAM, "help.htm"));
+    EXPECT_NE(s.shell.opened[0], "/opt/kadrix/help.htm");
     EXPECT_EQ(s.shell.opened[1], KADRIX_HOME_PAGE_URL);
     s.app.N12Click();
     s.app.Esc1Click();
     EXPECT_EQ(s.shell.aboutShown, 1);
     EXPECT_EQ(s.shell.closeRequests, 1);
+
+    ScratchFolder portable("portable");
+    std::ofstream(portable.path("help.htm")) << "<p>help</p>";
+    FakeShell shell;
+    App app(shell, portable.dir());
+    app.N11Click();
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0], portable.dir() + "help.htm");
 }
 
 TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {

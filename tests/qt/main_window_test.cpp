@@ -51,6 +51,7 @@ TEST(MainWindow, ScreenReadersReadTheStatusPanelsTexts) {
         EXPECT_EQ(panel->text(QAccessible::Name), texts[i]) << i;
         EXPECT_EQ(panel->text(QAccessible::Description), QString("Status panel %1").arg(i));
     }
+    EXPECT_FALSE(w.form->windowIcon().isNull());
 }
 
 TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
