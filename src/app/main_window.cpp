@@ -82,7 +82,9 @@ TForm1::TForm1(const std::vector<std::string>& args, const SettingsPlace& settin
     setObjectName("TForm1");
     shell_.hooks = std::move(hooks);
     app_ = std::make_unique<App>(shell_, ProgramFolder());
-    resize(623, 480);  // design size; the stored placement replaces it in FormCreate
+    // The design size, an outer size like the stored placement that replaces it in FormCreate.
+    shell_.setWindowWidth(623);
+    shell_.setWindowHeight(480);
     setWindowIcon(QIcon(":/icons/kadrix.png"));
     setAcceptDrops(true);
     view_ = new ViewWidget(this, *this);

@@ -41,6 +41,15 @@ TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
     EXPECT_EQ(w.form->size(), QSize(700, 500));
 }
 
+TEST(MainWindow, TheFirstViewAreaIsMeasuredAtTheDesignSize) {
+    // Before the stored placement, the window has the design's outer size of
+    // 623 x 480; no window manager frames it here.
+    Window w;
+    const int menu = w.form->menuBar()->sizeHint().height();
+    EXPECT_EQ(w.view().ScaledWidth, 623 - 1);
+    EXPECT_EQ(w.view().ScaledHeight, 480 - menu - 20);
+}
+
 TEST(MainWindow, ScreenReadersReadTheStatusPanelsTexts) {
     Window w;
     w.drag({100, 100}, {130, 110});

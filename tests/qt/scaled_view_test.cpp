@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -54,6 +55,15 @@ TEST(ScaledView, TheViewCountsDevicePixels) {
     EXPECT_EQ(w.form->statusPanel(1)->width(), view->width() - 228);
     EXPECT_LE(w.form->statusPanel(2)->geometry().right(), w.form->statusBar()->width());
     EXPECT_EQ(w.form->image2()->size(), QSize(16, 16));
+}
+
+TEST(ScaledView, TheFirstViewAreaCountsDevicePixelsOfTheDesignSize) {
+    // Measured before the window shows: 623 x 480 less the menu bar, and less the
+    // status strip's unscaled rows, in device pixels.
+    ScaledWindow w;
+    const int menu = w.form->menuBar()->sizeHint().height();
+    EXPECT_EQ(w.view().ScaledWidth, std::ceil(623 * w.scale) - 1);
+    EXPECT_EQ(w.view().ScaledHeight, std::ceil((480 - menu - 19) * w.scale - 1e-6) + 19 - 20);
 }
 
 TEST(ScaledView, APictureAtOneHundredPerCentIsOneDevicePixelAPixel) {
