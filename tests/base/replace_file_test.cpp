@@ -236,7 +236,9 @@ TEST(ReplaceFile, AReplacedFileKeepsItsGroupAndExtendedAttributes) {
     ReplaceFile(path, Bytes("old picture"));
     if (setxattr(path.c_str(), "user.kadrix.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no extended attributes here";
     const bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(chown(path.c_str(), uid_t(-1), kNoGroup), 0);  // a group other than the user's own
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), uid_t(-1), kNoGroup), 0);  // a group other than the user's own
+    }
     const struct stat before = StatusOf(path);
     ReplaceFile(path, Bytes("new picture"));
     const struct stat after = StatusOf(path);
