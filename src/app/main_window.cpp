@@ -93,7 +93,7 @@ TForm1::TForm1(const std::vector<std::string>& args, const SettingsPlace& settin
     buildMenu();
     buildStatusBar();
     connectHandlers();
-    guarded([&] { app_->FormCreate(args, settings); });
+    guardedCommand([&] { app_->FormCreate(args, settings); });
 }
 
 TForm1::~TForm1() = default;
@@ -159,14 +159,10 @@ void TForm1::buildMenu() {
     for (Component c : kSizeEntries) actions_[c]->setCheckable(true);
 }
 
-// Core owns every check mark; the menu shows them as core last set them.
+// Core owns the check marks, which only the Size entries carry; the menu shows
+// them as core last set them.
 void TForm1::mirrorCheckMarks() {
-    if (!app_) return;
-    for (const auto& [item, a] : actions_) {
-        const bool checked = IsItemChecked(app_->state(), item);
-        if (checked && !a->isCheckable()) a->setCheckable(true);
-        if (a->isCheckable()) a->setChecked(checked);
-    }
+    for (Component c : kSizeEntries) actions_[c]->setChecked(IsItemChecked(app_->state(), c));
 }
 
 void TForm1::buildStatusBar() {
@@ -230,7 +226,7 @@ void TForm1::layOutPanels() {
 
 void TForm1::connectHandlers() {
     auto on = [&](Component item, auto handler) {
-        connect(action(item), &QAction::triggered, this, [this, handler] { guarded([&] { handler(*app_); }); });
+        connect(action(item), &QAction::triggered, this, [this, handler] { guardedCommand([&] { handler(*app_); }); });
     };
     connect(menu(Component::N4), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N4Click(); }); });
     connect(menu(Component::N3), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N3Click(); }); });

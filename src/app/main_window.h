@@ -52,13 +52,20 @@ public:
     TForm3* settingsDialog() const { return settings_; }
     TForm2* setSizeDialog() const { return setSize_; }
 
-    // Runs one handler of core inside the error guard, then shows core's check
-    // marks, which a click on a checkable entry may have changed.
+    // Runs one handler of core inside the error guard.
     template <class F>
     void guarded(F&& f) {
         RunHandler(shell_, std::forward<F>(f));
+    }
+    // The same for a command that may move a check mark (a menu entry, a dialog's
+    // OK, the start): the Size menu then shows core's marks again, which a click
+    // on a checkable entry may have changed.
+    template <class F>
+    void guardedCommand(F&& f) {
+        guarded(std::forward<F>(f));
         mirrorCheckMarks();
     }
+    void mirrorCheckMarks();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,7 +86,6 @@ private:
     void resetCounterClicked() override;
     std::string settingsOk(const std::string& scale, const std::string& step, const std::string& quality) override;
 
-    void mirrorCheckMarks();
     void buildMenu();
     void buildStatusBar();
     void connectHandlers();

@@ -10,7 +10,7 @@ Windows CreateWindows(const std::vector<std::string>& args, const SettingsPlace&
     w.form2 = std::make_unique<TForm2>(&form1, s.OtherWidth, s.OtherHeight,
                                        [&form1](const std::string& width, const std::string& height) {
                                            bool close = false;
-                                           form1.guarded([&] { close = form1.app().SetSizeDialogOk(width, height); });
+                                           form1.guardedCommand([&] { close = form1.app().SetSizeDialogOk(width, height); });
                                            return close;
                                        });
     w.form3 = std::make_unique<TForm3>(&form1, SettingsDialogFields(s), form1);
