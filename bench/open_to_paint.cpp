@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "box: %s\n", r.text.c_str());
         return kadrix::BoxAnswer::Ok;
     };
-    kadrix::TForm1 form({}, hooks);
+    kadrix::TForm1 form({}, kadrix::SettingsPlace{}, hooks);
     form.resize(1200, 800);
     form.show();
     QApplication::processEvents();
