@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <new>
+
 #include "document/folder_list.h"
 #include "document/open_image.h"
 #include "document/paste.h"
@@ -12,6 +14,7 @@
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
 #include "base/paths.h"
+#include "view/display.h"
 #include "view/frame_drawing.h"
 #include "view/placement.h"
 #include "view/target_size.h"
@@ -58,10 +61,16 @@ void App::FormResize() {
 
 void App::FormClose() { SaveSettings(state_, shell_, settingsPlace_); }
 
-void App::FormPaint(Picture& canvas, Pixel background) const {
+void App::FormPaint(Picture& canvas, Pixel background) {
     const ViewState& v = state_.view;
-    ComposeView(canvas, background, state_.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
-                v.FrameWidth, v.FrameHeight);
+    // A pan or a larger window may show display pixels not yet made. Should they
+    // not fit in memory, what the display holds is painted and the rest left bare.
+    try {
+        UpdateDisplay(state_, v, canvas.width(), canvas.height());
+    } catch (const std::bad_alloc&) {
+    }
+    ComposeView(canvas, background, state_.Displayed(), v.ImageLeft + state_.DisplayLeft,
+                v.ImageTop + state_.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
 }
 
 void App::N4Click() { shell_.setItemEnabled(Component::N20, state_.AutoSaveEnabled); }

@@ -33,7 +33,7 @@ public:
     // The close of the main window: the settings are written to their file.
     void FormClose();
     // Composes the view area for a repaint.
-    void FormPaint(Picture& canvas, Pixel background) const;
+    void FormPaint(Picture& canvas, Pixel background);
 
     // Menu-open handlers of the File and Options menus.
     void N4Click();

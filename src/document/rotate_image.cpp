@@ -13,12 +13,14 @@ void RotateImage(AppState& s, Shell& shell, Turn turn) {
     if (s.SourceBitmap.empty()) return;
     {
         BusyCursor busy(shell);
-        // Into the spare buffer first: if it cannot be made, nothing has changed.
+        // Into a picture of its own first: if it cannot be made, nothing has
+        // changed. The old source goes as the turned one takes its place.
+        Picture turned;
         if (turn == Turn::Left)
-            RotateLeft(s.SourceBitmap, s.Spare);
+            RotateLeft(s.SourceBitmap, turned);
         else
-            RotateRight(s.SourceBitmap, s.Spare);
-        std::swap(s.SourceBitmap, s.Spare);
+            RotateRight(s.SourceBitmap, turned);
+        s.SourceBitmap = std::move(turned);
         s.SourceBitmap.transparentColor.reset();
         s.SourceBitmap.format = PixelFormat{false, 24};
         s.ShowSourceUnscaled();

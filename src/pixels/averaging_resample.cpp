@@ -29,9 +29,12 @@ struct AxisGeometry {
     std::int32_t firstCell = 0, endCell = 0;     // the cells that overlap the source
     std::int32_t maxTaps = 0;                    // most source pixels one cell overlaps
     std::int32_t wholeFactor = 0;                // cells of exactly this many whole pixels, or 0
+    std::int32_t windowStart = 0;                // the cell written at destination index 0
 };
 
-AxisGeometry Geometry(std::int32_t origin, std::int32_t length, std::int32_t sourceSize, std::int32_t cells) {
+// Only cells [windowStart, windowEnd) are made; they land from index 0 of the destination.
+AxisGeometry Geometry(std::int32_t origin, std::int32_t length, std::int32_t sourceSize, std::int32_t cells,
+                      std::int32_t windowStart, std::int32_t windowEnd) {
     AxisGeometry a;
     const std::int32_t g = std::gcd(length, cells);
     a.unit = cells / g;
@@ -41,6 +44,9 @@ AxisGeometry Geometry(std::int32_t origin, std::int32_t length, std::int32_t sou
     // Cell i overlaps the source when base + (i + 1) * step > 0 and base + i * step < end.
     a.firstCell = std::int32_t(std::clamp<Wide>(FloorDiv(-a.base, a.step), 0, cells));
     a.endCell = std::int32_t(std::clamp<Wide>(CeilDiv(a.end - a.base, a.step), 0, cells));
+    a.firstCell = std::max(a.firstCell, windowStart);
+    a.endCell = std::min(a.endCell, windowEnd);
+    a.windowStart = windowStart;
     if (a.endCell < a.firstCell) a.endCell = a.firstCell;
     // A cell of step / unit pixels touches at most that many plus two, and never more
     // than the source has.
@@ -56,7 +62,7 @@ AxisGeometry Geometry(std::int32_t origin, std::int32_t length, std::int32_t sou
 // loop free of per-cell bookkeeping.
 template <typename Real>
 struct Axis {
-    std::int32_t firstCell = 0, endCell = 0;
+    std::int32_t firstCell = 0, endCell = 0;  // destination indices, the window's start taken off
     std::int32_t firstPixel = 0, endPixel = 0;  // every pixel any cell reads
     std::int32_t taps = 0;
     std::vector<std::int32_t> first;  // the pixel of each cell's first tap
@@ -66,8 +72,8 @@ struct Axis {
 template <typename Real>
 Axis<Real> MakeAxis(const AxisGeometry& g) {
     Axis<Real> axis;
-    axis.firstCell = g.firstCell;
-    axis.endCell = g.endCell;
+    axis.firstCell = g.firstCell - g.windowStart;
+    axis.endCell = g.endCell - g.windowStart;
     const auto edges = [&g](std::int32_t i) {
         return std::pair{std::max<Wide>(g.base + i * g.step, 0), std::min<Wide>(g.base + (i + 1) * g.step, g.end)};
     };
@@ -230,13 +236,23 @@ constexpr std::int32_t kFloatTaps = 8192;
 
 void AveragingResample(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                        Picture& destination) {
-    if (w <= 0 || h <= 0 || source.empty() || destination.empty()) return;
-    const AxisGeometry gx = Geometry(x, w, source.width(), destination.width());
-    const AxisGeometry gy = Geometry(y, h, source.height(), destination.height());
+    AveragingResamplePart(source, x, y, w, h, destination.width(), destination.height(), 0, 0, destination);
+}
+
+void AveragingResamplePart(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                           std::int32_t width, std::int32_t height, std::int32_t left, std::int32_t top,
+                           Picture& destination) {
+    if (w <= 0 || h <= 0 || source.empty() || destination.empty() || width <= 0 || height <= 0) return;
+    if (left < 0 || top < 0 || std::int64_t(left) + destination.width() > width ||
+        std::int64_t(top) + destination.height() > height)
+        return;
+    const AxisGeometry gx = Geometry(x, w, source.width(), width, left, left + destination.width());
+    const AxisGeometry gy = Geometry(y, h, source.height(), height, top, top + destination.height());
     if (gx.firstCell == gx.endCell || gy.firstCell == gy.endCell) return;
     if (gx.wholeFactor != 0 && gy.wholeFactor != 0 &&
         std::int64_t(gx.wholeFactor) * gy.wholeFactor <= kMostBlockPixels)
-        BlockMeans(source, x, y, gx.wholeFactor, gy.wholeFactor, destination);
+        BlockMeans(source, x + left * gx.wholeFactor, y + top * gy.wholeFactor, gx.wholeFactor, gy.wholeFactor,
+                   destination);
     else if (gx.maxTaps + gy.maxTaps <= kFloatTaps)
         ResampleSeparable<float>(source, gx, gy, destination);
     else

@@ -20,4 +20,11 @@ namespace kadrix {
 void AveragingResample(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                        Picture& destination);
 
+// One window of that resample at width x height: destination (sized by the caller)
+// receives the pixels from (left, top) of the whole result, exactly those the whole
+// resample gives there. A window reaching beyond the result: destination unchanged.
+void AveragingResamplePart(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                           std::int32_t width, std::int32_t height, std::int32_t left, std::int32_t top,
+                           Picture& destination);
+
 }  // namespace kadrix

@@ -22,19 +22,22 @@ struct AppState {
     // Orders the folder list; made once, from the locale of the environment.
     PathCollator Collator;
 
-    Picture SourceBitmap;   // the picture at full resolution
-    Picture DisplayBitmap;  // SourceBitmap at ScalePercent, unless DisplayIsSource
-    // A new picture is shown unscaled: the view then paints SourceBitmap itself
-    // rather than a copy of a photo that may be hundreds of megabytes.
+    Picture SourceBitmap;  // the picture at full resolution
+    // What the view paints. At one source pixel per display pixel (DisplayIsSource)
+    // that is SourceBitmap itself, rather than a copy of a photo that may be
+    // hundreds of megabytes. Otherwise DisplayBitmap holds only a window of the
+    // source scaled to DisplayScaledWidth x DisplayScaledHeight: the part the view
+    // shows and a margin, from (DisplayLeft, DisplayTop) of the scaled picture.
+    Picture DisplayBitmap;
     bool DisplayIsSource = false;
-    // Memory kept between zooms and turns: the next picture is built here and
-    // swapped in, so a failure leaves the shown one whole.
-    Picture Spare;
+    std::int32_t DisplayLeft = 0, DisplayTop = 0;
+    std::int32_t DisplayScaledWidth = 0, DisplayScaledHeight = 0;
     // A new or turned picture is shown unscaled: the view paints the source, and
     // the old scaled display is of no further use.
     void ShowSourceUnscaled() {
         DisplayIsSource = true;
         DisplayBitmap = Picture();
+        DisplayLeft = DisplayTop = 0;
     }
     const Picture& Displayed() const { return DisplayIsSource ? SourceBitmap : DisplayBitmap; }
     ViewState view;

@@ -9,7 +9,7 @@ namespace kadrix {
 
 void PresentNewImage(AppState& s, Shell& shell, const std::string& title) {
     ViewState& v = s.view;
-    const Picture& shown = s.Displayed();
+    const Picture& shown = s.SourceBitmap;
     v.ScaledWidth = shown.width();
     v.ScaledHeight = shown.height();
     v.ScalePercent = 100;

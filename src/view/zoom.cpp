@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "base/rounding.h"
-#include "pixels/averaging_resample.h"
 #include "program/shell.h"
 #include "program/state.h"
+#include "view/display.h"
 #include "view/placement.h"
 
 namespace kadrix {
@@ -16,22 +16,6 @@ void ShowScale(const AppState& s, Shell& shell, const char* prefix) {
 }
 
 void ShowScaleField(const AppState& s, Shell& shell) { shell.setSettingsScaleField(std::to_string(s.view.ScalePercent)); }
-
-// The display at width x height, built from the whole source into the spare
-// buffer and then swapped in, so that a failure leaves the shown picture as it was.
-void RebuildDisplay(AppState& s, std::int32_t width, std::int32_t height) {
-    if (width == s.SourceBitmap.width() && height == s.SourceBitmap.height()) {
-        // One source pixel per display pixel: the source itself is the display.
-        s.DisplayIsSource = true;
-        return;
-    }
-    s.Spare.resize(width, height);
-    s.Spare.transparentColor = s.SourceBitmap.transparentColor;
-    if (!s.Spare.empty())
-        AveragingResample(s.SourceBitmap, 0, 0, s.SourceBitmap.width(), s.SourceBitmap.height(), s.Spare);
-    std::swap(s.DisplayBitmap, s.Spare);
-    s.DisplayIsSource = false;
-}
 
 }  // namespace
 
@@ -46,15 +30,19 @@ void ApplyScale(AppState& s, Shell& shell, std::int32_t percent, bool force) {
         shell.repaintNow();
         return;
     }
+    // The new placement is worked out aside and taken only once its display
+    // exists, so that a failure leaves the shown picture and view as they were.
+    ViewState next = v;
+    next.ScaledWidth = w;
+    next.ScaledHeight = h;
+    const ClientSize client = shell.clientSize();
+    UpdateFitFlags(next, client);
+    ClampImageOffset(next, client);
     {
         BusyCursor busy(shell);
-        RebuildDisplay(s, w, h);
+        UpdateDisplay(s, next, client.width, client.viewHeight());
     }
-    v.ScaledWidth = w;
-    v.ScaledHeight = h;
-    const ClientSize client = shell.clientSize();
-    UpdateFitFlags(v, client);
-    ClampImageOffset(v, client);
+    v = next;
     shell.repaintNow();
 }
 

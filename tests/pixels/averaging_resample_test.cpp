@@ -218,6 +218,44 @@ TEST(AveragingResample, AgreesWithTheReferenceAtAwkwardScales) {
     }
 }
 
+// The display shows only a window of the scaled picture; each window must hold
+// exactly the pixels the whole resample has there, whatever the scale and wherever
+// the window lies (the edges, where cells start early or stop short, included).
+TEST(AveragingResample, AWindowHoldsExactlyThePixelsOfTheWholeResult) {
+    const ScaleCase cases[] = {
+        {100, 80, 0, 0, 100, 80, 95, 76, "95 per cent"},
+        {64, 48, 0, 0, 64, 48, 32, 24, "exactly half"},
+        {61, 47, 0, 0, 61, 47, 20, 15, "a little more than a third"},
+        {9, 7, 0, 0, 9, 7, 31, 23, "enlarging"},
+        {50, 40, 3, 5, 41, 29, 13, 17, "shrinking across, enlarging down"},
+        {30, 20, -7, -3, 40, 30, 17, 13, "beyond every edge"},
+        {1200, 900, 0, 0, 1200, 900, 1140, 855, "large enough to split across cores"},
+    };
+    std::uint32_t seed = 40;
+    for (const auto& c : cases) {
+        const Picture source = RandomPicture(c.sourceWidth, c.sourceHeight, seed++);
+        const Picture whole = Resampled(source, c);
+        const std::int32_t w = c.width, h = c.height;
+        const struct { std::int32_t left, top, width, height; } windows[] = {
+            {0, 0, w, h}, {0, 0, 1, 1}, {w - 1, h - 1, 1, 1}, {1, 2, w / 2, h / 3},
+            {w / 3, h / 2, w - w / 3, h - h / 2}, {w - 3 > 0 ? w - 3 : 0, 0, w < 3 ? w : 3, h},
+        };
+        for (const auto& win : windows) {
+            Picture part(win.width, win.height, kFill);
+            AveragingResamplePart(source, c.x, c.y, c.w, c.h, w, h, win.left, win.top, part);
+            Picture expected(win.width, win.height);
+            for (std::int32_t j = 0; j < win.height; ++j)
+                for (std::int32_t i = 0; i < win.width; ++i) expected.set(i, j, whole.at(win.left + i, win.top + j));
+            EXPECT_TRUE(SamePixels(part, expected))
+                << c.why << ", window at " << win.left << ", " << win.top << " of " << win.width << " x " << win.height;
+        }
+        // A window reaching beyond the result is left alone.
+        Picture beyond(2, 2, kFill);
+        AveragingResamplePart(source, c.x, c.y, c.w, c.h, w, h, w - 1, 0, beyond);
+        EXPECT_EQ(beyond, Picture(2, 2, kFill)) << c.why;
+    }
+}
+
 TEST(AveragingResample, LargePicturesSplitAcrossCoresMatchTheReference) {
     const Picture source = RandomPicture(1200, 900, 3);
     struct Case { std::int32_t width, height; } cases[] = {{600, 450}, {400, 300}, {1140, 855}, {84, 63}};

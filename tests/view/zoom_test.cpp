@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "pixels/averaging_resample.h"
 #include "program/shell.h"
+#include "support/resample_reference.h"
+#include "view/display.h"
+#include "view/frame_drawing.h"
 #include "support/started_state.h"
 
 namespace kadrix {
@@ -123,16 +127,59 @@ TEST(Zoom, TheDisplayIsRebuiltFromTheSourceEachTime) {
 }
 
 TEST(Zoom, APictureTooLargeToMakeIsReportedAndTheShownOneStays) {
-    Viewing z(100, 100);
+    // A view area as large as the picture at 1000000 per cent: a display of 10^12
+    // pixels, which no machine can hold.
+    Viewing z(100, 100, {1 << 30, 1 << 30});
     ApplyScale(z.state, z.shell, 50, true);
     const Picture before = z.st().Displayed();
-    // 1000000 per cent: a display of 10^12 pixels, which no machine can hold.
     RunHandler(z.shell, [&] { ApplyScale(z.state, z.shell, 1000000, true); });
     ASSERT_EQ(z.shell.boxes.size(), 1u);
     EXPECT_EQ(z.shell.boxes[0].text, "Out of memory.");
     EXPECT_EQ(z.v().ScaledWidth, 50);
     EXPECT_TRUE(z.st().Displayed() == before);
     EXPECT_EQ(z.shell.busyChanges.back(), false);
+}
+
+// The display holds the part of the scaled picture the view shows and a margin,
+// never the whole: memory follows the view. A pan within the margin needs no new
+// pixels; one beyond it makes the window anew around the shown part. Painted, it
+// gives exactly the pixels of the whole picture scaled.
+TEST(Zoom, TheDisplayIsAWindowOfTheScaledPictureAroundTheShownPart) {
+    Viewing z(3000, 2000);  // view area 700 x 480
+    z.st().SourceBitmap = testing::RandomPicture(3000, 2000, 7);
+    ApplyScale(z.state, z.shell, 95, true);
+    Picture whole(2850, 1900);
+    AveragingResample(z.st().SourceBitmap, 0, 0, 3000, 2000, whole);
+    const auto paintsAsWhole = [&] {
+        Picture fromWindow(700, 480), fromWhole(700, 480);
+        const ViewState& v = z.v();
+        ComposeView(fromWindow, 0, z.st().Displayed(), v.ImageLeft + z.st().DisplayLeft,
+                    v.ImageTop + z.st().DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+        ComposeView(fromWhole, 0, whole, v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth,
+                    v.FrameHeight);
+        return fromWindow == fromWhole;
+    };
+    EXPECT_EQ(z.st().Displayed().width(), 700 + kDisplayMargin);
+    EXPECT_EQ(z.st().Displayed().height(), 480 + kDisplayMargin);
+    EXPECT_TRUE(paintsAsWhole());
+
+    z.v().ImageLeft = -200;  // within the margin
+    UpdateDisplay(z.state, z.v(), 700, 480);
+    EXPECT_EQ(z.st().DisplayLeft, 0);
+    EXPECT_TRUE(paintsAsWhole());
+
+    z.v().ImageLeft = -1000;
+    z.v().ImageTop = -1420;  // the bottom edge of the picture at the view's
+    UpdateDisplay(z.state, z.v(), 700, 480);
+    EXPECT_EQ(z.st().DisplayLeft, 1000 - kDisplayMargin);
+    EXPECT_EQ(z.st().DisplayTop, 1420 - kDisplayMargin);
+    EXPECT_EQ(z.st().Displayed().width(), 700 + 2 * kDisplayMargin);
+    EXPECT_EQ(z.st().Displayed().height(), 480 + kDisplayMargin);
+    EXPECT_TRUE(paintsAsWhole());
+
+    TrueSize(z.state, z.shell);  // the source itself, no copy
+    EXPECT_TRUE(z.st().DisplayIsSource);
+    EXPECT_TRUE(z.st().DisplayBitmap.empty());
 }
 
 TEST(WheelNotches, FractionsAddUpAndLargeTurnsGiveSeveralNotches) {

@@ -1,0 +1,137 @@
+// The program's resident memory against the bytes of the picture it shows, over
+// a scripted sequence of 20 commands on a large photo through the real window:
+// opens, keypad and wheel zooms, fit and true size, turns, previews, saves, a
+// paste and folder stepping.
+//   memory_bench <photo.jpg> <other.jpg in the same folder>
+// Prints the resident memory after each command, then the largest of those over
+// the picture's bytes (the figure that counts), and the high-water mark, which
+// also holds what a command needs only while it runs.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/windows.h"
+
+namespace {
+
+// A field of /proc/self/status in kB, such as "VmRSS:" or "VmHWM:".
+double StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return double(std::atol(line.c_str() + std::strlen(field)));
+    return -1;
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <photo.jpg> <other.jpg>\n", argv[0]);
+        return 2;
+    }
+    const std::string photo = argv[1], other = argv[2];
+    Q_INIT_RESOURCE(resources);
+    QApplication application(argc, argv);
+
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "kadrix-memory-bench";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    const std::string folder = scratch.string() + "/";
+
+    kadrix::DesktopHooks hooks;
+    hooks.messageBox = [](const kadrix::BoxRequest& r) {
+        std::fprintf(stderr, "box: %s\n", r.text.c_str());
+        return kadrix::BoxAnswer::Yes;
+    };
+    hooks.saveDialog = [&](const kadrix::FileDialogRequest&) { return std::optional<std::string>(folder + "saved.jpg"); };
+    hooks.runModal = [](QDialog&) {};
+    kadrix::Windows windows = kadrix::CreateWindows({}, kadrix::SettingsPlace{"", folder}, hooks);
+    kadrix::TForm1& form = *windows.form1;
+    form.resize(1920, 1080);
+    form.show();
+    Settle();
+    const double startKb = StatusKilobytes("VmRSS:");
+
+    auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(&form, &press);
+    };
+    auto wheel = [&](int delta) {
+        const QPointF at(400, 300);
+        QWheelEvent event(at, form.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&form, &event);
+    };
+    auto command = [&](kadrix::Component c) { form.action(c)->trigger(); };
+    auto paste = [&] {
+        // The clipboard's copy belongs to the program that put it there; it is
+        // dropped before the reading, as it would live in another process.
+        QApplication::clipboard()->setImage(QImage(QString::fromStdString(other)));
+        command(kadrix::Component::N15);
+        QApplication::clipboard()->clear();
+    };
+
+    using kadrix::Component;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"open", [&] { form.guarded([&] { form.app().OpenImage(photo); }); }},
+        {"keypad minus (95%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
+        {"keypad minus (90%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
+        {"adjust size", [&] { form.image1()->click(); }},
+        {"keypad plus", [&] { key(Qt::Key_Plus, Qt::KeypadModifier); }},
+        {"true size", [&] { form.image2()->click(); }},
+        {"wheel zoom out", [&] { wheel(120); }},
+        {"turn left", [&] { command(Component::Left1); }},
+        {"keypad minus", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
+        {"turn right", [&] { command(Component::Right1); }},
+        {"preview", [&] { command(Component::N13); }},
+        {"autosave", [&] { command(Component::N20); }},
+        {"save as", [&] { command(Component::N6); }},
+        {"next file", [&] { key(Qt::Key_Right, Qt::NoModifier); }},
+        {"adjust size", [&] { form.image1()->click(); }},
+        {"paste", paste},
+        {"wheel zoom out", [&] { wheel(120); }},
+        {"previous file", [&] { key(Qt::Key_Left, Qt::NoModifier); }},
+        {"keypad minus", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
+        {"preview", [&] { command(Component::N13); }},
+    };
+
+    const kadrix::AppState& state = form.app().state();
+    double worst = 0;
+    std::printf("%-22s %10s %14s %8s\n", "after", "RSS MB", "picture MB", "ratio");
+    std::printf("%-22s %10.1f\n", "start", startKb / 1024.0);
+    for (const auto& [name, run] : steps) {
+        run();
+        Settle();
+        const double bytes = double(state.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
+        const double rss = double(StatusKilobytes("VmRSS:")) * 1024;
+        const double ratio = bytes > 0 ? rss / bytes : 0;
+        if (ratio > worst) worst = ratio;
+        std::printf("%-22s %10.1f %14.1f %8.2f  %s\n", name, rss / 1048576, bytes / 1048576, ratio,
+                    form.statusPanel(1)->text().toStdString().c_str());
+    }
+    const double bytes = double(state.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
+    std::printf("high-water mark %.1f MB (%.2f x the picture)\n", StatusKilobytes("VmHWM:") / 1024.0,
+                StatusKilobytes("VmHWM:") * 1024.0 / bytes);
+    std::printf("ratio (largest resident memory after a command / picture bytes): %.2f (goal 2.2)\n", worst);
+    std::filesystem::remove_all(scratch);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kadrix {
+
+struct AppState;
+struct ViewState;
+
+// Extra display pixels kept on each side of the part the view area shows, so
+// that a pan of up to this much needs no new pixels.
+constexpr std::int32_t kDisplayMargin = 256;
+
+// Makes the display hold what a view area of areaWidth x areaHeight shows with
+// the placement v. At one source pixel per display pixel that is the source
+// itself. Otherwise it is a window of the whole source scaled to v's size,
+// built anew only when the one held is of another scale or does not cover the
+// shown part; it spans that part plus kDisplayMargin on each side, so memory
+// follows the view, not the picture. The new window is made before the old one
+// is given up: a failure leaves the display as it was.
+void UpdateDisplay(AppState& state, const ViewState& v, std::int32_t areaWidth, std::int32_t areaHeight);
+
+}  // namespace kadrix
