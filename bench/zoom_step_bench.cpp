@@ -1,0 +1,77 @@
+// One keypad zoom step on a large photo, 100 to 95 per cent, as the user sees it:
+// the key through the real window, offscreen, to the end of the repaint, against
+// a memcpy of the photo's pixels into memory already touched.
+//   zoom_step_bench <photo.jpg> [runs]
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <photo.jpg> [runs]\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    Q_INIT_RESOURCE(resources);
+    QApplication application(argc, argv);
+
+    kadrix::DesktopHooks hooks;
+    hooks.messageBox = [](const kadrix::BoxRequest& r) {
+        std::fprintf(stderr, "box: %s\n", r.text.c_str());
+        return kadrix::BoxAnswer::Ok;
+    };
+    kadrix::TForm1 form({}, kadrix::SettingsPlace{}, hooks);
+    form.resize(1920, 1080);
+    form.show();
+    QApplication::processEvents();
+    form.guarded([&] { form.app().OpenImage(path); });
+    const kadrix::Picture& photo = form.app().state().SourceBitmap;
+    const std::size_t bytes = photo.pixelCount() * sizeof(kadrix::Pixel);
+
+    std::vector<double> step, copy;
+    kadrix::Picture target(photo.width(), photo.height(), 0);
+    for (int i = 0; i < runs; ++i) {
+        form.image2()->click();  // back to 100 per cent, untimed
+        QApplication::processEvents();
+        QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier);
+        auto start = Clock::now();
+        QApplication::sendEvent(&form, &minus);
+        step.push_back(Milliseconds(Clock::now() - start));
+
+        start = Clock::now();
+        std::memcpy(target.data(), photo.data(), bytes);
+        copy.push_back(Milliseconds(Clock::now() - start));
+    }
+    std::printf("%s: %d x %d in a %d x %d view, median of %d runs (now at %s)\n", path.c_str(), photo.width(),
+                photo.height(), form.view()->width(), form.view()->height(), runs,
+                form.statusPanel(1)->text().toStdString().c_str());
+    std::printf("  keypad zoom step 100 -> 95 %%, with the repaint %8.2f ms\n", Median(step));
+    std::printf("  memcpy of the photo's pixels              %8.2f ms\n", Median(copy));
+    std::printf("  ratio                                     %8.2f (goal 2.0)\n", Median(step) / Median(copy));
+    return 0;
+}
