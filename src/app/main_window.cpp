@@ -263,6 +263,19 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     guarded([&] { app_->FormResize(); });
     layOutPanels();
+    shell_.windowMayBeFramed();
+}
+
+// A window manager frames the window after it first shows, and moves it into the
+// frame: either event may be the first to know the frame's size.
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    shell_.windowMayBeFramed();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    shell_.windowMayBeFramed();
 }
 
 // The wheel zooms wherever the pointer is over the window: the view, the menu bar

@@ -193,14 +193,29 @@ void QtShell::setWindowLeft(int left) { form_.move(left, form_.y()); }
 void QtShell::setWindowTop(int top) { form_.move(form_.x(), top); }
 
 // Sizes are outer sizes: the window manager's frame, once known, is taken off.
+// Until a window manager frames the window its frame is unknown and taken as
+// none; the size is then remembered and set again once the frame is known.
 void QtShell::setWindowWidth(int width) {
     const int frame = form_.frameGeometry().width() - form_.width();
+    unframedWidth_ = frame == 0 ? width : 0;
     form_.resize(std::max(width - frame, 1), form_.height());
 }
 
 void QtShell::setWindowHeight(int height) {
     const int frame = form_.frameGeometry().height() - form_.height();
+    unframedHeight_ = frame == 0 ? height : 0;
     form_.resize(form_.width(), std::max(height - frame, 1));
+}
+
+void QtShell::windowMayBeFramed() {
+    if (unframedWidth_ == 0 && unframedHeight_ == 0) return;
+    const QRect outer = form_.frameGeometry();
+    const int frameWidth = outer.width() - form_.width(), frameHeight = outer.height() - form_.height();
+    if (frameWidth == 0 && frameHeight == 0) return;
+    const int width = unframedWidth_ != 0 ? std::max(unframedWidth_ - frameWidth, 1) : form_.width();
+    const int height = unframedHeight_ != 0 ? std::max(unframedHeight_ - frameHeight, 1) : form_.height();
+    unframedWidth_ = unframedHeight_ = 0;
+    form_.resize(width, height);
 }
 
 std::optional<std::string> QtShell::runOpenDialog(const FileDialogRequest& request) {

@@ -72,8 +72,15 @@ public:
 
     void runModal(QDialog& dialog);
 
+    // Called as the window is shown, moved or resized: once a window manager's
+    // frame around it is known, the outer size asked for before it was known is
+    // applied again with the frame taken off.
+    void windowMayBeFramed();
+
 private:
     TForm1& form_;
+    // The outer size last asked for while the frame was unknown; 0: none.
+    int unframedWidth_ = 0, unframedHeight_ = 0;
 };
 
 }  // namespace kadrix
