@@ -36,9 +36,11 @@ TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
     EXPECT_TRUE(w.form->action(Component::N240x320)->isChecked());
     EXPECT_FALSE(w.form->action(Component::N128x128)->isChecked());
     EXPECT_TRUE(w.boxes.empty());
-    // Without settings the window is 700 x 500 at the top-left.
+    // Without settings the window is 700 x 500 at the top-left, frame included:
+    // the offscreen platform frames windows once they show, as a window manager does.
     EXPECT_EQ(w.form->frameGeometry().topLeft(), QPoint(0, 0));
-    EXPECT_EQ(w.form->size(), QSize(700, 500));
+    EXPECT_EQ(w.form->frameGeometry().size(), QSize(700, 500));
+    EXPECT_LT(w.form->size().width(), 700);
 }
 
 TEST(MainWindow, TheFirstViewAreaIsMeasuredAtTheDesignSize) {
