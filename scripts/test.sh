@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds Kadrix with AddressSanitizer and UndefinedBehaviorSanitizer, builds (not
-# runs) the fuzz targets with clang so that they keep compiling, and runs every
-# test (Qt tests on the offscreen platform). Exits non-zero on any failure.
+# Builds Kadrix and its benchmarks with AddressSanitizer and
+# UndefinedBehaviorSanitizer, builds (not runs) the fuzz targets with clang, so
+# that both keep compiling, and runs every test (Qt tests on the offscreen
+# platform). Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 build="$root/build/asan"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON -DKADRIX_TESTS=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON -DKADRIX_TESTS=ON -DKADRIX_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 fuzz="$root/build/fuzz-check"
 cmake -S "$root/fuzz" -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -199,16 +199,23 @@ void QtShell::setWindowWidth(int width) {
     const int frame = form_.frameGeometry().width() - form_.width();
     unframedWidth_ = frame == 0 ? width : 0;
     form_.resize(std::max(width - frame, 1), form_.height());
+    unframedSize_ = form_.size();
 }
 
 void QtShell::setWindowHeight(int height) {
     const int frame = form_.frameGeometry().height() - form_.height();
     unframedHeight_ = frame == 0 ? height : 0;
     form_.resize(form_.width(), std::max(height - frame, 1));
+    unframedSize_ = form_.size();
 }
 
 void QtShell::windowMayBeFramed() {
     if (unframedWidth_ == 0 && unframedHeight_ == 0) return;
+    // Resized since by something else: that size stands.
+    if (form_.size() != unframedSize_) {
+        unframedWidth_ = unframedHeight_ = 0;
+        return;
+    }
     const QRect outer = form_.frameGeometry();
     const int frameWidth = outer.width() - form_.width(), frameHeight = outer.height() - form_.height();
     if (frameWidth == 0 && frameHeight == 0) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,8 +80,10 @@ public:
 
 private:
     TForm1& form_;
-    // The outer size last asked for while the frame was unknown; 0: none.
+    // The outer size last asked for while the frame was unknown (0: none), kept
+    // only while the window still has the size it was given for it.
     int unframedWidth_ = 0, unframedHeight_ = 0;
+    QSize unframedSize_;
 };
 
 }  // namespace kadrix

@@ -43,6 +43,15 @@ TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
     EXPECT_LT(w.form->size().width(), 700);
 }
 
+TEST(MainWindow, ASizeGivenBeforeTheWindowShowsStands) {
+    // Framing re-applies only the program's own start-up size, not one set since.
+    Windows windows = CreateWindows({}, SettingsPlace{}, {});
+    windows.form1->resize(900, 600);
+    windows.form1->show();
+    QApplication::processEvents();
+    EXPECT_EQ(windows.form1->size(), QSize(900, 600));
+}
+
 TEST(MainWindow, TheFirstViewAreaIsMeasuredAtTheDesignSize) {
     // Before the stored placement, the window has the design's outer size of
     // 623 x 480; no window manager frames it here.
