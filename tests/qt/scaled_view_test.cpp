@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "qt/test_window.h"
+#include "pixels/averaging_resample.h"
+#include "support/resample_reference.h"
+#include "view/display.h"
 #include "view/frame_drawing.h"
 
 namespace kadrix {
@@ -135,6 +138,39 @@ TEST(ScaledView, AdjustSizeFitsTheDeviceSizeOfTheView) {
     EXPECT_EQ(w.panel(1).toStdString(), "Scale: " + std::to_string(percent) + "%");
     EXPECT_LE(w.view().ScaledHeight, client.viewHeight());
     EXPECT_GT(w.view().ScaledHeight, w.form->view()->height());  // more than the logical pixels would give
+}
+
+// Zoomed out, the display holds only a window of the scaled picture; panned far
+// beyond it, the repaint makes a new one. Either way the screen shows, device
+// pixel for device pixel, the whole picture scaled.
+TEST(ScaledView, ZoomedAndPannedTheViewShowsThePixelsOfTheWholeScaledPicture) {
+    ScaledWindow w;
+    const Picture source = testing::RandomPicture(3000, 2000, 5);
+    w.paste(QImage(reinterpret_cast<const uchar*>(source.data()), 3000, 2000, 3000 * 4, QImage::Format_RGB32).copy());
+    w.key(Qt::Key_Minus, Qt::KeypadModifier);
+    ASSERT_EQ(w.view().ScalePercent, 95);
+    Picture whole(2850, 1900);
+    AveragingResample(source, 0, 0, 3000, 2000, whole);
+    const auto showsWhole = [&] {
+        const QImage shot = w.shot();
+        const ViewState& v = w.view();
+        const QColor face = w.form->view()->palette().color(QPalette::Button);
+        Picture canvas(shot.width(), shot.height());
+        ComposeView(canvas, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()), std::uint8_t(face.blue())),
+                    whole, v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+        int differ = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                differ += (shot.pixel(x, y) & 0xFFFFFFu) != (canvas.at(x, y) & 0xFFFFFFu);
+        return differ;
+    };
+    EXPECT_EQ(showsWhole(), 0);
+    // Panned by a drag outside the frame, twice, well past the display's margin.
+    w.drag({560, 400}, {300, 100});
+    w.drag({560, 400}, {300, 100});
+    EXPECT_LT(w.view().ImageLeft, -kDisplayMargin);
+    EXPECT_LT(w.view().ImageTop, -kDisplayMargin);
+    EXPECT_EQ(showsWhole(), 0);
 }
 
 }  // namespace
