@@ -58,9 +58,9 @@ void App::FormResize() {
 
 void App::FormClose() { SaveSettings(state_, shell_, settingsPlace_); }
 
-void App::FormPaint(Picture& canvas, Pixel background) const {
+void App::FormPaint(Picture& canvas, Pixel background, const ClientRect& area) const {
     const ViewState& v = state_.view;
-    ComposeView(canvas, background, state_.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
+    ComposeView(canvas, area, background, state_.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
                 v.FrameWidth, v.FrameHeight);
 }
 
@@ -147,7 +147,12 @@ void App::FormMouseUp() { kadrix::FormMouseUp(state_.view); }
 void App::FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
     const MoveOutcome out = kadrix::FormMouseMove(state_.view, shell_.clientSize(), shift, x, y);
     shell_.setCursor(out.cursor);
-    for (int i = 0; i < out.repaints; ++i) shell_.repaintNow();
+    for (int i = 0; i < out.repaints; ++i) {
+        if (out.changed)
+            shell_.repaintAreaNow(*out.changed);
+        else
+            shell_.repaintNow();
+    }
     shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
 }
 

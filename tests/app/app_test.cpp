@@ -250,7 +250,7 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                 drag(near(std::int64_t(v.FrameLeft) + v.FrameWidth / 2), near(std::int64_t(v.FrameTop) + v.FrameHeight));
                 drag(near(std::int64_t(v.FrameLeft) - 10), near(std::int64_t(v.FrameTop) - 10));  // the picture
                 Picture canvas(615, 426);
-                s.app.FormPaint(canvas, MakePixel(0, 0, 0));
+                s.app.FormPaint(canvas, MakePixel(0, 0, 0), {0, 0, canvas.width(), canvas.height()});
             };
             const std::vector<std::function<void()>> steps = {
                 dragEverything,
