@@ -11,8 +11,6 @@ int DevicePixels(int logical, qreal ratio) { return int(std::ceil(logical * rati
 
 std::int32_t DevicePosition(qreal logical, qreal ratio) { return std::int32_t(std::floor(logical * ratio + 0.5)); }
 
-// Qt turns a logical rectangle into device pixels by rounding its edges to the
-// nearest, which at a ratio like 1.25 may reach a pixel past the exact cover.
 ClientRect DeviceArea(const QRect& logical, qreal ratio) {
     return {int(std::floor(logical.left() * ratio)) - 1, int(std::floor(logical.top() * ratio)) - 1,
             int(std::ceil((logical.left() + logical.width()) * ratio)) + 1,

@@ -32,12 +32,15 @@ int DevicePixels(int logical, qreal ratio);
 // them back exactly.
 std::int32_t DevicePosition(qreal logical, qreal ratio);
 
-// The device pixels that the logical rectangle covers at ratio, and one more on
-// each side, so that they hold whatever Qt's own rounding lets a paint reach.
+// Qt finds the device pixels of a paint in a logical rectangle by rounding each
+// edge, which at a ratio like 1.25 can land a pixel off the exact cover. Both
+// conversions take a pixel more on each side, so that the device pixels composed
+// hold every one that a paint reaches, and a repaint reaches all that changed.
+
+// The device pixels that the logical rectangle covers at ratio, and a margin.
 ClientRect DeviceArea(const QRect& logical, qreal ratio);
 
-// The logical rectangle that covers every device pixel of area at ratio, with a
-// logical pixel more on each side, for the same reason.
+// The logical rectangle that covers the device pixels of area at ratio, and a margin.
 QRect LogicalArea(const ClientRect& area, qreal ratio);
 
 // The client area above the status bar: the picture and the frame, painted from
