@@ -151,8 +151,8 @@ MoveOutcome FormMouseMove(ViewState& v, ClientSize client, ShiftState shift, std
     if (OnWidthHandle(v, x, y)) out.cursor = CursorShape::SizeHorizontal;
 
     if (!shift.onlyLeftButton()) return out;
-    // The view area ends above the status strip, but the view paints the client
-    // area down to it, frame included.
+    // Cut to the client area rather than the view area: the view's bottom row lies
+    // in the 20 rows kept for the status strip, and the frame is painted there too.
     const ClientRect clientArea{0, 0, client.width, client.height};
     const ClientRect frameBefore = FramePixels(v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight, clientArea);
     const auto frameChanged = [&] {

@@ -135,6 +135,29 @@ TEST(FramePixels, IsTheSmallestRectangleAroundWhatDrawFramePaints) {
     }
 }
 
+TEST(DrawFrame, AClipCuttingThroughTheFramePaintsExactlyThoseOfItsPixels) {
+    // Clips of 7 x 5 pixels at every place around a frame, cutting its dashes and
+    // handles at every phase, and the frame partly off the canvas.
+    for (const ClientRect frame : {ClientRect{8, 6, 48, 36}, ClientRect{-13, -7, 40, 30}}) {
+        const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+        Picture whole = Canvas(60, 50);
+        DrawFrame(whole, frame.left, frame.top, width, height);
+        Picture part = Canvas(60, 50);
+        for (int top = 0; top < 50; ++top)
+            for (int left = 0; left < 60; ++left) {
+                const ClientRect clip = Intersection({left, top, left + 7, top + 5}, {0, 0, 60, 50});
+                part.fill(kBack);
+                DrawFrame(part, clip, frame.left, frame.top, width, height);
+                for (int y = 0; y < 50; ++y)
+                    for (int x = 0; x < 60; ++x) {
+                        const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                        if (part.at(x, y) != (inside ? whole.at(x, y) : kBack))
+                            FAIL() << "clip at " << left << "," << top << ": pixel " << x << "," << y;
+                    }
+            }
+    }
+}
+
 TEST(ComposeView, APartComposedOverTheOldViewGivesTheWholeNewView) {
     // A picture of distinct pixels with a transparent colour, partly off the canvas.
     Picture display(70, 50);
