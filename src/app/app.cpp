@@ -61,7 +61,7 @@ void App::FormResize() {
 
 void App::FormClose() { SaveSettings(state_, shell_, settingsPlace_); }
 
-void App::FormPaint(Picture& canvas, Pixel background) {
+void App::FormPaint(Picture& canvas, Pixel background, const ClientRect& area) {
     const ViewState& v = state_.view;
     // A pan or a larger window may show display pixels not yet made. Should they
     // not fit in memory, what the display holds is painted and the rest left bare.
@@ -69,7 +69,7 @@ void App::FormPaint(Picture& canvas, Pixel background) {
         UpdateDisplay(state_, v, canvas.width(), canvas.height());
     } catch (const std::bad_alloc&) {
     }
-    ComposeView(canvas, background, state_.Displayed(), v.ImageLeft + state_.DisplayLeft,
+    ComposeView(canvas, area, background, state_.Displayed(), v.ImageLeft + state_.DisplayLeft,
                 v.ImageTop + state_.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
 }
 
@@ -156,7 +156,12 @@ void App::FormMouseUp() { kadrix::FormMouseUp(state_.view); }
 void App::FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
     const MoveOutcome out = kadrix::FormMouseMove(state_.view, shell_.clientSize(), shift, x, y);
     shell_.setCursor(out.cursor);
-    for (int i = 0; i < out.repaints; ++i) shell_.repaintNow();
+    for (int i = 0; i < out.repaints; ++i) {
+        if (out.changed)
+            shell_.repaintAreaNow(*out.changed);
+        else
+            shell_.repaintNow();
+    }
     shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
 }
 

@@ -32,8 +32,8 @@ public:
     void FormResize();
     // The close of the main window: the settings are written to their file.
     void FormClose();
-    // Composes the view area for a repaint.
-    void FormPaint(Picture& canvas, Pixel background);
+    // Composes the part area of the view for a repaint; canvas covers the view.
+    void FormPaint(Picture& canvas, Pixel background, const ClientRect& area);
 
     // Menu-open handlers of the File and Options menus.
     void N4Click();

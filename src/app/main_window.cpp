@@ -61,8 +61,8 @@ constexpr MenuEntry kMenu[] = {
 
 }  // namespace
 
-void TForm1::paintView(Picture& canvas, Pixel background) {
-    guarded([&] { app_->FormPaint(canvas, background); });
+void TForm1::paintView(Picture& canvas, Pixel background, const ClientRect& area) {
+    guarded([&] { app_->FormPaint(canvas, background, area); });
 }
 
 void TForm1::viewMouseDown(std::int32_t x, std::int32_t y) {

@@ -78,7 +78,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void paintView(Picture& canvas, Pixel background) override;
+    void paintView(Picture& canvas, Pixel background, const ClientRect& area) override;
     void viewMouseDown(std::int32_t x, std::int32_t y) override;
     void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
     void viewMouseUp() override;

@@ -140,6 +140,14 @@ void QtShell::repaintNow() {
     if (form_.isVisible()) form_.view()->repaint();
 }
 
+void QtShell::repaintAreaNow(const ClientRect& area) {
+    if (wholeRepaints) {
+        repaintNow();
+        return;
+    }
+    if (form_.isVisible()) form_.view()->repaintArea(area);
+}
+
 void QtShell::invalidate() { form_.view()->update(); }
 
 BoxAnswer QtShell::messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,

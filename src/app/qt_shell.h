@@ -39,6 +39,9 @@ public:
     explicit QtShell(TForm1& form);
 
     DesktopHooks hooks;  // empty members use the real desktop
+    // Repaint the whole view where core asks for a part: what a frame drag costs
+    // without partial repaints, for benchmarks to compare.
+    bool wholeRepaints = false;
 
     ClientSize clientSize() const override;
     void setCaption(const std::string& text) override;
@@ -46,6 +49,7 @@ public:
     void setStatusPanelWidth(int panel, int width) override;
     void setCursor(CursorShape shape) override;
     void repaintNow() override;
+    void repaintAreaNow(const ClientRect& area) override;
     void invalidate() override;
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;

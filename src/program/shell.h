@@ -47,6 +47,9 @@ public:
     virtual void setCursor(CursorShape shape) = 0;
     // Paint the whole client area before returning.
     virtual void repaintNow() = 0;
+    // Paint the client pixels inside area before returning; the rest stays as it
+    // was last painted.
+    virtual void repaintAreaNow(const ClientRect& area) = 0;
     // Mark the whole client area for painting when the window next paints.
     virtual void invalidate() = 0;
 

@@ -12,6 +12,29 @@ struct ClientSize {
     std::int32_t viewHeight() const { return height - 20; }
 };
 
+// A rectangle of client pixels: the columns from left up to but not including
+// right, the rows from top up to but not including bottom.
+struct ClientRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    bool operator==(const ClientRect&) const = default;
+};
+
+// The smallest rectangle that holds both; an empty one adds nothing.
+inline ClientRect BoundingRect(const ClientRect& a, const ClientRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+// The pixels both hold; empty when they do not meet.
+inline ClientRect Intersection(const ClientRect& a, const ClientRect& b) {
+    const ClientRect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                       a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    return r.empty() ? ClientRect{} : r;
+}
+
 // The geometry of the scaled picture and of the frame in client coordinates,
 // and the state of a mouse drag.
 struct ViewState {

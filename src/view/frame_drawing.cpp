@@ -7,26 +7,26 @@ namespace kadrix {
 namespace {
 
 // A one-pixel pen drawing axis-aligned strokes that paint their start point and
-// every pixel up to, but not including, their end point.
+// every pixel up to, but not including, their end point, inside a clip rectangle.
 class Pen {
 public:
-    explicit Pen(Picture& canvas) : canvas_(canvas) {}
+    Pen(Picture& canvas, const ClientRect& clip) : canvas_(canvas), clip_(clip) {}
     void color(Pixel p) { color_ = p; }
 
     void stroke(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-        // Only the part that lies on the canvas is walked, so a huge frame costs
+        // Only the part that lies inside the clip is walked, so a huge frame costs
         // no more than one that fits.
         if (y0 == y1) {
-            if (y0 < 0 || y0 >= canvas_.height() || x0 == x1) return;
+            if (y0 < clip_.top || y0 >= clip_.bottom || x0 == x1) return;
             const std::int64_t from = x0 < x1 ? x0 : x1 + 1;
             const std::int64_t to = x0 < x1 ? x1 - 1 : x0;
-            for (std::int64_t x = std::max<std::int64_t>(from, 0); x <= std::min<std::int64_t>(to, canvas_.width() - 1); ++x)
+            for (std::int64_t x = std::max<std::int64_t>(from, clip_.left); x <= std::min<std::int64_t>(to, clip_.right - 1); ++x)
                 canvas_.set(static_cast<int>(x), static_cast<int>(y0), color_);
         } else if (x0 == x1) {
-            if (x0 < 0 || x0 >= canvas_.width()) return;
+            if (x0 < clip_.left || x0 >= clip_.right) return;
             const std::int64_t from = y0 < y1 ? y0 : y1 + 1;
             const std::int64_t to = y0 < y1 ? y1 - 1 : y0;
-            for (std::int64_t y = std::max<std::int64_t>(from, 0); y <= std::min<std::int64_t>(to, canvas_.height() - 1); ++y)
+            for (std::int64_t y = std::max<std::int64_t>(from, clip_.top); y <= std::min<std::int64_t>(to, clip_.bottom - 1); ++y)
                 canvas_.set(static_cast<int>(x0), static_cast<int>(y), color_);
         }
     }
@@ -42,11 +42,13 @@ public:
 
 private:
     Picture& canvas_;
+    ClientRect clip_;
     Pixel color_ = kFrameBlue;
 };
 
-// Dashes start at offsets 5, 15, 25, ...; skip those that end before the canvas
-// begins (a dash at offset off covers start + off to start + off + 4).
+// Dashes start at offsets 5, 15, 25, ...; skip those that end before the clip
+// begins, start being the edge's first end counted from the clip's near side
+// (a dash at offset off covers start + off to start + off + 4).
 std::int64_t FirstVisibleDash(std::int64_t start) {
     const std::int64_t firstUseful = -start - 4;
     if (firstUseful <= 5) return 5;
@@ -68,21 +70,24 @@ void DrawHandle(Pen& pen, std::int64_t cx, std::int64_t cy, RingOrder order) {
     pen.stroke(cx - 4, cy - 1, cx - 4, cy + 2);
 }
 
+ClientRect CanvasRect(const Picture& canvas) { return {0, 0, canvas.width(), canvas.height()}; }
+
 }  // namespace
 
-void DrawFrame(Picture& canvas, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+void DrawFrame(Picture& canvas, const ClientRect& clip, std::int32_t left, std::int32_t top, std::int32_t width,
+               std::int32_t height) {
     // 64-bit coordinates: a frame far off the canvas must not overflow.
     const std::int64_t l = left, t = top, w = width, h = height;
-    Pen pen(canvas);
+    Pen pen(canvas, clip);
     pen.color(kFrameBlue);
     pen.ring(l, t, l + w, t, l + w, t + h, l, t + h);
 
     pen.color(kFrameWhite);
-    for (std::int64_t off = FirstVisibleDash(l); off + 5 <= w && l + off < canvas.width(); off += 10) {
+    for (std::int64_t off = FirstVisibleDash(l - clip.left); off + 5 <= w && l + off < clip.right; off += 10) {
         pen.stroke(l + off, t, l + off + 5, t);
         pen.stroke(l + off, t + h, l + off + 5, t + h);
     }
-    for (std::int64_t off = FirstVisibleDash(t); off + 5 <= h && t + off < canvas.height(); off += 10) {
+    for (std::int64_t off = FirstVisibleDash(t - clip.top); off + 5 <= h && t + off < clip.bottom; off += 10) {
         pen.stroke(l, t + off, l, t + off + 5);
         pen.stroke(l + w, t + off, l + w, t + off + 5);
     }
@@ -91,15 +96,42 @@ void DrawFrame(Picture& canvas, std::int32_t left, std::int32_t top, std::int32_
     DrawHandle(pen, l + w / 2, t + h, RingOrder::CounterClockwise);
 }
 
-void ComposeView(Picture& canvas, Pixel background, const Picture& display, std::int32_t x, std::int32_t y,
-                 std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth, std::int32_t frameHeight) {
-    canvas.fill(background);
-    if (!display.empty() && !canvas.empty()) {
-        // The part of the display picture that lands on the canvas.
-        const std::int64_t x0 = std::max<std::int64_t>(x, 0);
-        const std::int64_t y0 = std::max<std::int64_t>(y, 0);
-        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(x) + display.width(), canvas.width());
-        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(y) + display.height(), canvas.height());
+void DrawFrame(Picture& canvas, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    DrawFrame(canvas, CanvasRect(canvas), left, top, width, height);
+}
+
+ClientRect FramePixels(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                       const ClientRect& clip) {
+    const std::int64_t l = left, t = top, w = width, h = height;
+    // The outline joins the corners (l, t) and (l + w, t + h), both painted; the
+    // dashes lie on it. Each handle reaches 4 pixels around its centre, which for
+    // a small frame lies out beyond the outline's left or top edge too.
+    const std::int64_t handleX = l + w, handleY = t + h / 2;  // the width handle
+    const std::int64_t heightX = l + w / 2, heightY = t + h;  // the height handle
+    const std::int64_t x0 = std::min({l, l + w, handleX - 4, heightX - 4});
+    const std::int64_t y0 = std::min({t, t + h, handleY - 4, heightY - 4});
+    const std::int64_t x1 = std::max({l, l + w, handleX + 4, heightX + 4}) + 1;
+    const std::int64_t y1 = std::max({t, t + h, handleY + 4, heightY + 4}) + 1;
+    const ClientRect cut{static_cast<std::int32_t>(std::max<std::int64_t>(x0, clip.left)),
+                         static_cast<std::int32_t>(std::max<std::int64_t>(y0, clip.top)),
+                         static_cast<std::int32_t>(std::min<std::int64_t>(x1, clip.right)),
+                         static_cast<std::int32_t>(std::min<std::int64_t>(y1, clip.bottom))};
+    return cut.empty() ? ClientRect{} : cut;
+}
+
+void ComposeView(Picture& canvas, const ClientRect& area, Pixel background, const Picture& display, std::int32_t x,
+                 std::int32_t y, std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth,
+                 std::int32_t frameHeight) {
+    const ClientRect clip = Intersection(area, CanvasRect(canvas));
+    if (clip.empty()) return;
+    for (std::int32_t row = clip.top; row < clip.bottom; ++row)
+        std::fill(canvas.row(row) + clip.left, canvas.row(row) + clip.right, background);
+    if (!display.empty()) {
+        // The part of the display picture that lands inside the clip.
+        const std::int64_t x0 = std::max<std::int64_t>(x, clip.left);
+        const std::int64_t y0 = std::max<std::int64_t>(y, clip.top);
+        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(x) + display.width(), clip.right);
+        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(y) + display.height(), clip.bottom);
         for (std::int64_t cy = y0; cy < y1; ++cy) {
             const Pixel* src = display.row(static_cast<int>(cy - y)) + (x0 - x);
             Pixel* dst = canvas.row(static_cast<int>(cy)) + x0;
@@ -114,7 +146,12 @@ void ComposeView(Picture& canvas, Pixel background, const Picture& display, std:
             }
         }
     }
-    DrawFrame(canvas, frameLeft, frameTop, frameWidth, frameHeight);
+    DrawFrame(canvas, clip, frameLeft, frameTop, frameWidth, frameHeight);
+}
+
+void ComposeView(Picture& canvas, Pixel background, const Picture& display, std::int32_t x, std::int32_t y,
+                 std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth, std::int32_t frameHeight) {
+    ComposeView(canvas, CanvasRect(canvas), background, display, x, y, frameLeft, frameTop, frameWidth, frameHeight);
 }
 
 }  // namespace kadrix

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/picture.h"
+#include "program/view_state.h"
 
 namespace kadrix {
 
@@ -12,11 +13,24 @@ constexpr Pixel kFrameWhite = MakePixel(255, 255, 255);
 // The frame with its top-left corner at (left, top): a blue outline of
 // (width + 1) x (height + 1) pixels, white dashes 5 on / 5 off starting 5 pixels
 // from each edge's first end, and the two 9 x 9 handles in the middle of the
-// right and bottom edges. Pixels outside the canvas are clipped.
+// right and bottom edges. Only pixels inside clip are painted; clip lies on the
+// canvas. Without clip, the whole canvas.
+void DrawFrame(Picture& canvas, const ClientRect& clip, std::int32_t left, std::int32_t top, std::int32_t width,
+               std::int32_t height);
 void DrawFrame(Picture& canvas, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
 
-// A whole repaint of the view: background, the display picture at (x, y) with
-// pixels of its transparent colour left unpainted, then the frame on top.
+// The smallest rectangle holding every pixel DrawFrame paints for that frame,
+// outline and handles, cut to clip; empty when none of them lies inside.
+ClientRect FramePixels(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                       const ClientRect& clip);
+
+// Composes the part area of the view (cut to the canvas) and leaves the rest of
+// the canvas alone: background, the display picture at (x, y) with pixels of its
+// transparent colour left unpainted, then the frame on top. Each pixel comes out
+// as a composition of the whole view would make it. Without area, the whole canvas.
+void ComposeView(Picture& canvas, const ClientRect& area, Pixel background, const Picture& display, std::int32_t x,
+                 std::int32_t y, std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth,
+                 std::int32_t frameHeight);
 void ComposeView(Picture& canvas, Pixel background, const Picture& display, std::int32_t x, std::int32_t y,
                  std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth, std::int32_t frameHeight);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/rounding.h"
+#include "view/frame_drawing.h"
 
 namespace kadrix {
 namespace {
@@ -150,13 +151,21 @@ MoveOutcome FormMouseMove(ViewState& v, ClientSize client, ShiftState shift, std
     if (OnWidthHandle(v, x, y)) out.cursor = CursorShape::SizeHorizontal;
 
     if (!shift.onlyLeftButton()) return out;
+    // Cut to the client area rather than the view area: the view's bottom row lies
+    // in the 20 rows kept for the status strip, and the frame is painted there too.
+    const ClientRect clientArea{0, 0, client.width, client.height};
+    const ClientRect frameBefore = FramePixels(v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight, clientArea);
+    const auto frameChanged = [&] {
+        ++out.repaints;
+        out.changed = BoundingRect(frameBefore, FramePixels(v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight, clientArea));
+    };
     if (v.SizingWidth) {
-        if (SizeWidth(v, x)) ++out.repaints;
+        if (SizeWidth(v, x)) frameChanged();
     } else if (v.SizingHeight) {
-        if (SizeHeight(v, y)) ++out.repaints;
+        if (SizeHeight(v, y)) frameChanged();
     } else if (v.MovingFrame) {
         MoveFrame(v, x, y);
-        ++out.repaints;
+        frameChanged();
     } else {
         if (!v.FitsHorizontally) {
             PanAxis(x, v.PanAnchorX, v.PanBaseLeft, v.ImageLeft, v.ScaledWidth, client.width);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/cursor_shape.h"
 #include "program/view_state.h"
@@ -28,10 +29,14 @@ void FormMouseUp(ViewState& v);
 struct MoveOutcome {
     CursorShape cursor = CursorShape::Arrow;
     int repaints = 0;  // the window is repainted this many times, at once
+    // Set when the step moved or sized the frame and nothing else: the repaint
+    // needs to cover only these client pixels, where the frame was and is.
+    std::optional<ClientRect> changed;
 };
 
 // A pointer move: the pointer shape, then at most one drag step (width handle,
-// height handle, frame move or pan, in that precedence).
+// height handle, frame move or pan, in that precedence). A pan changes the whole
+// view; a frame step only the frame's old and new pixels, cut to the client area.
 MoveOutcome FormMouseMove(ViewState& v, ClientSize client, ShiftState shift, std::int32_t x, std::int32_t y);
 
 // The press that follows a new picture: a left press at the client origin.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/picture.h"
+#include "program/view_state.h"
 #include "view/mouse.h"
 
 namespace kadrix {
@@ -14,8 +15,9 @@ namespace kadrix {
 class ViewEvents {
 public:
     virtual ~ViewEvents() = default;
-    // Compose the view area into canvas, which covers the widget in device pixels.
-    virtual void paintView(Picture& canvas, Pixel background) = 0;
+    // Compose the part area of the view into canvas, which covers the widget in
+    // device pixels; the rest of canvas is not shown.
+    virtual void paintView(Picture& canvas, Pixel background, const ClientRect& area) = 0;
     virtual void viewMouseDown(std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseUp() = 0;
@@ -30,6 +32,17 @@ int DevicePixels(int logical, qreal ratio);
 // them back exactly.
 std::int32_t DevicePosition(qreal logical, qreal ratio);
 
+// Qt finds the device pixels of a paint in a logical rectangle by rounding each
+// edge, which at a ratio like 1.25 can land a pixel off the exact cover. Both
+// conversions take a pixel more on each side, so that the device pixels composed
+// hold every one that a paint reaches, and a repaint reaches all that changed.
+
+// The device pixels that the logical rectangle covers at ratio, and a margin.
+ClientRect DeviceArea(const QRect& logical, qreal ratio);
+
+// The logical rectangle that covers the device pixels of area at ratio, and a margin.
+QRect LogicalArea(const ClientRect& area, qreal ratio);
+
 // The client area above the status bar: the picture and the frame, painted from
 // core's composition; the client origin is its top-left corner. It works in
 // device pixels, so that on a scaled desktop a picture pixel at 100 per cent and
@@ -41,6 +54,8 @@ public:
 
     // The widget's size in device pixels.
     QSize deviceSize() const;
+    // Paints the device pixels of area, at least, before returning.
+    void repaintArea(const ClientRect& area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

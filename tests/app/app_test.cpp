@@ -152,6 +152,23 @@ TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
     EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
 }
 
+TEST(MouseOnTheWindow, AFrameDragRepaintsTheFramesPlacesAPanTheWholeView) {
+    Started s;
+    s.app.state().view.ScaledWidth = 2000;  // a picture wider than the view, to pan
+    s.app.FormResize();
+    const int whole = s.shell.repaints;
+    s.app.FormMouseDown(100, 100);
+    s.app.FormMouseMove(ShiftState{.left = true}, 130, 120);  // the 240 x 320 frame to (30, 20)
+    EXPECT_EQ(s.shell.repaints, whole);
+    // Its place before, [0, 245) x [0, 325), and after, [30, 275) x [20, 345).
+    EXPECT_EQ(s.shell.areaRepaints, (std::vector<ClientRect>{{0, 0, 275, 345}}));
+    s.app.FormMouseUp();
+    s.app.FormMouseDown(500, 100);
+    s.app.FormMouseMove(ShiftState{.left = true}, 450, 100);
+    EXPECT_EQ(s.shell.repaints, whole + 1);
+    EXPECT_EQ(s.shell.areaRepaints.size(), 1u);
+}
+
 TEST(Keys, ArrowsStepThroughTheFolderAndOtherKeysDoNothing) {
     ScratchFolder folder("keys");
     for (const char* name : {"a.png", "b.png", "c.png"})
@@ -250,7 +267,7 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                 drag(near(std::int64_t(v.FrameLeft) + v.FrameWidth / 2), near(std::int64_t(v.FrameTop) + v.FrameHeight));
                 drag(near(std::int64_t(v.FrameLeft) - 10), near(std::int64_t(v.FrameTop) - 10));  // the picture
                 Picture canvas(615, 426);
-                s.app.FormPaint(canvas, MakePixel(0, 0, 0));
+                s.app.FormPaint(canvas, MakePixel(0, 0, 0), {0, 0, canvas.width(), canvas.height()});
             };
             const std::vector<std::function<void()>> steps = {
                 dragEverything,

@@ -27,7 +27,8 @@ public:
     std::map<int, std::string> status;
     std::map<int, int> panelWidth;
     CursorShape cursor = CursorShape::Arrow;
-    int repaints = 0;
+    int repaints = 0;                      // of the whole client area
+    std::vector<ClientRect> areaRepaints;  // of a part, in order
     int invalidations = 0;
     std::vector<Box> boxes;
     std::deque<BoxAnswer> answers;  // empty: every box answers OK
@@ -64,6 +65,7 @@ public:
     void setStatusPanelWidth(int panel, int width) override { panelWidth[panel] = width; }
     void setCursor(CursorShape shape) override { cursor = shape; }
     void repaintNow() override { ++repaints; }
+    void repaintAreaNow(const ClientRect& area) override { areaRepaints.push_back(area); }
     void invalidate() override { ++invalidations; }
     BoxAnswer messageBox(const std::string& text, const std::string& boxCaption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;

@@ -1,6 +1,8 @@
 #include "view/mouse.h"
 #include "view/placement.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "base/rounding.h"
@@ -193,6 +195,55 @@ TEST(MouseMove, PanningMovesThePictureWithinItsBoundsOnAxesThatDoNotFit) {
     ViewState fits = Drag(Frame(600, 400), {600, 450}, {{500, 300}});
     EXPECT_EQ(fits.ImageLeft, 0);
     EXPECT_EQ(FormMouseMove(fits, kClient, kLeft, 400, 300).repaints, 0);
+}
+
+TEST(MouseMove, AFrameStepRepaintsWhereTheFrameWasAndIsAPanTheWholeView) {
+    // Frame() covers [100, 345) x [50, 375): its outline 100..340 x 50..370, the
+    // width handle 336..344 x 206..214 and the height handle 216..224 x 366..374.
+    ViewState tiny = Frame();
+    tiny.FrameLeft = tiny.FrameTop = 0;
+    tiny.FrameWidth = 3;
+    tiny.FrameHeight = 4;
+    ViewState origin = Frame();
+    origin.FrameLeft = origin.FrameTop = 0;
+    struct Case {
+        ViewState start;
+        Step press, to;
+        int repaints;
+        std::optional<ClientRect> changed;
+        const char* why;
+    } cases[] = {
+        {Frame(), {200, 200}, {210, 205}, 1, ClientRect{100, 50, 355, 380},
+         "moved by (10, 5): the new place is [110, 355) x [55, 380)"},
+        {Frame(), {200, 200}, {150, 180}, 1, ClientRect{50, 30, 345, 375}, "moved by (-50, -20)"},
+        {Frame(), {200, 200}, {600, 200}, 1, ClientRect{100, 50, 700, 375},
+         "moved to a left edge of 500: its width handle would end at 745, cut at the client's 700"},
+        {origin, {200, 200}, {150, 150}, 1, ClientRect{0, 0, 245, 325},
+         "held at the near edges: only where it stays, [0, 245) x [0, 325)"},
+        {Frame(), {338, 210}, {400, 210}, 1, ClientRect{100, 50, 405, 455},
+         "width handle to 400: 300 x 400, handles around (400, 250) and (250, 450)"},
+        {Frame(), {220, 368}, {220, 250}, 1, ClientRect{100, 50, 345, 375},
+         "height handle to 250: 150 x 200 lies inside the old place"},
+        {Frame(), {338, 210}, {600, 210}, 1, ClientRect{100, 50, 605, 500},
+         "width handle to 600: 500 x 667 reaches below the client area, cut at its 500"},
+        {tiny, {1, 1}, {8, 1}, 1, ClientRect{0, 0, 13, 16},
+         "3 x 4 at the origin sized to 8 x 11: the handles' reach above and left of the client is cut at 0"},
+        {Frame(600, 1500), {338, 210}, {650, 210}, 0, std::nullopt, "a size past the picture is refused: no repaint"},
+        {Frame(1000, 400), {600, 450}, {500, 300}, 1, std::nullopt, "a pan moves the picture: the whole view"},
+        {Frame(1000, 1000), {600, 450}, {500, 300}, 2, std::nullopt, "a pan on both axes: the whole view twice"},
+    };
+    for (const auto& c : cases) {
+        ViewState v = c.start;
+        FormMouseDown(v, c.press.x, c.press.y);
+        const MoveOutcome out = FormMouseMove(v, kClient, kLeft, c.to.x, c.to.y);
+        EXPECT_EQ(out.repaints, c.repaints) << c.why;
+        ASSERT_EQ(out.changed.has_value(), c.changed.has_value()) << c.why;
+        if (c.changed) {
+            const ClientRect& r = *out.changed;
+            EXPECT_EQ(r, *c.changed) << c.why << ": got [" << r.left << ", " << r.right << ") x [" << r.top << ", "
+                                     << r.bottom << ")";
+        }
+    }
 }
 
 TEST(SimulatePress, AnchorsThePanAtTheOriginAndLeavesTheFrameModes) {

@@ -1,0 +1,145 @@
+// Dragging the frame as the user does: mouse moves delivered to the real main
+// window, each one painted at once, over a large photo in a view of 1920 x 1080
+// device pixels, at 100 per cent and fitted ("Adjust size"). Prints the time a
+// move takes against the goal of 2 ms, and what it takes when every move
+// repaints the whole view.
+//   frame_drag_bench <photo.jpg> [moves a drag] [drags]
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalMs = 2.0;
+constexpr int kViewWidth = 1920, kViewHeight = 1080;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Mouse events as the window system hands them to the window: Qt finds the view
+// under the pointer, which holds the press's implicit grab.
+class Pointer {
+public:
+    explicit Pointer(kadrix::TForm1& form) : form_(form) {}
+    void press(QPoint inView) { send(QEvent::MouseButtonPress, inView, Qt::LeftButton, Qt::LeftButton); }
+    void move(QPoint inView) { send(QEvent::MouseMove, inView, Qt::NoButton, Qt::LeftButton); }
+    void release(QPoint inView) { send(QEvent::MouseButtonRelease, inView, Qt::LeftButton, Qt::NoButton); }
+
+private:
+    void send(QEvent::Type type, QPoint inView, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF inWindow = QPointF(form_.view()->mapTo(&form_, inView));
+        QMouseEvent event(type, inWindow, inWindow, QPointF(form_.mapToGlobal(inWindow)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(form_.windowHandle(), &event);
+    }
+    kadrix::TForm1& form_;
+};
+
+// The milliseconds a move takes, on average over one drag of the frame there and
+// back: the event, the repaint it makes and whatever else the event loop then has.
+// Nothing when the frame did not follow the pointer.
+std::optional<double> DragOnce(kadrix::TForm1& form, int moves) {
+    const kadrix::ViewState& v = form.app().state().view;
+    Pointer pointer(form);
+    const qreal ratio = form.devicePixelRatioF();  // the view's positions count device pixels
+    QPoint at(int((v.FrameLeft + 100) / ratio), int((v.FrameTop + 100) / ratio));
+    pointer.press(at);
+    const int startLeft = v.FrameLeft;
+    int farthest = startLeft;
+    const auto start = Clock::now();
+    for (int i = 0; i < moves; ++i) {
+        at += i < moves / 2 ? QPoint(3, 2) : QPoint(-3, -2);
+        pointer.move(at);
+        QApplication::processEvents();
+        farthest = std::max(farthest, v.FrameLeft);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / moves;
+    pointer.release(at);
+    QApplication::processEvents();
+    if (farthest <= startLeft || v.FrameLeft != startLeft) return std::nullopt;
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <photo.jpg> [moves a drag] [drags]\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
+    const int moves = argc > 2 ? std::max(2, std::atoi(argv[2])) : 300;
+    const int drags = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+    Q_INIT_RESOURCE(resources);
+    QApplication application(argc, argv);
+
+    kadrix::DesktopHooks hooks;
+    hooks.messageBox = [](const kadrix::BoxRequest& r) {
+        std::fprintf(stderr, "box: %s\n", r.text.c_str());
+        return kadrix::BoxAnswer::Ok;
+    };
+    kadrix::TForm1 form({}, kadrix::SettingsPlace{}, hooks);
+    form.show();
+    QApplication::processEvents();
+    // The window is sized until the view, between menu bar and status bar, has
+    // the wanted device size; the ratio is 1 unless QT_SCALE_FACTOR says otherwise.
+    for (int i = 0; i < 3; ++i) {
+        const QSize device = form.view()->deviceSize();
+        const qreal ratio = form.devicePixelRatioF();
+        form.resize(form.width() + int((kViewWidth - device.width()) / ratio),
+                    form.height() + int((kViewHeight - device.height()) / ratio));
+        QApplication::processEvents();
+    }
+    const QSize view = form.view()->deviceSize();
+    form.guarded([&] { form.app().OpenImage(path); });
+    const kadrix::Picture& photo = form.app().state().SourceBitmap;
+    if (photo.empty()) return 1;
+
+    std::printf("%s: %d x %d; view %d x %d device pixels; frame %d x %d\n", path.c_str(), photo.width(),
+                photo.height(), view.width(), view.height(), form.app().state().view.FrameWidth,
+                form.app().state().view.FrameHeight);
+    std::printf("ms a mouse move, median of %d drags of %d moves; the goal is %.0f ms\n", drags, moves, kGoalMs);
+    std::printf("  %-12s %12s %12s %14s\n", "scale", "frame part", "part / goal", "whole view");
+    // True size, then Adjust size.
+    struct Zoom { const char* name; void (kadrix::App::*apply)(); } zooms[] = {
+        {"", &kadrix::App::Image2Click},
+        {"fit ", &kadrix::App::Image1Click},
+    };
+    for (const Zoom& zoom : zooms) {
+        form.guarded([&] { (form.app().*zoom.apply)(); });
+        QApplication::processEvents();
+        double ms[2] = {};
+        for (bool whole : {false, true}) {
+            form.shell().wholeRepaints = whole;
+            DragOnce(form, moves);  // settles caches and buffers
+            std::vector<double> perMove;
+            for (int i = 0; i < drags; ++i) {
+                const std::optional<double> once = DragOnce(form, moves);
+                if (!once) {
+                    std::fprintf(stderr, "the frame did not follow the pointer\n");
+                    return 1;
+                }
+                perMove.push_back(*once);
+            }
+            ms[whole] = Median(perMove);
+        }
+        form.shell().wholeRepaints = false;
+        const std::string scale = zoom.name + std::to_string(form.app().state().view.ScalePercent) + " %";
+        std::printf("  %-12s %9.3f ms %12.2f %11.3f ms\n", scale.c_str(), ms[0], ms[0] / kGoalMs, ms[1]);
+    }
+    return 0;
+}
