@@ -1,6 +1,7 @@
 #include "view/display.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "pixels/averaging_resample.h"
@@ -15,6 +16,25 @@ std::pair<std::int64_t, std::int64_t> Shown(std::int32_t offset, std::int32_t ar
     const std::int64_t first = std::clamp<std::int64_t>(-std::int64_t(offset), 0, size);
     const std::int64_t end = std::clamp<std::int64_t>(std::int64_t(area) - offset, first, size);
     return {first, end};
+}
+
+// A rectangle of the scaled picture, edges in its pixels.
+struct Span2D {
+    std::int64_t left, top, right, bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+// The part `part` of the source scaled to width x height, written into window,
+// whose top-left pixel is (window.left, window.top) of the scaled picture.
+void ResampleInto(const Picture& source, std::int32_t width, std::int32_t height, const Span2D& part,
+                  Picture& window, const Span2D& at) {
+    if (part.empty()) return;
+    Picture piece(static_cast<int>(part.right - part.left), static_cast<int>(part.bottom - part.top));
+    AveragingResamplePart(source, 0, 0, source.width(), source.height(), width, height,
+                          static_cast<std::int32_t>(part.left), static_cast<std::int32_t>(part.top), piece);
+    for (int y = 0; y < piece.height(); ++y)
+        std::memcpy(window.row(static_cast<int>(part.top - at.top + y)) + (part.left - at.left), piece.row(y),
+                    std::size_t(piece.width()) * sizeof(Pixel));
 }
 
 }  // namespace
@@ -53,8 +73,27 @@ void UpdateDisplay(AppState& s, const ViewState& v, std::int32_t areaWidth, std:
     const std::int64_t bottom = std::min<std::int64_t>(y1 + kDisplayMargin, v.ScaledHeight);
     Picture window(static_cast<int>(right - left), static_cast<int>(bottom - top));
     window.transparentColor = source.transparentColor;
-    AveragingResamplePart(source, 0, 0, source.width(), source.height(), v.ScaledWidth, v.ScaledHeight,
-                          static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), window);
+    const Span2D at{left, top, right, bottom};
+    const Span2D old{s.DisplayLeft, s.DisplayTop, std::int64_t(s.DisplayLeft) + s.DisplayBitmap.width(),
+                     std::int64_t(s.DisplayTop) + s.DisplayBitmap.height()};
+    const Span2D kept{std::max(left, old.left), std::max(top, old.top), std::min(right, old.right),
+                      std::min(bottom, old.bottom)};
+    if (!sameScale || kept.empty()) {
+        AveragingResamplePart(source, 0, 0, source.width(), source.height(), v.ScaledWidth, v.ScaledHeight,
+                              static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), window);
+    } else {
+        // A pan: the pixels both windows hold are copied, only the rest is made,
+        // in bands above and below them and beside them.
+        const Picture& held = s.DisplayBitmap;
+        for (std::int64_t y = kept.top; y < kept.bottom; ++y)
+            std::memcpy(window.row(static_cast<int>(y - top)) + (kept.left - left),
+                        held.row(static_cast<int>(y - old.top)) + (kept.left - old.left),
+                        std::size_t(kept.right - kept.left) * sizeof(Pixel));
+        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {left, top, right, kept.top}, window, at);
+        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {left, kept.bottom, right, bottom}, window, at);
+        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {left, kept.top, kept.left, kept.bottom}, window, at);
+        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {kept.right, kept.top, right, kept.bottom}, window, at);
+    }
     s.DisplayBitmap = std::move(window);
     s.DisplayIsSource = false;
     s.DisplayScaledWidth = v.ScaledWidth;

@@ -177,6 +177,17 @@ TEST(Zoom, TheDisplayIsAWindowOfTheScaledPictureAroundTheShownPart) {
     EXPECT_EQ(z.st().Displayed().height(), 480 + kDisplayMargin);
     EXPECT_TRUE(paintsAsWhole());
 
+    // Pans in every direction, each past the margin: the part both windows share
+    // is kept, the rest made, and the pixels are still the whole resample's.
+    const struct { std::int32_t left, top; } pans[] = {{-1500, -1000}, {-300, -1200}, {-2150, -100}, {-900, -700},
+                                                        {0, 0}, {-2150, -1420}};
+    for (const auto& pan : pans) {
+        z.v().ImageLeft = pan.left;
+        z.v().ImageTop = pan.top;
+        UpdateDisplay(z.state, z.v(), 700, 480);
+        EXPECT_TRUE(paintsAsWhole()) << pan.left << ", " << pan.top;
+    }
+
     TrueSize(z.state, z.shell);  // the source itself, no copy
     EXPECT_TRUE(z.st().DisplayIsSource);
     EXPECT_TRUE(z.st().DisplayBitmap.empty());
