@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -73,5 +74,29 @@ int main(int argc, char** argv) {
     std::printf("  keypad zoom step 100 -> 95 %%, with the repaint %8.2f ms\n", Median(step));
     std::printf("  memcpy of the photo's pixels              %8.2f ms\n", Median(copy));
     std::printf("  ratio                                     %8.2f (goal 2.0)\n", Median(step) / Median(copy));
+
+    // Then a pan at 95 per cent: the picture dragged 8 pixels a move, each move
+    // painted, across more than the display's margin many times over.
+    QWidget* view = form.view();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    std::vector<double> moves;
+    QPoint at(1800, 1000);
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 0; i < 400; ++i) {
+        at -= i < 200 ? QPoint(8, 4) : QPoint(-8, -4);
+        const auto start = Clock::now();
+        mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        moves.push_back(Milliseconds(Clock::now() - start));
+    }
+    mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    double sum = 0;
+    for (double m : moves) sum += m;
+    std::vector<double> sorted = moves;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("  pan at 95 %%, a move: median %.2f ms, mean %.2f ms, 95th percentile %.2f ms, slowest %.2f ms\n",
+                Median(moves), sum / double(moves.size()), sorted[sorted.size() * 95 / 100], sorted.back());
     return 0;
 }
