@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "base/picture_limit.h"
+#include "formats/jpeg_coefficient_memory.h"
 
 namespace kadrix {
 namespace {
@@ -83,6 +84,7 @@ struct DecodeJob {
 
 void ReadHeaderStep(DecodeJob* job) {
     jpeg_create_decompress(job->cinfo);
+    UseHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
     jpeg_mem_src(job->cinfo, job->data, static_cast<unsigned long>(job->size));
     jpeg_read_header(job->cinfo, TRUE);
 }
