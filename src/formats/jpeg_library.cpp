@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/fault_in.h"
 #include "base/picture_limit.h"
 #include "formats/jpeg_coefficient_memory.h"
 
@@ -152,7 +153,13 @@ void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
     std::vector<JSAMPROW> rows(cinfo.output_height);
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = reinterpret_cast<JSAMPROW>(picture.row(int(y)));
     job.rows = rows.data();
-    session.run(DecodeStep, job);
+    {
+        // A fresh picture's pages are provided on another core while libjpeg
+        // decodes: ahead of the rows of a baseline file, during the scans of a
+        // progressive one.
+        const BackgroundFaultIn faultIn(picture.data(), picture.pixelCount() * sizeof(Pixel));
+        session.run(DecodeStep, job);
+    }
 
     if (FourComponents(cinfo)) CmykToRgb(picture, cinfo.saw_Adobe_marker);
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
