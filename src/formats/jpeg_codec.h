@@ -15,8 +15,8 @@ namespace kadrix {
 // picture (assigned, or decoded from the data on first request), or both.
 // Assigning a picture drops the data; loading drops the picture. Every load
 // sets the progressive flag, which makes later encodings progressive. No buffer
-// is kept for reuse: each load and each decode takes fresh memory, and large
-// pictures get it cheaply (see Picture).
+// is kept for reuse: each load and each decode takes fresh memory, so that an
+// opened picture is the only large buffer left behind.
 class JpegCodec {
 public:
     static constexpr int kInitialQuality = 90;

@@ -6,11 +6,11 @@ namespace kadrix {
 
 // Gives a libjpeg decompressor whole-image coefficient arrays (a progressive
 // file needs them: 72 MB for a 24-megapixel 4:2:0 photo) in huge-page-backed
-// mappings, one per component, instead of libjpeg's malloc'd 4 KiB pages, whose
-// first touch costs several times the decoding of a baseline file here. The
-// mappings arrive zeroed, which is the zeroing libjpeg asks of them, so none is
-// written twice. They are unmapped when libjpeg frees its image pool or is
-// destroyed.
+// mappings, one per component, instead of libjpeg's malloc'd rows of 4 KiB
+// pages. Every scan sweeps these arrays again; with 2 MiB pages they cost 36
+// page faults instead of some 18000, and fewer TLB misses. The mappings arrive
+// zeroed, which is the zeroing libjpeg asks of them, so none is written twice.
+// They are unmapped when libjpeg frees its image pool or is destroyed.
 //
 // Call inside a libjpeg step, right after jpeg_create_decompress: it allocates
 // from libjpeg's permanent pool, so it may end in error_exit. Uses the object's
