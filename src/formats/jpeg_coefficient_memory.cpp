@@ -7,18 +7,19 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include <cstdint>
+#include <new>
 
 #include "base/huge_pages.h"
 
 namespace kadrix {
 namespace {
 
-// One virtual coefficient array, held whole in one mapping. libjpeg sees it
-// only through the methods below: its jvirt_barray_ptr is opaque outside the
-// memory manager.
+// One virtual coefficient array, held whole in memory. libjpeg sees it only
+// through the methods below: its jvirt_barray_ptr is opaque outside the memory
+// manager.
 struct CoefficientArray {
     JBLOCKARRAY rows;  // null until realized
+    // The arrays realized together share one mapping, owned by the first of them.
     void* mapping;
     std::size_t mappedBytes;
     JDIMENSION rowCount;
@@ -36,6 +37,9 @@ struct CoefficientArray {
 struct HugePageArrays {
     jpeg_memory_mgr library;  // libjpeg's own methods, which do everything else
     CoefficientArray* arrays;
+    FaultInRegion after;          // faulted in after the arrays
+    BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
+    alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
 };
 
 HugePageArrays& StateOf(j_common_ptr cinfo) { return *static_cast<HugePageArrays*>(cinfo->client_data); }
@@ -43,6 +47,10 @@ HugePageArrays& StateOf(j_common_ptr cinfo) { return *static_cast<HugePageArrays
 CoefficientArray& ArrayOf(jvirt_barray_ptr array) { return *reinterpret_cast<CoefficientArray*>(array); }
 
 void UnmapAll(HugePageArrays& state) {
+    if (state.faultIn != nullptr) {
+        state.faultIn->~BackgroundFaultIn();  // waits for its thread
+        state.faultIn = nullptr;
+    }
     for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next) {
         UnmapHugePages(a->mapping, a->mappedBytes);
         a->mapping = nullptr;
@@ -63,22 +71,35 @@ extern "C" jvirt_barray_ptr RequestArray(j_common_ptr cinfo, int pool, boolean p
     return reinterpret_cast<jvirt_barray_ptr>(array);
 }
 
+std::size_t BytesOf(const CoefficientArray& a) {
+    return std::size_t(a.blocksPerRow) * std::size_t(a.rowCount) * sizeof(JBLOCK);
+}
+
 extern "C" void RealizeArrays(j_common_ptr cinfo) {
     HugePageArrays& state = StateOf(cinfo);
     state.library.realize_virt_arrays(cinfo);  // libjpeg's sample arrays, if any
+    // Sides are at most 65535 blocks, so neither an array's size nor their sum
+    // overflows a 64-bit size.
+    std::size_t total = 0;
+    CoefficientArray* owner = nullptr;
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next)
+        if (a->rows == nullptr) total += BytesOf(*a), owner = a;
+    if (owner == nullptr) return;
+    // Recorded before anything else may fail, so that the mapping is always unmapped.
+    owner->mapping = MapHugePages(total, owner->mappedBytes);
+    if (owner->mapping == nullptr) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 4);
+    auto* next = static_cast<JBLOCKROW>(owner->mapping);
     for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next) {
         if (a->rows != nullptr) continue;
-        const std::size_t rowBytes = std::size_t(a->blocksPerRow) * sizeof(JBLOCK);
-        if (a->rowCount != 0 && rowBytes > SIZE_MAX / a->rowCount) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 11);
-        // Recorded before anything else may fail, so that the mapping is always unmapped.
-        a->mapping = MapHugePages(rowBytes * a->rowCount, a->mappedBytes);
-        if (a->mapping == nullptr) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 4);
         auto rows = static_cast<JBLOCKARRAY>(
             cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, std::size_t(a->rowCount) * sizeof(JBLOCKROW)));
-        auto* row = static_cast<JBLOCKROW>(a->mapping);
-        for (JDIMENSION y = 0; y < a->rowCount; ++y, row += a->blocksPerRow) rows[y] = row;
+        for (JDIMENSION y = 0; y < a->rowCount; ++y, next += a->blocksPerRow) rows[y] = next;
         a->rows = rows;
     }
+    // The first scan fills the arrays from the front; the thread meets it from the end.
+    if (state.faultIn == nullptr)
+        state.faultIn = new (state.faultInSpace)
+            BackgroundFaultIn(FaultInRegion{owner->mapping, owner->mappedBytes, true}, state.after);
 }
 
 // libjpeg's access rules, without its zeroing: the rows are zero until written.
@@ -118,12 +139,20 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
         static_cast<HugePageArrays*>(cinfo->mem->alloc_small(cinfo, JPOOL_PERMANENT, sizeof(HugePageArrays)));
     state->library = *cinfo->mem;
     state->arrays = nullptr;
+    state->after = {};
+    state->faultIn = nullptr;
     cinfo->client_data = state;
     cinfo->mem->request_virt_barray = RequestArray;
     cinfo->mem->realize_virt_arrays = RealizeArrays;
     cinfo->mem->access_virt_barray = AccessArray;
     cinfo->mem->free_pool = FreePool;
     cinfo->mem->self_destruct = SelfDestruct;
+}
+
+bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region) {
+    if (cinfo->client_data == nullptr || cinfo->mem->realize_virt_arrays != RealizeArrays) return false;
+    StateOf(cinfo).after = region;
+    return true;
 }
 
 }  // namespace kadrix

@@ -81,6 +81,7 @@ struct DecodeJob {
     const std::uint8_t* data;
     std::size_t size;
     JSAMPARRAY rows;
+    bool multipleScans;  // so whole-image coefficient arrays
 };
 
 void ReadHeaderStep(DecodeJob* job) {
@@ -106,6 +107,7 @@ void SetUpStep(DecodeJob* job) {
     // per ink in the picture's own four bytes, and are converted afterwards.
     cinfo->out_color_space = FourComponents(*cinfo) ? JCS_CMYK : kPixelSpace;
     jpeg_calc_output_dimensions(cinfo);
+    job->multipleScans = jpeg_has_multiple_scans(cinfo) != FALSE;
 }
 
 void DecodeStep(DecodeJob* job) {
@@ -134,7 +136,7 @@ void CmykToRgb(Picture& picture, bool inverted) {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
     Decompression session;
-    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr};
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
     session.run(ReadHeaderStep, job);
     const jpeg_decompress_struct& cinfo = session.cinfo;
     return {int(cinfo.image_width), int(cinfo.image_height), cinfo.jpeg_color_space == JCS_GRAYSCALE,
@@ -143,7 +145,7 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
 
 void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
     Decompression session;
-    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr};
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
     const jpeg_decompress_struct& cinfo = session.cinfo;
@@ -155,9 +157,12 @@ void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
     job.rows = rows.data();
     {
         // A fresh picture's pages are provided on another core while libjpeg
-        // decodes: ahead of the rows of a baseline file, during the scans of a
-        // progressive one.
-        const BackgroundFaultIn faultIn(picture.data(), picture.pixelCount() * sizeof(Pixel));
+        // decodes: ahead of the rows of a baseline file; after the coefficient
+        // arrays, during the scans, for a file that needs them.
+        const FaultInRegion pixels{picture.data(), picture.pixelCount() * sizeof(Pixel)};
+        const bool withArrays =
+            job.multipleScans && FaultInAfterCoefficientArrays(reinterpret_cast<j_common_ptr>(&session.cinfo), pixels);
+        const BackgroundFaultIn faultIn(withArrays ? FaultInRegion{} : pixels);
         session.run(DecodeStep, job);
     }
 

@@ -15,18 +15,25 @@ void FillRows(Picture& picture, int from, int to) {
 }
 
 // Only page tables change: the half the owner wrote before the thread started
-// and the half it writes meanwhile are both there afterwards.
+// and the half it writes meanwhile are both there afterwards, whichever way the
+// thread walks and whichever of two regions the picture is.
 TEST(BackgroundFaultIn, LeavesWhatTheOwnerWrote) {
-    Picture picture(4096, 2048);  // 32 MB: large enough for a thread of its own
-    FillRows(picture, 0, 1024);
-    {
-        const BackgroundFaultIn faultIn(picture.data(), picture.pixelCount() * sizeof(Pixel));
-        FillRows(picture, 1024, 2048);
+    for (const bool backwards : {false, true}) {
+        for (const bool second : {false, true}) {
+            Picture picture(4096, 2048);  // 32 MB: large enough for a thread of its own
+            FillRows(picture, 0, 1024);
+            {
+                const FaultInRegion region{picture.data(), picture.pixelCount() * sizeof(Pixel), backwards};
+                const BackgroundFaultIn faultIn = second ? BackgroundFaultIn(FaultInRegion{}, region)
+                                                         : BackgroundFaultIn(region);
+                FillRows(picture, 1024, 2048);
+            }
+            int wrong = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) wrong += picture.at(x, y) != PatternAt(x, y);
+            EXPECT_EQ(wrong, 0) << (backwards ? "backwards" : "forwards") << (second ? ", second region" : "");
+        }
     }
-    int wrong = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) wrong += picture.at(x, y) != PatternAt(x, y);
-    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
