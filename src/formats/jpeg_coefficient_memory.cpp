@@ -19,7 +19,7 @@ namespace {
 // manager.
 struct CoefficientArray {
     JBLOCKARRAY rows;  // null until realized
-    // The arrays realized together share one mapping, owned by the first of them.
+    // The arrays realized together share one mapping, owned by one of them.
     void* mapping;
     std::size_t mappedBytes;
     JDIMENSION rowCount;
@@ -78,8 +78,8 @@ std::size_t BytesOf(const CoefficientArray& a) {
 extern "C" void RealizeArrays(j_common_ptr cinfo) {
     HugePageArrays& state = StateOf(cinfo);
     state.library.realize_virt_arrays(cinfo);  // libjpeg's sample arrays, if any
-    // Sides are at most 65535 blocks, so neither an array's size nor their sum
-    // overflows a 64-bit size.
+    // A JPEG's sides are at most 65500 pixels, so neither an array's size nor
+    // their sum overflows a 64-bit size.
     std::size_t total = 0;
     CoefficientArray* owner = nullptr;
     for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next)
