@@ -4,8 +4,6 @@
 // djpeg's time is that of its whole process, as a user would see it; its
 // output goes to /dev/null.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,22 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "djpeg.h"
 #include "formats/jpeg_codec.h"
-
-extern char** environ;
 
 namespace kadrix {
 namespace {
 
 std::map<std::string, std::string> gPhotos;  // "baseline", "progressive"
 
-// The program's JpegImage lives for the whole run, so each open reuses the
-// memory of the one before.
+// The program's JpegImage and its shown picture live for the whole run: each
+// open reads and decodes into fresh memory and frees the picture before.
 void CodecOpen(benchmark::State& state, const std::string& kind) {
     JpegCodec codec;
+    Picture shown;
     for (auto _ : state) {
         codec.loadFromFile(gPhotos[kind]);
-        benchmark::DoNotOptimize(codec.picture().data());
+        codec.handPictureTo(shown);
+        benchmark::DoNotOptimize(shown.data());
     }
 }
 
@@ -44,16 +43,9 @@ void FreshCodecOpen(benchmark::State& state, const std::string& kind) {
 }
 
 void Djpeg(benchmark::State& state, const std::string& kind) {
-    std::string photo = gPhotos[kind];
-    std::vector<std::string> args = {"djpeg", "-dct", "float", "-outfile", "/dev/null", photo};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    const std::string photo = gPhotos[kind];
     for (auto _ : state) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!bench::RunDjpeg(photo)) {
             state.SkipWithError("djpeg failed");
             break;
         }

@@ -1,50 +1,62 @@
-// Opening a large JPEG as the user sees it: from the open command to the first
-// paint of the window, next to the decoder's own time on the same file.
-//   open_to_paint_bench <photo.jpg> [runs]
+// Opening large JPEGs as the user sees it: from the open command to the first
+// paint of the window, next to the codec's own open (read and decode into fresh
+// memory) and to djpeg -dct float decoding the same file as a whole process.
+//   open_to_paint_bench [--runs=N] <photo.jpg>...
+// The three are timed in turn within each run, so that a noisy moment weighs on
+// all of them alike; medians are printed, then each one's ratio to djpeg.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
-#include "base/file_bytes.h"
-#include "formats/jpeg_library.h"
+#include "djpeg.h"
+#include "formats/jpeg_codec.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
+// Milliseconds that `work` takes.
+template <class Work>
+double Timed(Work&& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Times {
+    std::vector<double> djpeg, codecOpen, openToPaint;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <photo.jpg> [runs]\n", argv[0]);
+    int runs = 7;
+    std::vector<std::string> photos;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--runs=", 7) == 0)
+            runs = std::max(1, std::atoi(argv[i] + 7));
+        else
+            photos.push_back(argv[i]);
+    }
+    if (photos.empty()) {
+        std::fprintf(stderr, "usage: %s [--runs=N] <photo.jpg>...\n", argv[0]);
         return 2;
     }
-    const std::string path = argv[1];
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     Q_INIT_RESOURCE(resources);
-    QApplication application(argc, argv);
-
-    std::vector<double> decode, openToPaint;
-    const std::vector<std::uint8_t> bytes = kadrix::ReadFileBytes(path);
-    kadrix::Picture picture;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        kadrix::DecodeJpeg(bytes, picture);
-        decode.push_back(Milliseconds(Clock::now() - start));
-    }
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
 
     kadrix::DesktopHooks hooks;
     hooks.messageBox = [](const kadrix::BoxRequest& r) {
@@ -55,16 +67,45 @@ int main(int argc, char** argv) {
     form.resize(1200, 800);
     form.show();
     QApplication::processEvents();
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        form.guarded([&] { form.app().OpenImage(path); });
-        form.view()->repaint();
-        openToPaint.push_back(Milliseconds(Clock::now() - start));
+
+    std::vector<Times> times(photos.size());
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t p = 0; p < photos.size(); ++p) {
+            const std::string& path = photos[p];
+            Times& t = times[p];
+            t.djpeg.push_back(Timed([&] {
+                if (!kadrix::bench::RunDjpeg(path)) std::fprintf(stderr, "djpeg failed on %s\n", path.c_str());
+            }));
+            t.codecOpen.push_back(Timed([&] {
+                kadrix::JpegCodec codec;
+                kadrix::Picture picture;
+                codec.loadFromFile(path);
+                codec.handPictureTo(picture);
+            }));
+            t.openToPaint.push_back(Timed([&] {
+                form.guarded([&] { form.app().OpenImage(path); });
+                form.view()->repaint();
+            }));
+            if (form.app().state().SourceBitmap.empty()) std::fprintf(stderr, "%s did not open\n", path.c_str());
+        }
     }
-    const kadrix::Picture& shown = form.app().state().SourceBitmap;
-    std::printf("%s: %d x %d, median of %d runs\n", path.c_str(), shown.width(), shown.height(), runs);
-    std::printf("  decode alone (reused buffer)     %8.1f ms\n", Median(decode));
-    std::printf("  open command to first paint      %8.1f ms\n", Median(openToPaint));
-    std::printf("  ratio                            %8.2f\n", Median(openToPaint) / Median(decode));
+
+    std::printf("medians of %d runs, milliseconds; ratios to djpeg -dct float (whole process)\n", runs);
+    std::printf("%-28s %9s %9s %9s %9s %9s\n", "photo", "djpeg", "decode", "ratio", "to paint", "ratio");
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        const double djpeg = Median(times[p].djpeg);
+        const double decode = Median(times[p].codecOpen);
+        const double paint = Median(times[p].openToPaint);
+        const std::string name = photos[p].substr(photos[p].find_last_of('/') + 1);
+        std::printf("%-28s %9.1f %9.1f %9.3f %9.1f %9.3f\n", name.c_str(), djpeg, decode, decode / djpeg, paint,
+                    paint / djpeg);
+    }
+    std::printf("(decode: the codec's open, file read and decode into fresh memory;\n"
+                " to paint: the open command to the window's first paint)\n");
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        const std::string name = photos[p].substr(photos[p].find_last_of('/') + 1);
+        std::printf("ratio open command to first paint / djpeg -dct float, %s: %.3f\n", name.c_str(),
+                    Median(times[p].openToPaint) / Median(times[p].djpeg));
+    }
     return 0;
 }

@@ -1,19 +1,16 @@
 #include "base/picture.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "base/huge_pages.h"
+
 namespace kadrix {
 namespace {
 
-constexpr std::size_t kHugePage = 2u << 20;
 // Below this a plain allocation is cheaper than a mapping of its own.
 constexpr std::size_t kMapThreshold = 1u << 20;
-
-std::size_t MappedBytes(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
 }  // namespace
 
@@ -89,10 +86,9 @@ void Picture::allocate(std::size_t count) {
     if (count > SIZE_MAX / sizeof(Pixel)) throw std::bad_alloc();
     const std::size_t bytes = count * sizeof(Pixel);
     if (bytes >= kMapThreshold) {
-        const std::size_t mapped = MappedBytes(bytes);
-        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, mapped, MADV_HUGEPAGE);
+        std::size_t mapped = 0;
+        void* p = MapHugePages(bytes, mapped);
+        if (p == nullptr) throw std::bad_alloc();
         pixels_ = static_cast<Pixel*>(p);
         capacity_ = mapped / sizeof(Pixel);
     } else {
@@ -105,7 +101,7 @@ void Picture::release() {
     if (pixels_ != nullptr) {
         const std::size_t bytes = capacity_ * sizeof(Pixel);
         if (bytes >= kMapThreshold)
-            munmap(pixels_, bytes);
+            UnmapHugePages(pixels_, bytes);
         else
             ::operator delete(pixels_);
     }

@@ -35,7 +35,7 @@ void OpenImage(AppState& s, Shell& shell, const std::string& path) {
         switch (*format) {
             case ImageFormat::Jpeg:
                 s.JpegImage.loadFromFile(path);
-                s.JpegImage.picture();  // decoded now, under the busy pointer
+                s.JpegImage.handPictureTo(picture);  // decoded now, under the busy pointer
                 break;
             case ImageFormat::Bmp: picture = ReadBmpFile(path); break;
             case ImageFormat::Gif:
@@ -55,10 +55,7 @@ void OpenImage(AppState& s, Shell& shell, const std::string& path) {
     // previous picture in place.
     const std::string sizeText = FileSizeText(path);
 
-    if (*format == ImageFormat::Jpeg)
-        s.JpegImage.handPictureTo(s.SourceBitmap);
-    else
-        s.SourceBitmap = std::move(picture);
+    s.SourceBitmap = std::move(picture);
     s.ShowSourceUnscaled();
     PresentNewImage(s, shell, FileTitle(path, s.SourceBitmap.width(), s.SourceBitmap.height(), sizeText));
     s.OpenDialogFileName = path;

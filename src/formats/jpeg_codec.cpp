@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "base/error.h"
 #include "base/file_bytes.h"
@@ -46,9 +47,11 @@ void JpegCodec::saveToFile(const std::string& path) {
     ReplaceFile(path, data_);
 }
 
-void JpegCodec::takeLoaded() {
-    std::swap(data_, spare_);
+// Bytes are read whole before this, so a failed read leaves the object as it was.
+void JpegCodec::takeLoaded(std::vector<std::uint8_t> bytes) {
+    data_ = std::move(bytes);
     hasData_ = true;
+    picture_ = Picture();
     hasPicture_ = false;
     if (data_.empty()) return;
     header_ = ReadJpegHeader(data_);
@@ -56,22 +59,22 @@ void JpegCodec::takeLoaded() {
 }
 
 void JpegCodec::loadFromStream(std::istream& stream) {
-    spare_.clear();
+    std::vector<std::uint8_t> bytes;
     char chunk[65536];
     while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0)
-        spare_.insert(spare_.end(), chunk, chunk + stream.gcount());
-    takeLoaded();
+        bytes.insert(bytes.end(), chunk, chunk + stream.gcount());
+    takeLoaded(std::move(bytes));
 }
 
-void JpegCodec::loadFromFile(const std::string& path) {
-    ReadFileBytes(path, spare_);
-    takeLoaded();
-}
+void JpegCodec::loadFromFile(const std::string& path) { takeLoaded(ReadFileBytes(path)); }
 
 const Picture& JpegCodec::picture() {
     static const Picture kNone;
     if (!hasPicture_ && hasData_) {
-        DecodeJpeg(data_, picture_);
+        // Into a picture of its own, so that a failed decode leaves no buffer behind.
+        Picture decoded;
+        DecodeJpeg(data_, decoded);
+        picture_ = std::move(decoded);
         hasPicture_ = true;
     }
     return hasPicture_ ? picture_ : kNone;
@@ -79,9 +82,10 @@ const Picture& JpegCodec::picture() {
 
 void JpegCodec::handPictureTo(Picture& target) {
     picture();
-    std::swap(picture_, target);
-    picture_.transparentColor.reset();
+    target = std::move(picture_);
     hasPicture_ = false;
+    data_ = std::vector<std::uint8_t>();
+    hasData_ = false;
 }
 
 }  // namespace kadrix

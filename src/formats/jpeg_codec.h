@@ -14,7 +14,9 @@ namespace kadrix {
 // It holds either compressed data (loaded, or made by the last encoding) or a
 // picture (assigned, or decoded from the data on first request), or both.
 // Assigning a picture drops the data; loading drops the picture. Every load
-// sets the progressive flag, which makes later encodings progressive.
+// sets the progressive flag, which makes later encodings progressive. No buffer
+// is kept for reuse: each load and each decode takes fresh memory, so that an
+// opened picture is the only large buffer left behind.
 class JpegCodec {
 public:
     static constexpr int kInitialQuality = 90;
@@ -44,8 +46,9 @@ public:
     // request and kept. Empty when there is neither.
     const Picture& picture();
 
-    // Decodes if needed, then hands the picture over to `target` without copying,
-    // keeping target's old buffer for the next decode. The data stays.
+    // Decodes if needed, then hands the picture over to `target` without copying
+    // (target's old buffer is freed) and lets go of the data: the codec is left
+    // holding neither, with its quality, progressive flag and header.
     void handPictureTo(Picture& target);
 
     // The compressed data held; empty when there is none.
@@ -54,16 +57,11 @@ public:
     const JpegHeader& header() const { return header_; }
 
 private:
-    void takeLoaded();
+    void takeLoaded(std::vector<std::uint8_t> bytes);
     void encodeIfNeeded();
 
     std::vector<std::uint8_t> data_;
     bool hasData_ = false;
-    // Loads read into spare_ and swap, so that a failed read leaves the object as
-    // it was while both buffers keep their memory for the next file.
-    std::vector<std::uint8_t> spare_;
-    // Kept allocated while there is no picture, so that the next decode of a
-    // picture no larger reuses its memory.
     Picture picture_;
     bool hasPicture_ = false;
     int quality_ = kInitialQuality;

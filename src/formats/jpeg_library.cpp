@@ -13,7 +13,9 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/fault_in.h"
 #include "base/picture_limit.h"
+#include "formats/jpeg_coefficient_memory.h"
 
 namespace kadrix {
 namespace {
@@ -79,10 +81,12 @@ struct DecodeJob {
     const std::uint8_t* data;
     std::size_t size;
     JSAMPARRAY rows;
+    bool multipleScans;  // so whole-image coefficient arrays
 };
 
 void ReadHeaderStep(DecodeJob* job) {
     jpeg_create_decompress(job->cinfo);
+    UseHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
     jpeg_mem_src(job->cinfo, job->data, static_cast<unsigned long>(job->size));
     jpeg_read_header(job->cinfo, TRUE);
 }
@@ -103,6 +107,7 @@ void SetUpStep(DecodeJob* job) {
     // per ink in the picture's own four bytes, and are converted afterwards.
     cinfo->out_color_space = FourComponents(*cinfo) ? JCS_CMYK : kPixelSpace;
     jpeg_calc_output_dimensions(cinfo);
+    job->multipleScans = jpeg_has_multiple_scans(cinfo) != FALSE;
 }
 
 void DecodeStep(DecodeJob* job) {
@@ -131,7 +136,7 @@ void CmykToRgb(Picture& picture, bool inverted) {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
     Decompression session;
-    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr};
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
     session.run(ReadHeaderStep, job);
     const jpeg_decompress_struct& cinfo = session.cinfo;
     return {int(cinfo.image_width), int(cinfo.image_height), cinfo.jpeg_color_space == JCS_GRAYSCALE,
@@ -140,7 +145,7 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
 
 void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
     Decompression session;
-    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr};
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
     const jpeg_decompress_struct& cinfo = session.cinfo;
@@ -150,7 +155,16 @@ void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
     std::vector<JSAMPROW> rows(cinfo.output_height);
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = reinterpret_cast<JSAMPROW>(picture.row(int(y)));
     job.rows = rows.data();
-    session.run(DecodeStep, job);
+    {
+        // A fresh picture's pages are provided on another core while libjpeg
+        // decodes: ahead of the rows of a baseline file; after the coefficient
+        // arrays, during the scans, for a file that needs them.
+        const FaultInRegion pixels{picture.data(), picture.pixelCount() * sizeof(Pixel)};
+        const bool withArrays =
+            job.multipleScans && FaultInAfterCoefficientArrays(reinterpret_cast<j_common_ptr>(&session.cinfo), pixels);
+        const BackgroundFaultIn faultIn(withArrays ? FaultInRegion{} : pixels);
+        session.run(DecodeStep, job);
+    }
 
     if (FourComponents(cinfo)) CmykToRgb(picture, cinfo.saw_Adobe_marker);
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;

@@ -378,5 +378,25 @@ TEST(JpegCodec, KeepsEitherDataOrPictureAsTheLastUseLeftIt) {
     EXPECT_EQ(preview.picture().height(), 8);
 }
 
+// Handing the picture over leaves the codec holding neither the picture nor the
+// data; the flag and the header stay. A decode that fails hands nothing over.
+TEST(JpegCodec, HandsItsPictureOverAndKeepsNoBuffer) {
+    JpegCodec codec;
+    codec.loadFromFile(kData + "/peacock.progressive.jpeg");
+    Picture target(3, 3, MakePixel(1, 2, 3));
+    codec.handPictureTo(target);
+    EXPECT_TRUE(target == ReadPnm(kData + "/peacock.progressive.ppm"));
+    EXPECT_TRUE(codec.data().empty());
+    EXPECT_TRUE(codec.picture().empty());
+    EXPECT_TRUE(Saved(codec).empty());
+    EXPECT_TRUE(codec.progressive());
+    EXPECT_EQ(codec.header().width, 100);
+
+    std::istringstream junk("no JPEG");
+    EXPECT_EQ(ErrorText([&] { codec.loadFromStream(junk); }), "JPEG error #53");
+    EXPECT_EQ(ErrorText([&] { codec.handPictureTo(target); }), "JPEG error #53");
+    EXPECT_EQ(target.width(), 100);
+}
+
 }  // namespace
 }  // namespace kadrix

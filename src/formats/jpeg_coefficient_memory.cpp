@@ -1,0 +1,158 @@
+#include "formats/jpeg_coefficient_memory.h"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <new>
+
+#include "base/huge_pages.h"
+
+namespace kadrix {
+namespace {
+
+// One virtual coefficient array, held whole in memory. libjpeg sees it only
+// through the methods below: its jvirt_barray_ptr is opaque outside the memory
+// manager.
+struct CoefficientArray {
+    JBLOCKARRAY rows;  // null until realized
+    // The arrays realized together share one mapping, owned by one of them.
+    void* mapping;
+    std::size_t mappedBytes;
+    JDIMENSION rowCount;
+    JDIMENSION blocksPerRow;
+    JDIMENSION maxAccess;
+    // Rows from here on were never handed out for writing, so they still hold
+    // the mapping's zeros: the state libjpeg's own manager keeps as
+    // first_undef_row, with the same checks.
+    JDIMENSION firstUnwrittenRow;
+    bool preZero;
+    CoefficientArray* next;
+};
+
+// Lives in libjpeg's permanent pool; client_data points at it.
+struct HugePageArrays {
+    jpeg_memory_mgr library;  // libjpeg's own methods, which do everything else
+    CoefficientArray* arrays;
+    FaultInRegion after;          // faulted in after the arrays
+    BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
+    alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
+};
+
+HugePageArrays& StateOf(j_common_ptr cinfo) { return *static_cast<HugePageArrays*>(cinfo->client_data); }
+
+CoefficientArray& ArrayOf(jvirt_barray_ptr array) { return *reinterpret_cast<CoefficientArray*>(array); }
+
+void UnmapAll(HugePageArrays& state) {
+    if (state.faultIn != nullptr) {
+        state.faultIn->~BackgroundFaultIn();  // waits for its thread
+        state.faultIn = nullptr;
+    }
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next) {
+        UnmapHugePages(a->mapping, a->mappedBytes);
+        a->mapping = nullptr;
+        a->rows = nullptr;
+    }
+    state.arrays = nullptr;
+}
+
+extern "C" jvirt_barray_ptr RequestArray(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                         JDIMENSION rowCount, JDIMENSION maxAccess) {
+    // Only image-lifetime virtual arrays exist in libjpeg.
+    if (pool != JPOOL_IMAGE) ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
+    HugePageArrays& state = StateOf(cinfo);
+    auto* array =
+        static_cast<CoefficientArray*>(cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, sizeof(CoefficientArray)));
+    *array = {nullptr, nullptr, 0, rowCount, blocksPerRow, maxAccess, 0, preZero != FALSE, state.arrays};
+    state.arrays = array;
+    return reinterpret_cast<jvirt_barray_ptr>(array);
+}
+
+std::size_t BytesOf(const CoefficientArray& a) {
+    return std::size_t(a.blocksPerRow) * std::size_t(a.rowCount) * sizeof(JBLOCK);
+}
+
+extern "C" void RealizeArrays(j_common_ptr cinfo) {
+    HugePageArrays& state = StateOf(cinfo);
+    state.library.realize_virt_arrays(cinfo);  // libjpeg's sample arrays, if any
+    // A JPEG's sides are at most 65500 pixels, so neither an array's size nor
+    // their sum overflows a 64-bit size.
+    std::size_t total = 0;
+    CoefficientArray* owner = nullptr;
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next)
+        if (a->rows == nullptr) total += BytesOf(*a), owner = a;
+    if (owner == nullptr) return;
+    // Recorded before anything else may fail, so that the mapping is always unmapped.
+    owner->mapping = MapHugePages(total, owner->mappedBytes);
+    if (owner->mapping == nullptr) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 4);
+    auto* next = static_cast<JBLOCKROW>(owner->mapping);
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next) {
+        if (a->rows != nullptr) continue;
+        auto rows = static_cast<JBLOCKARRAY>(
+            cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, std::size_t(a->rowCount) * sizeof(JBLOCKROW)));
+        for (JDIMENSION y = 0; y < a->rowCount; ++y, next += a->blocksPerRow) rows[y] = next;
+        a->rows = rows;
+    }
+    // The first scan fills the arrays from the front; the thread meets it from the end.
+    if (state.faultIn == nullptr)
+        state.faultIn = new (state.faultInSpace)
+            BackgroundFaultIn(FaultInRegion{owner->mapping, owner->mappedBytes, true}, state.after);
+}
+
+// libjpeg's access rules, without its zeroing: the rows are zero until written.
+extern "C" JBLOCKARRAY AccessArray(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION startRow,
+                                   JDIMENSION rowCount, boolean writable) {
+    CoefficientArray& a = ArrayOf(handle);
+    const JDIMENSION endRow = startRow + rowCount;
+    if (endRow > a.rowCount || rowCount > a.maxAccess || a.rows == nullptr) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    if (a.firstUnwrittenRow < endRow) {
+        // A writer may not skip rows; a reader may read ahead only into zeroed rows.
+        if (a.firstUnwrittenRow < startRow && writable) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (!a.preZero && !writable) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (writable) a.firstUnwrittenRow = endRow;
+    }
+    return a.rows + startRow;
+}
+
+extern "C" void FreePool(j_common_ptr cinfo, int pool) {
+    HugePageArrays& state = StateOf(cinfo);
+    if (pool == JPOOL_IMAGE) UnmapAll(state);
+    state.library.free_pool(cinfo, pool);
+}
+
+extern "C" void SelfDestruct(j_common_ptr cinfo) {
+    HugePageArrays& state = StateOf(cinfo);
+    UnmapAll(state);
+    const auto destruct = state.library.self_destruct;
+    cinfo->client_data = nullptr;
+    destruct(cinfo);  // frees the permanent pool, and with it the state
+}
+
+}  // namespace
+
+void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
+    if (cinfo->mem->max_memory_to_use != 0) return;
+    auto* state =
+        static_cast<HugePageArrays*>(cinfo->mem->alloc_small(cinfo, JPOOL_PERMANENT, sizeof(HugePageArrays)));
+    state->library = *cinfo->mem;
+    state->arrays = nullptr;
+    state->after = {};
+    state->faultIn = nullptr;
+    cinfo->client_data = state;
+    cinfo->mem->request_virt_barray = RequestArray;
+    cinfo->mem->realize_virt_arrays = RealizeArrays;
+    cinfo->mem->access_virt_barray = AccessArray;
+    cinfo->mem->free_pool = FreePool;
+    cinfo->mem->self_destruct = SelfDestruct;
+}
+
+bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region) {
+    if (cinfo->client_data == nullptr || cinfo->mem->realize_virt_arrays != RealizeArrays) return false;
+    StateOf(cinfo).after = region;
+    return true;
+}
+
+}  // namespace kadrix

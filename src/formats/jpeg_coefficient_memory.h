@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/fault_in.h"
+
+struct jpeg_common_struct;
+
+namespace kadrix {
+
+// Gives a libjpeg decompressor whole-image coefficient arrays (a progressive
+// file needs them: 72 MB for a 24-megapixel 4:2:0 photo) in one huge-page-backed
+// mapping instead of libjpeg's malloc'd rows of 4 KiB pages. Every scan sweeps
+// these arrays again; with 2 MiB pages they cost 36 page faults instead of some
+// 18000, and fewer TLB misses. The mapping arrives zeroed, which is the zeroing
+// libjpeg asks of it, so nothing is written twice. Its pages are faulted in on
+// another core from the end while the first scan fills them from the front. It
+// is unmapped when libjpeg frees its image pool or is destroyed.
+//
+// Call inside a libjpeg step, right after jpeg_create_decompress: it allocates
+// from libjpeg's permanent pool, so it may end in error_exit. Uses the object's
+// client_data. With a memory limit in force (JPEGMEM) libjpeg's own manager
+// keeps the arrays, as it alone decides what fits under it.
+void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo);
+
+// Has `region` (the picture being decoded into) faulted in after the arrays, on
+// the same thread, which is done with it before the arrays are unmapped. False
+// when libjpeg's own manager keeps the arrays; the caller then sees to it.
+bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region);
+
+}  // namespace kadrix
