@@ -74,7 +74,9 @@ void Picture::resize(int width, int height) {
         return;
     }
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    if (count > capacity_) {
+    // Memory is kept for a picture no larger, and given back when a much
+    // smaller one would leave most of it unused.
+    if (count > capacity_ || count < capacity_ / 4) {
         release();
         allocate(count);
     }

@@ -51,7 +51,8 @@ public:
     void set(int x, int y, Pixel p) { row(y)[x] = p; }
     void fill(Pixel p);
 
-    // Reallocates only when the pixel count grows; contents are undefined afterwards.
+    // Reallocates when the pixel count grows, or shrinks below a quarter of the
+    // memory held; contents are undefined afterwards.
     void resize(int width, int height);
 
     std::optional<Pixel> transparentColor;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/path_collation.h"
@@ -32,10 +33,15 @@ struct AppState {
     bool DisplayIsSource = false;
     std::int32_t DisplayLeft = 0, DisplayTop = 0;
     std::int32_t DisplayScaledWidth = 0, DisplayScaledHeight = 0;
+    // The memory of the window before the shown one, no larger than the view and
+    // its margins: the next window is made here and swapped in, so that a failure
+    // leaves the shown one whole and a zoom step need not fault in fresh pages.
+    Picture DisplaySpare;
     // A new or turned picture is shown unscaled: the view paints the source, and
-    // the old scaled display is of no further use.
+    // the old scaled display is of no further use but as memory for the next.
     void ShowSourceUnscaled() {
         DisplayIsSource = true;
+        if (!DisplayBitmap.empty()) DisplaySpare = std::move(DisplayBitmap);
         DisplayBitmap = Picture();
         DisplayLeft = DisplayTop = 0;
     }

@@ -43,6 +43,7 @@ void UpdateDisplay(AppState& s, const ViewState& v, std::int32_t areaWidth, std:
     const Picture& source = s.SourceBitmap;
     if (source.empty()) {
         s.DisplayBitmap = Picture();
+        s.DisplaySpare = Picture();
         return;
     }
     if (v.ScaledWidth == source.width() && v.ScaledHeight == source.height()) {
@@ -60,8 +61,8 @@ void UpdateDisplay(AppState& s, const ViewState& v, std::int32_t areaWidth, std:
 
     // Nothing shown (an empty scaled picture, or one wholly off the view): no pixels.
     if (v.ScaledWidth <= 0 || v.ScaledHeight <= 0 || x0 == x1 || y0 == y1) {
+        s.ShowSourceUnscaled();  // keeps the window's memory as the spare
         s.DisplayIsSource = false;
-        s.DisplayBitmap = Picture();
         s.DisplayScaledWidth = v.ScaledWidth;
         s.DisplayScaledHeight = v.ScaledHeight;
         s.DisplayLeft = s.DisplayTop = 0;
@@ -71,7 +72,8 @@ void UpdateDisplay(AppState& s, const ViewState& v, std::int32_t areaWidth, std:
     const std::int64_t top = std::max<std::int64_t>(y0 - kDisplayMargin, 0);
     const std::int64_t right = std::min<std::int64_t>(x1 + kDisplayMargin, v.ScaledWidth);
     const std::int64_t bottom = std::min<std::int64_t>(y1 + kDisplayMargin, v.ScaledHeight);
-    Picture window(static_cast<int>(right - left), static_cast<int>(bottom - top));
+    Picture& window = s.DisplaySpare;
+    window.resize(static_cast<int>(right - left), static_cast<int>(bottom - top));
     window.transparentColor = source.transparentColor;
     const Span2D at{left, top, right, bottom};
     const Span2D old{s.DisplayLeft, s.DisplayTop, std::int64_t(s.DisplayLeft) + s.DisplayBitmap.width(),
@@ -94,7 +96,7 @@ void UpdateDisplay(AppState& s, const ViewState& v, std::int32_t areaWidth, std:
         ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {left, kept.top, kept.left, kept.bottom}, window, at);
         ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {kept.right, kept.top, right, kept.bottom}, window, at);
     }
-    s.DisplayBitmap = std::move(window);
+    std::swap(s.DisplayBitmap, s.DisplaySpare);
     s.DisplayIsSource = false;
     s.DisplayScaledWidth = v.ScaledWidth;
     s.DisplayScaledHeight = v.ScaledHeight;

@@ -27,6 +27,11 @@ TEST(Picture, LargeBuffersAreMappedAndReused) {
     EXPECT_EQ(big.data(), before);
     Picture copy = big;
     EXPECT_TRUE(copy == big);
+    big.resize(1600, 1000);  // over a quarter: still kept
+    EXPECT_EQ(big.data(), before);
+    big.resize(100, 100);  // far smaller: the memory goes back, a buffer of its size comes
+    big.fill(MakePixel(1, 1, 1));
+    EXPECT_EQ(big.at(99, 99), MakePixel(1, 1, 1));
 }
 
 TEST(Picture, ZeroSizesAreEmpty) {
