@@ -15,19 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "bench_window.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
 
 constexpr double kGoalMs = 2.0;
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Mouse events as the window system hands them to the window: Qt finds the view
 // under the pointer, which holds the press's implicit grab.
@@ -66,7 +62,7 @@ std::optional<double> DragOnce(kadrix::TForm1& form, int moves) {
         QApplication::processEvents();
         farthest = std::max(farthest, v.FrameLeft);
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / moves;
+    const double ms = bench::Milliseconds(Clock::now() - start) / moves;
     pointer.release(at);
     QApplication::processEvents();
     if (farthest <= startLeft || v.FrameLeft != startLeft) return std::nullopt;
@@ -87,12 +83,8 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     QApplication application(argc, argv);
 
-    kadrix::DesktopHooks hooks;
-    hooks.messageBox = [](const kadrix::BoxRequest& r) {
-        std::fprintf(stderr, "box: %s\n", r.text.c_str());
-        return kadrix::BoxAnswer::Ok;
-    };
-    kadrix::TForm1 form({}, kadrix::SettingsPlace{}, hooks);
+    const std::unique_ptr<kadrix::TForm1> window = bench::MainWindow();
+    kadrix::TForm1& form = *window;
     form.show();
     QApplication::processEvents();
     // The window is sized until the view, between menu bar and status bar, has

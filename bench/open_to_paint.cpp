@@ -13,25 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "bench_window.h"
 #include "djpeg.h"
 #include "formats/jpeg_codec.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
 
 // Milliseconds that `work` takes.
 template <class Work>
 double Timed(Work&& work) {
     const auto start = Clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return bench::Milliseconds(Clock::now() - start);
 }
 
 struct Times {
@@ -58,12 +54,8 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
-    kadrix::DesktopHooks hooks;
-    hooks.messageBox = [](const kadrix::BoxRequest& r) {
-        std::fprintf(stderr, "box: %s\n", r.text.c_str());
-        return kadrix::BoxAnswer::Ok;
-    };
-    kadrix::TForm1 form({}, kadrix::SettingsPlace{}, hooks);
+    const std::unique_ptr<kadrix::TForm1> window = bench::MainWindow();
+    kadrix::TForm1& form = *window;
     form.resize(1200, 800);
     form.show();
     QApplication::processEvents();

@@ -15,20 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "bench_window.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
+using bench::Clock;
+using bench::Median;
+using bench::Milliseconds;
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -41,12 +32,8 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     QApplication application(argc, argv);
 
-    kadrix::DesktopHooks hooks;
-    hooks.messageBox = [](const kadrix::BoxRequest& r) {
-        std::fprintf(stderr, "box: %s\n", r.text.c_str());
-        return kadrix::BoxAnswer::Ok;
-    };
-    kadrix::TForm1 form({}, kadrix::SettingsPlace{}, hooks);
+    const std::unique_ptr<kadrix::TForm1> window = bench::MainWindow();
+    kadrix::TForm1& form = *window;
     form.resize(1920, 1080);
     form.show();
     QApplication::processEvents();
