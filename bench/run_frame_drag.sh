@@ -5,11 +5,7 @@
 # and fitted, against the 2 ms goal and against repainting the whole view.
 #   bench/run_frame_drag.sh [moves a drag] [drags]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${KADRIX_BENCH_BUILD:-$root/build-bench}
-"$root/scripts/setup.sh" libbenchmark-dev ninja-build >&2
-photo=$("$root/bench/test_photo.sh" "$build/photo")
+. "$(dirname "$0")/prepare.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKADRIX_BENCH=ON -DKADRIX_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target frame_drag_bench >/dev/null
+build_targets frame_drag_bench
 QT_QPA_PLATFORM=offscreen "$build/bin/frame_drag_bench" "$photo" "$@" 2>/dev/null

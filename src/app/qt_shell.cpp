@@ -203,34 +203,35 @@ void QtShell::setWindowTop(int top) { form_.move(form_.x(), top); }
 // Sizes are outer sizes: the window manager's frame, once known, is taken off.
 // Until a window manager frames the window its frame is unknown and taken as
 // none; the size is then remembered and set again once the frame is known.
-void QtShell::setWindowWidth(int width) {
-    const int frame = form_.frameGeometry().width() - form_.width();
-    unframedWidth_ = frame == 0 ? width : 0;
-    form_.resize(std::max(width - frame, 1), form_.height());
-    unframedSize_ = form_.size();
-}
+void QtShell::setWindowWidth(int width) { resizeOuter(width, 0); }
+void QtShell::setWindowHeight(int height) { resizeOuter(0, height); }
 
-void QtShell::setWindowHeight(int height) {
-    const int frame = form_.frameGeometry().height() - form_.height();
-    unframedHeight_ = frame == 0 ? height : 0;
-    form_.resize(form_.width(), std::max(height - frame, 1));
+void QtShell::resizeOuter(int width, int height) {
+    const QSize frame = form_.frameGeometry().size() - form_.size();
+    QSize inner = form_.size();
+    if (width != 0) {
+        unframedWidth_ = frame.width() == 0 ? width : 0;
+        inner.setWidth(std::max(width - frame.width(), 1));
+    }
+    if (height != 0) {
+        unframedHeight_ = frame.height() == 0 ? height : 0;
+        inner.setHeight(std::max(height - frame.height(), 1));
+    }
+    form_.resize(inner);
     unframedSize_ = form_.size();
 }
 
 void QtShell::windowMayBeFramed() {
     if (unframedWidth_ == 0 && unframedHeight_ == 0) return;
+    const int width = unframedWidth_, height = unframedHeight_;
     // Resized since by something else: that size stands.
     if (form_.size() != unframedSize_) {
         unframedWidth_ = unframedHeight_ = 0;
         return;
     }
-    const QRect outer = form_.frameGeometry();
-    const int frameWidth = outer.width() - form_.width(), frameHeight = outer.height() - form_.height();
-    if (frameWidth == 0 && frameHeight == 0) return;
-    const int width = unframedWidth_ != 0 ? std::max(unframedWidth_ - frameWidth, 1) : form_.width();
-    const int height = unframedHeight_ != 0 ? std::max(unframedHeight_ - frameHeight, 1) : form_.height();
+    if (form_.frameGeometry().size() == form_.size()) return;  // not framed yet
+    resizeOuter(width, height);
     unframedWidth_ = unframedHeight_ = 0;
-    form_.resize(width, height);
 }
 
 std::optional<std::string> QtShell::runOpenDialog(const FileDialogRequest& request) {

@@ -83,6 +83,9 @@ public:
     void windowMayBeFramed();
 
 private:
+    // Sets the outer width and height, where not 0.
+    void resizeOuter(int width, int height);
+
     TForm1& form_;
     // The outer size last asked for while the frame was unknown (0: none), kept
     // only while the window still has the size it was given for it.

@@ -12,28 +12,22 @@ namespace {
 
 // The span [first, end) of a picture axis of `size` pixels that a view of
 // `area` pixels shows with the picture's origin at `offset`.
-std::pair<std::int64_t, std::int64_t> Shown(std::int32_t offset, std::int32_t area, std::int32_t size) {
+std::pair<std::int32_t, std::int32_t> Shown(std::int32_t offset, std::int32_t area, std::int32_t size) {
     const std::int64_t first = std::clamp<std::int64_t>(-std::int64_t(offset), 0, size);
     const std::int64_t end = std::clamp<std::int64_t>(std::int64_t(area) - offset, first, size);
-    return {first, end};
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(end)};
 }
 
-// A rectangle of the scaled picture, edges in its pixels.
-struct Span2D {
-    std::int64_t left, top, right, bottom;
-    bool empty() const { return left >= right || top >= bottom; }
-};
-
 // The part `part` of the source scaled to width x height, written into window,
-// whose top-left pixel is (window.left, window.top) of the scaled picture.
-void ResampleInto(const Picture& source, std::int32_t width, std::int32_t height, const Span2D& part,
-                  Picture& window, const Span2D& at) {
+// whose top-left pixel is (at.left, at.top) of the scaled picture. Rectangles
+// here are in pixels of the scaled picture.
+void ResampleInto(const Picture& source, std::int32_t width, std::int32_t height, const ClientRect& part,
+                  Picture& window, const ClientRect& at) {
     if (part.empty()) return;
-    Picture piece(static_cast<int>(part.right - part.left), static_cast<int>(part.bottom - part.top));
-    AveragingResamplePart(source, 0, 0, source.width(), source.height(), width, height,
-                          static_cast<std::int32_t>(part.left), static_cast<std::int32_t>(part.top), piece);
+    Picture piece(part.right - part.left, part.bottom - part.top);
+    AveragingResamplePart(source, 0, 0, source.width(), source.height(), width, height, part.left, part.top, piece);
     for (int y = 0; y < piece.height(); ++y)
-        std::memcpy(window.row(static_cast<int>(part.top - at.top + y)) + (part.left - at.left), piece.row(y),
+        std::memcpy(window.row(part.top - at.top + y) + (part.left - at.left), piece.row(y),
                     std::size_t(piece.width()) * sizeof(Pixel));
 }
 
@@ -52,56 +46,53 @@ void UpdateDisplay(AppState& s, const ViewState& v, std::int32_t areaWidth, std:
     }
     const auto [x0, x1] = Shown(v.ImageLeft, areaWidth, v.ScaledWidth);
     const auto [y0, y1] = Shown(v.ImageTop, areaHeight, v.ScaledHeight);
+    const ClientRect shown{x0, y0, x1, y1};
+    const ClientRect held{s.DisplayLeft, s.DisplayTop, s.DisplayLeft + s.DisplayBitmap.width(),
+                          s.DisplayTop + s.DisplayBitmap.height()};
     const bool sameScale = !s.DisplayIsSource && s.DisplayScaledWidth == v.ScaledWidth &&
                            s.DisplayScaledHeight == v.ScaledHeight && !s.DisplayBitmap.empty();
-    if (sameScale && x0 >= s.DisplayLeft && y0 >= s.DisplayTop &&
-        x1 <= std::int64_t(s.DisplayLeft) + s.DisplayBitmap.width() &&
-        y1 <= std::int64_t(s.DisplayTop) + s.DisplayBitmap.height())
-        return;
+    if (sameScale && Intersection(shown, held) == shown) return;
 
-    // Nothing shown (an empty scaled picture, or one wholly off the view): no pixels.
-    if (v.ScaledWidth <= 0 || v.ScaledHeight <= 0 || x0 == x1 || y0 == y1) {
-        s.ShowSourceUnscaled();  // keeps the window's memory as the spare
+    // The window's place and scale; for nothing shown (an empty scaled picture, or
+    // one wholly off the view) no pixels, its memory kept as the spare.
+    const auto take = [&s, &v](std::int32_t left, std::int32_t top) {
         s.DisplayIsSource = false;
         s.DisplayScaledWidth = v.ScaledWidth;
         s.DisplayScaledHeight = v.ScaledHeight;
-        s.DisplayLeft = s.DisplayTop = 0;
+        s.DisplayLeft = left;
+        s.DisplayTop = top;
+    };
+    if (shown.empty()) {
+        if (!s.DisplayBitmap.empty()) s.DisplaySpare = std::move(s.DisplayBitmap);
+        s.DisplayBitmap = Picture();
+        take(0, 0);
         return;
     }
-    const std::int64_t left = std::max<std::int64_t>(x0 - kDisplayMargin, 0);
-    const std::int64_t top = std::max<std::int64_t>(y0 - kDisplayMargin, 0);
-    const std::int64_t right = std::min<std::int64_t>(x1 + kDisplayMargin, v.ScaledWidth);
-    const std::int64_t bottom = std::min<std::int64_t>(y1 + kDisplayMargin, v.ScaledHeight);
+    const ClientRect at{std::max(x0 - kDisplayMargin, 0), std::max(y0 - kDisplayMargin, 0),
+                        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(x1) + kDisplayMargin, v.ScaledWidth)),
+                        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(y1) + kDisplayMargin, v.ScaledHeight))};
     Picture& window = s.DisplaySpare;
-    window.resize(static_cast<int>(right - left), static_cast<int>(bottom - top));
+    window.resize(at.right - at.left, at.bottom - at.top);
     window.transparentColor = source.transparentColor;
-    const Span2D at{left, top, right, bottom};
-    const Span2D old{s.DisplayLeft, s.DisplayTop, std::int64_t(s.DisplayLeft) + s.DisplayBitmap.width(),
-                     std::int64_t(s.DisplayTop) + s.DisplayBitmap.height()};
-    const Span2D kept{std::max(left, old.left), std::max(top, old.top), std::min(right, old.right),
-                      std::min(bottom, old.bottom)};
-    if (!sameScale || kept.empty()) {
-        AveragingResamplePart(source, 0, 0, source.width(), source.height(), v.ScaledWidth, v.ScaledHeight,
-                              static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), window);
+    const ClientRect kept = sameScale ? Intersection(at, held) : ClientRect{};
+    if (kept.empty()) {
+        AveragingResamplePart(source, 0, 0, source.width(), source.height(), v.ScaledWidth, v.ScaledHeight, at.left,
+                              at.top, window);
     } else {
         // A pan: the pixels both windows hold are copied, only the rest is made,
         // in bands above and below them and beside them.
-        const Picture& held = s.DisplayBitmap;
-        for (std::int64_t y = kept.top; y < kept.bottom; ++y)
-            std::memcpy(window.row(static_cast<int>(y - top)) + (kept.left - left),
-                        held.row(static_cast<int>(y - old.top)) + (kept.left - old.left),
+        for (std::int32_t y = kept.top; y < kept.bottom; ++y)
+            std::memcpy(window.row(y - at.top) + (kept.left - at.left),
+                        s.DisplayBitmap.row(y - held.top) + (kept.left - held.left),
                         std::size_t(kept.right - kept.left) * sizeof(Pixel));
-        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {left, top, right, kept.top}, window, at);
-        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {left, kept.bottom, right, bottom}, window, at);
-        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {left, kept.top, kept.left, kept.bottom}, window, at);
-        ResampleInto(source, v.ScaledWidth, v.ScaledHeight, {kept.right, kept.top, right, kept.bottom}, window, at);
+        const std::int32_t w = v.ScaledWidth, h = v.ScaledHeight;
+        ResampleInto(source, w, h, {at.left, at.top, at.right, kept.top}, window, at);
+        ResampleInto(source, w, h, {at.left, kept.bottom, at.right, at.bottom}, window, at);
+        ResampleInto(source, w, h, {at.left, kept.top, kept.left, kept.bottom}, window, at);
+        ResampleInto(source, w, h, {kept.right, kept.top, at.right, kept.bottom}, window, at);
     }
     std::swap(s.DisplayBitmap, s.DisplaySpare);
-    s.DisplayIsSource = false;
-    s.DisplayScaledWidth = v.ScaledWidth;
-    s.DisplayScaledHeight = v.ScaledHeight;
-    s.DisplayLeft = static_cast<std::int32_t>(left);
-    s.DisplayTop = static_cast<std::int32_t>(top);
+    take(at.left, at.top);
 }
 
 }  // namespace kadrix
