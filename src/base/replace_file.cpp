@@ -1,15 +1,18 @@
 #include "base/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/error.h"
@@ -37,12 +40,6 @@ std::string ResolveLinks(const std::string& path) {
         current = next.starts_with('/') ? next : FolderPart(current) + next;
     }
     return current;
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 // Makes the open file hold exactly bytes: written from its start, every byte
@@ -97,11 +94,41 @@ bool CopyAttributes(const std::string& from, int to) {
     return true;
 }
 
+// Six letters or digits for a temporary name: random where the kernel has random
+// bytes to give at once, else taken from the clock. Creating with O_EXCL keeps
+// even a guessed name safe.
+std::string NameLetters(int attempt) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::uint64_t kCount = sizeof kLetters - 1;
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        bits = std::uint64_t(now.tv_nsec) ^ (std::uint64_t(now.tv_sec) << 30) ^ (std::uint64_t(getpid()) << 40) ^
+               (std::uint64_t(attempt) << 20);
+    }
+    std::string letters;
+    for (int i = 0; i < 6; ++i, bits /= kCount) letters += kLetters[bits % kCount];
+    return letters;
+}
+
+// Makes a file of a new name in folder ("" or ending in "/"), of the given mode
+// less the umask, and opens it: ".kdx" and six letters or digits, another name
+// tried while one is taken. The descriptor, or -1 with errno set.
+int MakeUniqueFile(const std::string& folder, mode_t mode, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + ".kdx" + NameLetters(attempt);
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno is EEXIST
+}
+
 // Removes the temporary file unless it was renamed into place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::string pattern)
-        : name_(std::move(pattern)), file_(mkstemp(name_.data())), made_(file_.get() >= 0) {}
+    TemporaryFile(const std::string& folder, mode_t mode)
+        : file_(MakeUniqueFile(folder, mode, name_)), made_(file_.get() >= 0) {}
     ~TemporaryFile() {
         if (made_ && !kept_) unlink(name_.c_str());
     }
@@ -126,16 +153,21 @@ private:
 // that stands in the way gives its errno with nothing changed, so that the
 // caller may write in place instead. The temporary name is short, so that a
 // target of the longest name the folder allows still fits beside it.
+//
+// A new file is made with mode 0666, so that the kernel takes off the umask and
+// its mode is already the one it keeps: asking for the umask would mean setting
+// it, which races with other threads making files. A replacement is made for the
+// owner only, so that nobody else can open it before it has the old file's mode.
 int ReplaceByRename(const std::string& target, const std::string& shown, std::span<const std::uint8_t> bytes,
                     const struct stat* old) {
-    TemporaryFile temp(FolderPart(target) + ".kdxXXXXXX");
+    TemporaryFile temp(FolderPart(target), old != nullptr ? 0600 : 0666);
     if (temp.fd() < 0) return errno;
-    if (const int error = WriteWhole(temp.fd(), bytes); error != 0) throw CannotWriteFile(shown, error);
     struct stat made {};
     if (fstat(temp.fd(), &made) != 0) return errno;
+    if (const int error = WriteWhole(temp.fd(), bytes); error != 0) throw CannotWriteFile(shown, error);
     // The group first: a change of group clears the set-ID bits, which the mode then sets.
     if (old != nullptr && made.st_gid != old->st_gid && fchown(temp.fd(), uid_t(-1), old->st_gid) != 0) return errno;
-    if (fchmod(temp.fd(), old != nullptr ? old->st_mode & 07777 : NewFileMode()) != 0) return errno;
+    if (fchmod(temp.fd(), (old != nullptr ? old->st_mode : made.st_mode) & 07777) != 0) return errno;
     if (old != nullptr && !CopyAttributes(target, temp.fd())) return EPERM;
     if (fsync(temp.fd()) != 0) throw CannotWriteFile(shown, errno);
     if (temp.closeFile() != 0) throw CannotWriteFile(shown, errno);

@@ -109,6 +109,36 @@ TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
     EXPECT_EQ(f.entries(), 1u);  // no temporary file left behind
 }
 
+// Sets the umask for as long as it lives, then puts the old one back.
+class UmaskFor {
+public:
+    explicit UmaskFor(mode_t mask) : old_(umask(mask)) {}
+    ~UmaskFor() { umask(old_); }
+    UmaskFor(const UmaskFor&) = delete;
+    UmaskFor& operator=(const UmaskFor&) = delete;
+
+private:
+    mode_t old_;
+};
+
+TEST(ReplaceFile, ANewFileTakesTheModeTheUmaskLeaves) {
+    Folder f;
+    {
+        UmaskFor mask(027);
+        ReplaceFile(f.path("group.jpg"), Bytes("for the group"));
+    }
+    {
+        // Not even the owner may write the file it makes, which is written all the same.
+        UmaskFor mask(0277);
+        ReplaceFile(f.path("read-only.jpg"), Bytes("read only"));
+    }
+    EXPECT_EQ(StatusOf(f.path("group.jpg")).st_mode & 07777, 0640u);
+    EXPECT_EQ(StatusOf(f.path("read-only.jpg")).st_mode & 07777, 0400u);
+    EXPECT_EQ(Contents(f.path("group.jpg")), "for the group");
+    EXPECT_EQ(Contents(f.path("read-only.jpg")), "read only");
+    EXPECT_EQ(f.entries(), 2u);  // no temporary file left behind
+}
+
 TEST(ReplaceFile, ALinkIsFollowedAndItsTargetReplaced) {
     Folder f;
     ReplaceFile(f.path("real.jpg"), Bytes("old"));
