@@ -207,7 +207,8 @@ KADRIX_FAST_PIXEL_CODE void ResampleBandFast(const Picture& source, const Axis<R
 }
 
 template <typename Real>
-void ResampleSeparable(const Picture& source, const AxisGeometry& gx, const AxisGeometry& gy, Picture& destination) {
+void ResampleSeparable(const Picture& source, const AxisGeometry& gx, const AxisGeometry& gy, Picture& destination,
+                       PixelCode code) {
     const Axis<Real> ax = MakeAxis<Real>(gx);
     const Axis<Real> ay = MakeAxis<Real>(gy);
     const std::int32_t rows = ay.endCell - ay.firstCell;
@@ -216,7 +217,7 @@ void ResampleSeparable(const Picture& source, const AxisGeometry& gx, const Axis
     const std::size_t bytesRead = lanes * std::size_t(ay.endPixel - ay.firstPixel);
     const std::size_t bytesWritten = sizeof(Pixel) * ax.first.size() * std::size_t(rows);
     const int bands = BandCount(rows, bytesRead + bytesWritten);
-    const bool fast = FastPixelCode();
+    const bool fast = UseFastPixelCode(code);
     std::vector<std::vector<Real>> columns(std::size_t(bands), std::vector<Real>(lanes, Real(0)));
     ForEachBand(rows, bands, [&](int band, std::int32_t begin, std::int32_t end) {
         std::vector<Real>& bandColumns = columns[std::size_t(band)];
@@ -235,13 +236,13 @@ constexpr std::int32_t kFloatTaps = 8192;
 }  // namespace
 
 void AveragingResample(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                       Picture& destination) {
-    AveragingResamplePart(source, x, y, w, h, destination.width(), destination.height(), 0, 0, destination);
+                       Picture& destination, PixelCode code) {
+    AveragingResamplePart(source, x, y, w, h, destination.width(), destination.height(), 0, 0, destination, code);
 }
 
 void AveragingResamplePart(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                            std::int32_t width, std::int32_t height, std::int32_t left, std::int32_t top,
-                           Picture& destination) {
+                           Picture& destination, PixelCode code) {
     if (w <= 0 || h <= 0 || source.empty() || destination.empty() || width <= 0 || height <= 0) return;
     if (left < 0 || top < 0 || std::int64_t(left) + destination.width() > width ||
         std::int64_t(top) + destination.height() > height)
@@ -252,11 +253,11 @@ void AveragingResamplePart(const Picture& source, std::int32_t x, std::int32_t y
     if (gx.wholeFactor != 0 && gy.wholeFactor != 0 &&
         std::int64_t(gx.wholeFactor) * gy.wholeFactor <= kMostBlockPixels)
         BlockMeans(source, x + left * gx.wholeFactor, y + top * gy.wholeFactor, gx.wholeFactor, gy.wholeFactor,
-                   destination);
+                   destination, code);
     else if (gx.maxTaps + gy.maxTaps <= kFloatTaps)
-        ResampleSeparable<float>(source, gx, gy, destination);
+        ResampleSeparable<float>(source, gx, gy, destination, code);
     else
-        ResampleSeparable<double>(source, gx, gy, destination);
+        ResampleSeparable<double>(source, gx, gy, destination, code);
 }
 
 }  // namespace kadrix

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/picture.h"
+#include "pixels/cpu_features.h"
 
 namespace kadrix {
 
@@ -17,14 +18,16 @@ namespace kadrix {
 // the destination pixel as it was (callers pre-fill it); a cell partly outside takes
 // the mean of its part inside, so the picture's edge never blends with anything.
 // w or h <= 0, or an empty source: destination unchanged.
+//
+// code chooses between the fast and the plain code; both give the same pixels.
 void AveragingResample(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                       Picture& destination);
+                       Picture& destination, PixelCode code = PixelCode::Best);
 
 // One window of that resample at width x height: destination (sized by the caller)
 // receives the pixels from (left, top) of the whole result, exactly those the whole
 // resample gives there. A window reaching beyond the result: destination unchanged.
 void AveragingResamplePart(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                            std::int32_t width, std::int32_t height, std::int32_t left, std::int32_t top,
-                           Picture& destination);
+                           Picture& destination, PixelCode code = PixelCode::Best);
 
 }  // namespace kadrix

@@ -98,12 +98,12 @@ KADRIX_FAST_PIXEL_CODE void MeanRowsFast(const Blocks& b, std::uint16_t* sums, s
 }  // namespace
 
 void BlockMeans(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t fx, std::int32_t fy,
-                Picture& destination) {
+                Picture& destination, PixelCode code) {
     const std::int32_t rows = destination.height();
     const std::size_t lanes = 4 * std::size_t(destination.width()) * std::size_t(fx);
     const int bands = BandCount(rows, lanes * std::size_t(rows) * std::size_t(fy));
     const Blocks blocks{source, x, y, fx, fy, destination};
-    const bool fast = FastPixelCode();
+    const bool fast = UseFastPixelCode(code);
     std::vector<std::vector<std::uint16_t>> sums(std::size_t(bands), std::vector<std::uint16_t>(lanes, 0));
     ForEachBand(rows, bands, [&](int band, std::int32_t begin, std::int32_t end) {
         std::uint16_t* s = sums[std::size_t(band)].data();

@@ -1,11 +1,7 @@
 #include "pixels/cpu_features.h"
 
-#include <atomic>
-
 namespace kadrix {
 namespace {
-
-std::atomic<bool> gPlainForced{false};
 
 bool SupportsFastCode() {
 #if defined(__clang__)
@@ -22,9 +18,7 @@ bool SupportsFastCode() {
 
 bool FastPixelCode() {
     static const bool supported = SupportsFastCode();
-    return supported && !gPlainForced.load(std::memory_order_relaxed);
+    return supported;
 }
-
-void ForcePlainPixelCode(bool plain) { gPlainForced.store(plain, std::memory_order_relaxed); }
 
 }  // namespace kadrix

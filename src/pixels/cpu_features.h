@@ -9,11 +9,14 @@ namespace kadrix {
 #define KADRIX_FAST_PIXEL_CODE [[gnu::target("arch=x86-64-v3"), gnu::flatten]]
 
 // Whether the functions marked KADRIX_FAST_PIXEL_CODE may run: the processor is asked
-// once; false while the plain code is forced.
+// once.
 bool FastPixelCode();
 
-// Forces every pixel engine onto its plain code (true) or lets the processor decide
-// again (false), so that a test can hold the two paths against each other.
-void ForcePlainPixelCode(bool plain);
+// The code a pixel engine runs: the best the processor has, or the plain code on any
+// processor, so that a test can hold the two paths against each other.
+enum class PixelCode { Best, Plain };
+
+// Whether an engine asked for code takes its fast path.
+inline bool UseFastPixelCode(PixelCode code) { return code == PixelCode::Best && FastPixelCode(); }
 
 }  // namespace kadrix

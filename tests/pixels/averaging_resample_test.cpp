@@ -29,9 +29,9 @@ Picture Row(std::initializer_list<Pixel> pixels) {
 }
 
 Picture Resampled(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                  std::int32_t width, std::int32_t height) {
+                  std::int32_t width, std::int32_t height, PixelCode code = PixelCode::Best) {
     Picture destination(width, height, kFill);
-    AveragingResample(source, x, y, w, h, destination);
+    AveragingResample(source, x, y, w, h, destination, code);
     return destination;
 }
 
@@ -69,8 +69,8 @@ struct ScaleCase {
     const char* why;
 };
 
-Picture Resampled(const Picture& source, const ScaleCase& c) {
-    return Resampled(source, c.x, c.y, c.w, c.h, c.width, c.height);
+Picture Resampled(const Picture& source, const ScaleCase& c, PixelCode code = PixelCode::Best) {
+    return Resampled(source, c.x, c.y, c.w, c.h, c.width, c.height, code);
 }
 
 ::testing::AssertionResult MatchesReference(const Picture& source, const ScaleCase& c, const Picture& result) {
@@ -313,11 +313,9 @@ TEST(AveragingResample, PlainCodeGivesTheSamePixelsAsTheFastCode) {
         {40, 30, 3, 2, 30, 25, 97, 71, "enlarging a part"},
     };
     const auto resampled = [](bool plain, const Picture& source, const ScaleCase& c) {
-        ForcePlainPixelCode(plain);
-        EXPECT_FALSE(plain && FastPixelCode());
-        Picture result = Resampled(source, c);
-        ForcePlainPixelCode(false);
-        return result;
+        const PixelCode code = plain ? PixelCode::Plain : PixelCode::Best;
+        EXPECT_FALSE(plain && UseFastPixelCode(code));
+        return Resampled(source, c, code);
     };
     std::uint32_t seed = 40;
     for (const auto& c : cases) {
