@@ -24,13 +24,13 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-inline std::unique_ptr<kadrix::TForm1> MainWindow() {
+inline std::unique_ptr<kadrix::MainWindow> MainWindow() {
     kadrix::DesktopHooks hooks;
     hooks.messageBox = [](const kadrix::BoxRequest& r) {
         std::fprintf(stderr, "box: %s\n", r.text.c_str());
         return kadrix::BoxAnswer::Ok;
     };
-    return std::make_unique<kadrix::TForm1>(std::vector<std::string>{}, kadrix::SettingsPlace{}, std::move(hooks));
+    return std::make_unique<kadrix::MainWindow>(std::vector<std::string>{}, kadrix::SettingsPlace{}, std::move(hooks));
 }
 
 }  // namespace bench

@@ -29,7 +29,7 @@ constexpr int kViewWidth = 1920, kViewHeight = 1080;
 // under the pointer, which holds the press's implicit grab.
 class Pointer {
 public:
-    explicit Pointer(kadrix::TForm1& form) : form_(form) {}
+    explicit Pointer(kadrix::MainWindow& form) : form_(form) {}
     void press(QPoint inView) { send(QEvent::MouseButtonPress, inView, Qt::LeftButton, Qt::LeftButton); }
     void move(QPoint inView) { send(QEvent::MouseMove, inView, Qt::NoButton, Qt::LeftButton); }
     void release(QPoint inView) { send(QEvent::MouseButtonRelease, inView, Qt::LeftButton, Qt::NoButton); }
@@ -41,13 +41,13 @@ private:
                           Qt::NoModifier);
         QApplication::sendEvent(form_.windowHandle(), &event);
     }
-    kadrix::TForm1& form_;
+    kadrix::MainWindow& form_;
 };
 
 // The milliseconds a move takes, on average over one drag of the frame there and
 // back: the event, the repaint it makes and whatever else the event loop then has.
 // Nothing when the frame did not follow the pointer.
-std::optional<double> DragOnce(kadrix::TForm1& form, int moves) {
+std::optional<double> DragOnce(kadrix::MainWindow& form, int moves) {
     const kadrix::ViewState& v = form.app().state().view;
     Pointer pointer(form);
     const qreal ratio = form.devicePixelRatioF();  // the view's positions count device pixels
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     QApplication application(argc, argv);
 
-    const std::unique_ptr<kadrix::TForm1> window = bench::MainWindow();
-    kadrix::TForm1& form = *window;
+    const std::unique_ptr<kadrix::MainWindow> window = bench::MainWindow();
+    kadrix::MainWindow& form = *window;
     form.show();
     QApplication::processEvents();
     // The window is sized until the view, between menu bar and status bar, has
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
     const QSize view = form.view()->deviceSize();
     form.guarded([&] { form.app().OpenImage(path); });
-    const kadrix::Picture& photo = form.app().state().SourceBitmap;
+    const kadrix::Picture& photo = form.app().state().picture.SourceBitmap;
     if (photo.empty()) return 1;
 
     std::printf("%s: %d x %d; view %d x %d device pixels; frame %d x %d\n", path.c_str(), photo.width(),
@@ -108,15 +108,15 @@ int main(int argc, char** argv) {
     std::printf("  %-12s %12s %12s %14s\n", "scale", "frame part", "part / goal", "whole view");
     // True size, then Adjust size.
     struct Zoom { const char* name; void (kadrix::App::*apply)(); } zooms[] = {
-        {"", &kadrix::App::Image2Click},
-        {"fit ", &kadrix::App::Image1Click},
+        {"", &kadrix::App::ShowTrueSize},
+        {"fit ", &kadrix::App::FitToWindow},
     };
     for (const Zoom& zoom : zooms) {
         form.guarded([&] { (form.app().*zoom.apply)(); });
         QApplication::processEvents();
         double ms[2] = {};
         for (bool whole : {false, true}) {
-            form.shell().wholeRepaints = whole;
+            form.shell().setRepaints(whole ? kadrix::QtShell::Repaints::Whole : kadrix::QtShell::Repaints::Parts);
             DragOnce(form, moves);  // settles caches and buffers
             std::vector<double> perMove;
             for (int i = 0; i < drags; ++i) {
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
             }
             ms[whole] = Median(perMove);
         }
-        form.shell().wholeRepaints = false;
+        form.shell().setRepaints(kadrix::QtShell::Repaints::Parts);
         const std::string scale = zoom.name + std::to_string(form.app().state().view.ScalePercent) + " %";
         std::printf("  %-12s %9.3f ms %12.2f %11.3f ms\n", scale.c_str(), ms[0], ms[0] / kGoalMs, ms[1]);
     }

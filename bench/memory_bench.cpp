@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/windows.h"
+#include "app/main_window.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     };
     hooks.saveDialog = [&](const kadrix::FileDialogRequest&) { return std::optional<std::string>(folder + "saved.jpg"); };
     hooks.runModal = [](QDialog&) {};
-    kadrix::Windows windows = kadrix::CreateWindows({}, kadrix::SettingsPlace{"", folder}, hooks);
-    kadrix::TForm1& form = *windows.form1;
+    kadrix::MainWindow window({}, kadrix::SettingsPlace{"", folder}, hooks);
+    kadrix::MainWindow& form = window;
     form.resize(1920, 1080);
     form.show();
     Settle();
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         // The clipboard's copy belongs to the program that put it there; it is
         // dropped before the reading, as it would live in another process.
         QApplication::clipboard()->setImage(QImage(QString::fromStdString(other)));
-        command(kadrix::Component::N15);
+        command(kadrix::Component::PasteFromClipboard);
         QApplication::clipboard()->clear();
     };
 
@@ -95,23 +95,23 @@ int main(int argc, char** argv) {
         {"open", [&] { form.guarded([&] { form.app().OpenImage(photo); }); }},
         {"keypad minus (95%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
         {"keypad minus (90%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
-        {"adjust size", [&] { form.image1()->click(); }},
+        {"adjust size", [&] { form.fitToWindowButton()->click(); }},
         {"keypad plus", [&] { key(Qt::Key_Plus, Qt::KeypadModifier); }},
-        {"true size", [&] { form.image2()->click(); }},
+        {"true size", [&] { form.trueSizeButton()->click(); }},
         {"wheel zoom out", [&] { wheel(120); }},
-        {"turn left", [&] { command(Component::Left1); }},
+        {"turn left", [&] { command(Component::RotateLeft); }},
         {"keypad minus", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
-        {"turn right", [&] { command(Component::Right1); }},
-        {"preview", [&] { command(Component::N13); }},
-        {"autosave", [&] { command(Component::N20); }},
-        {"save as", [&] { command(Component::N6); }},
+        {"turn right", [&] { command(Component::RotateRight); }},
+        {"preview", [&] { command(Component::Preview); }},
+        {"autosave", [&] { command(Component::AutoSave); }},
+        {"save as", [&] { command(Component::SaveAs); }},
         {"next file", [&] { key(Qt::Key_Right, Qt::NoModifier); }},
-        {"adjust size", [&] { form.image1()->click(); }},
+        {"adjust size", [&] { form.fitToWindowButton()->click(); }},
         {"paste", paste},
         {"wheel zoom out", [&] { wheel(120); }},
         {"previous file", [&] { key(Qt::Key_Left, Qt::NoModifier); }},
         {"keypad minus", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
-        {"preview", [&] { command(Component::N13); }},
+        {"preview", [&] { command(Component::Preview); }},
     };
 
     const kadrix::AppState& state = form.app().state();
@@ -121,14 +121,14 @@ int main(int argc, char** argv) {
     for (const auto& [name, run] : steps) {
         run();
         Settle();
-        const double bytes = double(state.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
+        const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
         const double rss = double(StatusKilobytes("VmRSS:")) * 1024;
         const double ratio = bytes > 0 ? rss / bytes : 0;
         if (ratio > worst) worst = ratio;
         std::printf("%-22s %10.1f %14.1f %8.2f  %s\n", name, rss / 1048576, bytes / 1048576, ratio,
                     form.statusPanel(1)->text().toStdString().c_str());
     }
-    const double bytes = double(state.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
+    const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
     std::printf("high-water mark %.1f MB (%.2f x the picture)\n", StatusKilobytes("VmHWM:") / 1024.0,
                 StatusKilobytes("VmHWM:") * 1024.0 / bytes);
     std::printf("ratio (largest resident memory after a command / picture bytes): %.2f (goal 2.2)\n", worst);

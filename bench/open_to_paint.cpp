@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
-    const std::unique_ptr<kadrix::TForm1> window = bench::MainWindow();
-    kadrix::TForm1& form = *window;
+    const std::unique_ptr<kadrix::MainWindow> window = bench::MainWindow();
+    kadrix::MainWindow& form = *window;
     form.resize(1200, 800);
     form.show();
     QApplication::processEvents();
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                 form.guarded([&] { form.app().OpenImage(path); });
                 form.view()->repaint();
             }));
-            if (form.app().state().SourceBitmap.empty()) std::fprintf(stderr, "%s did not open\n", path.c_str());
+            if (form.app().state().picture.SourceBitmap.empty()) std::fprintf(stderr, "%s did not open\n", path.c_str());
         }
     }
 

@@ -32,19 +32,19 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     QApplication application(argc, argv);
 
-    const std::unique_ptr<kadrix::TForm1> window = bench::MainWindow();
-    kadrix::TForm1& form = *window;
+    const std::unique_ptr<kadrix::MainWindow> window = bench::MainWindow();
+    kadrix::MainWindow& form = *window;
     form.resize(1920, 1080);
     form.show();
     QApplication::processEvents();
     form.guarded([&] { form.app().OpenImage(path); });
-    const kadrix::Picture& photo = form.app().state().SourceBitmap;
+    const kadrix::Picture& photo = form.app().state().picture.SourceBitmap;
     const std::size_t bytes = photo.pixelCount() * sizeof(kadrix::Pixel);
 
     std::vector<double> step, copy;
     kadrix::Picture target(photo.width(), photo.height(), 0);
     for (int i = 0; i < runs; ++i) {
-        form.image2()->click();  // back to 100 per cent, untimed
+        form.trueSizeButton()->click();  // back to 100 per cent, untimed
         QApplication::processEvents();
         QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier);
         auto start = Clock::now();

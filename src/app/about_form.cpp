@@ -7,25 +7,25 @@
 
 namespace kadrix {
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
-    setObjectName("TForm5");
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
+    setObjectName("AboutBox");
     setWindowTitle("About");
     setFixedSize(249, 93);
     setModal(true);
 
     auto* icon = new QLabel(this);
-    icon->setObjectName("Image1");
+    icon->setObjectName("Icon");
     icon->setPixmap(QPixmap(":/icons/kadrix.png"));
     icon->setGeometry(8, 8, 48, 48);
 
     auto* name = new QLabel("Kadrix 1.0", this);
-    name->setObjectName("Label1");
+    name->setObjectName("NameLabel");
     name->setTextFormat(Qt::PlainText);
     name->move(64, 8);
     name->adjustSize();
 
     auto* close = new QPushButton("Close", this);
-    close->setObjectName("Button1");
+    close->setObjectName("CloseButton");
     close->setGeometry(168, 64, 75, 23);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });

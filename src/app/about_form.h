@@ -5,10 +5,10 @@
 namespace kadrix {
 
 // The "About" box: icon, name and version, and a Close button.
-class TForm5 : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 };
 
 }  // namespace kadrix

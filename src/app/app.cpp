@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/paths.h"
 #include "document/folder_list.h"
 #include "document/open_image.h"
 #include "document/paste.h"
@@ -9,11 +10,11 @@
 #include "output/preview.h"
 #include "output/save.h"
 #include "output/size_limit.h"
+#include "program/build_config.h"
 #include "program/extensions.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
-#include "base/paths.h"
 #include "view/display.h"
 #include "view/frame_drawing.h"
 #include "view/placement.h"
@@ -21,25 +22,29 @@
 
 namespace kadrix {
 
-App::App(Shell& shell, std::string programFolder) : shell_(shell) { state_.ProgramFolder = std::move(programFolder); }
+App::App(Shell& shell, std::string programFolder) : shell_(shell), updateHost_(UpdateHost()) {
+    state_.ProgramFolder = std::move(programFolder);
+}
 
-void App::FormCreate(const std::vector<std::string>& args, const SettingsPlace& place) {
-    state_.CheckedSizeItem = ComponentNumber(Component::N240x320);
-    state_.FolderFiles.clear();
-    state_.FolderPath = "none";
+void App::Start(const std::vector<std::string>& args, const SettingsPlace& place) {
+    ViewState& v = state_.view;
+    state_.target.CheckedSizeItem = ComponentNumber(Component::Size240x320);
+    state_.folder.FolderFiles.clear();
+    state_.folder.FolderPath = "none";
     shell_.setCaption("Kadrix");
-    shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
-    state_.SourceBitmap = Picture();
-    state_.DisplayBitmap = Picture();
-    state_.view.ScalePercent = 100;
+    shell_.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
+    state_.picture.SourceBitmap = Picture();
+    state_.picture.DisplayBitmap = Picture();
+    v.ScalePercent = 100;
     // Measured before the stored placement is applied, so the frame can move over
     // the initial view area while no picture is open.
     const ClientSize client = shell_.clientSize();
-    state_.view.ScaledWidth = client.width - 1;
-    state_.view.ScaledHeight = client.height - 20;
+    v.ScaledWidth = client.width - 1;
+    v.ScaledHeight = client.viewHeight();
 
     settingsPlace_ = place;
-    LoadSettings(state_, shell_, ReadSettingsFile(place), place.defaultFolder);
+    LoadSettings(state_.target, v, state_.output, state_.dialogs, shell_, shell_, ReadSettingsFile(place),
+                 place.defaultFolder);
 
     if (!args.empty()) {
         const std::string& path = args.front();
@@ -51,110 +56,118 @@ void App::FormCreate(const std::vector<std::string>& args, const SettingsPlace& 
     }
 }
 
-void App::FormResize() {
+void App::WindowResized() {
     const ClientSize client = shell_.clientSize();
-    shell_.setStatusPanelWidth(1, client.width - 228);
+    shell_.setStatusPanelWidth(StatusPanel::Scale, client.width - 228);
     UpdateFitFlags(state_.view, client);
     ClampImageOffset(state_.view, client);
     shell_.repaintNow();
 }
 
-void App::FormClose() { SaveSettings(state_, shell_, settingsPlace_); }
+void App::WindowClosing() {
+    SaveSettings(state_.target, state_.view, state_.output, state_.dialogs, shell_, settingsPlace_);
+}
 
-void App::FormPaint(Picture& canvas, Pixel background, const ClientRect& area) {
+void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) {
     const ViewState& v = state_.view;
+    PictureState& picture = state_.picture;
     // A pan or a larger window may show display pixels not yet made. Should they
     // not fit in memory, what the display holds is painted and the rest left bare.
     try {
-        UpdateDisplay(state_, v, canvas.width(), canvas.height());
+        UpdateDisplay(picture, v, canvas.width(), canvas.height());
     } catch (const std::bad_alloc&) {
     }
-    ComposeView(canvas, area, background, state_.Displayed(), v.ImageLeft + state_.DisplayLeft,
-                v.ImageTop + state_.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+    ComposeView(canvas, area, background, picture.Displayed(), v.ImageLeft + picture.DisplayLeft,
+                v.ImageTop + picture.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
 }
 
-void App::N4Click() { shell_.setItemEnabled(Component::N20, state_.AutoSaveEnabled); }
+void App::FileMenuOpening() { shell_.setItemEnabled(Component::AutoSave, state_.output.AutoSaveEnabled); }
 
-void App::N3Click() {
-    shell_.setItemEnabled(Component::Rotateimage1, !state_.SourceBitmap.empty());
-    shell_.setItemEnabled(Component::N15, shell_.clipboardHasImage());
+void App::OptionsMenuOpening() {
+    shell_.setItemEnabled(Component::RotateImage, !state_.picture.SourceBitmap.empty());
+    shell_.setItemEnabled(Component::PasteFromClipboard, shell_.clipboardHasImage());
 }
 
-void App::N11Click() {
-    shell_.openWithDesktop(ShippedFile(state_.ProgramFolder, KADRIX_DATA_FROM_PROGRAM, "help.htm"));
-}
+void App::ViewHelp() { shell_.openWithDesktop(ShippedFile(state_.ProgramFolder, kDataFromProgram, "help.htm")); }
 
-void App::Homepage1Click() { shell_.openWithDesktop(KADRIX_HOME_PAGE_URL); }
+void App::VisitHomePage() { shell_.openWithDesktop(kHomePageUrl); }
 
-void App::N12Click() { shell_.showAbout(); }
+void App::ShowAbout() { shell_.showAbout(); }
 
-void App::Esc1Click() { shell_.closeMainWindow(); }
+void App::Exit() { shell_.closeMainWindow(); }
 
 void App::OpenImage(const std::string& path) { kadrix::OpenImage(state_, shell_, path); }
 
-void App::N5Click() {
-    FileDialogRequest request{kOpenFilter, state_.OpenDir, state_.OpenDialogFileName};
+void App::OpenWithDialog() {
+    DialogMemory& memory = state_.dialogs;
+    FileDialogRequest request{OpenDialogFilter(), memory.OpenDir, memory.OpenDialogFileName};
     if (const auto path = shell_.runOpenDialog(request)) {
-        state_.OpenDialogFileName = *path;
+        memory.OpenDialogFileName = *path;
         OpenImage(*path);
     }
 }
 
-void App::N15Click() { PasteFromClipboard(state_, shell_); }
+void App::PasteFromClipboard() { kadrix::PasteFromClipboard(state_.picture, state_.view, shell_); }
 
-void App::N6Click() { SaveAs(state_, shell_); }
+void App::SaveAs() {
+    kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_);
+}
 
-void App::N20Click() { AutoSave(state_, shell_); }
+void App::AutoSave() {
+    kadrix::AutoSave(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs,
+                     shell_);
+}
 
-void App::N13Click() { ShowPreview(state_, shell_); }
+void App::ShowPreview() { kadrix::ShowPreview(state_.picture, state_.view, state_.target, state_.output, shell_); }
 
-void App::Left1Click() { RotateImage(state_, shell_, Turn::Left); }
+void App::RotateLeft() { RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Left); }
 
-void App::Right1Click() { RotateImage(state_, shell_, Turn::Right); }
+void App::RotateRight() { RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Right); }
 
-void App::Image1Click() { AdjustSize(state_, shell_); }
+void App::FitToWindow() { kadrix::FitToWindow(state_.picture, state_.view, shell_, shell_); }
 
-void App::Image2Click() { TrueSize(state_, shell_); }
+void App::ShowTrueSize() { kadrix::ShowTrueSize(state_.picture, state_.view, shell_, shell_); }
 
-void App::FormMouseWheelUp() { ZoomOut(state_, shell_); }
+void App::WheelNotchAway() { ZoomOut(state_.picture, state_.view, shell_, shell_); }
 
-void App::FormMouseWheelDown() { ZoomIn(state_, shell_); }
+void App::WheelNotchToward() { ZoomIn(state_.picture, state_.view, shell_, shell_); }
 
-void App::FormMouseWheel(std::int32_t delta) {
+void App::MouseWheel(std::int32_t delta) {
     for (std::int32_t n = wheel_.add(delta); n != 0; n += n > 0 ? -1 : 1) {
         if (n > 0)
-            FormMouseWheelUp();
+            WheelNotchAway();
         else
-            FormMouseWheelDown();
+            WheelNotchToward();
     }
 }
 
-void App::NextFile1Click() {
-    if (const auto path = NextFile(state_)) OpenImage(*path);
+void App::StepToNextFile() {
+    if (const auto path = kadrix::StepToNextFile(state_.folder)) OpenImage(*path);
 }
 
-void App::PreviousFile1Click() {
-    if (const auto path = PreviousFile(state_)) OpenImage(*path);
+void App::StepToPreviousFile() {
+    if (const auto path = kadrix::StepToPreviousFile(state_.folder)) OpenImage(*path);
 }
 
-void App::FormKeyDown(Key key) {
+void App::KeyDown(Key key) {
     switch (key) {
         case Key::Left:
-        case Key::Up: PreviousFile1Click(); break;
+        case Key::Up: StepToPreviousFile(); break;
         case Key::Right:
-        case Key::Down: NextFile1Click(); break;
-        case Key::KeypadPlus: ZoomIn(state_, shell_); break;
-        case Key::KeypadMinus: ZoomOut(state_, shell_); break;
+        case Key::Down: StepToNextFile(); break;
+        case Key::KeypadPlus: ZoomIn(state_.picture, state_.view, shell_, shell_); break;
+        case Key::KeypadMinus: ZoomOut(state_.picture, state_.view, shell_, shell_); break;
         default: break;
     }
 }
 
-void App::FormMouseDown(std::int32_t x, std::int32_t y) { kadrix::FormMouseDown(state_.view, x, y); }
+void App::MouseDown(std::int32_t x, std::int32_t y) { kadrix::MouseDown(state_.view, x, y); }
 
-void App::FormMouseUp() { kadrix::FormMouseUp(state_.view); }
+void App::MouseUp() { kadrix::MouseUp(state_.view); }
 
-void App::FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
-    const MoveOutcome out = kadrix::FormMouseMove(state_.view, shell_.clientSize(), shift, x, y);
+void App::MouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
+    const ViewState& v = state_.view;
+    const MoveOutcome out = kadrix::MouseMove(state_.view, shell_.clientSize(), shift, x, y);
     shell_.setCursor(out.cursor);
     for (int i = 0; i < out.repaints; ++i) {
         if (out.changed)
@@ -162,39 +175,41 @@ void App::FormMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
         else
             shell_.repaintNow();
     }
-    shell_.setStatusText(2, std::to_string(state_.view.FrameLeft) + " " + std::to_string(state_.view.FrameTop));
+    shell_.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
 }
 
-void App::N9Click() { kadrix::N9Click(state_, shell_); }
+void App::ShowSettings() { kadrix::ShowSettings(state_.picture, state_.view, shell_); }
 
-void App::CheckBox1Click(bool checked) { kadrix::CheckBox1Click(state_, checked); }
+void App::SetAutoSaveEnabled(bool checked) { kadrix::SetAutoSaveEnabled(state_.output, checked); }
 
-void App::Edit4Change(const std::string& text) { kadrix::Edit4Change(state_, text); }
+void App::SetAutoFileName(const std::string& text) { kadrix::SetAutoFileName(state_.output, text); }
 
-void App::Button3Click() { kadrix::Button3Click(state_, shell_); }
+void App::ResetFileCounter() { kadrix::ResetFileCounter(state_.output, shell_); }
 
 std::string App::SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality) {
-    return kadrix::SettingsDialogOk(state_, shell_, scale, step, quality);
+    return kadrix::SettingsDialogOk(state_.picture, state_.view, state_.output, shell_, shell_, scale, step, quality);
 }
 
-void App::N16Click() {
-    kadrix::N16Click(shell_, updateChecker_, [this](const UpdateResult& result) {
-        ReportUpdateResult(state_, shell_, result);
+void App::CheckForUpdate() {
+    kadrix::CheckForUpdate(shell_, shell_, updateChecker_, updateHost_, [this](const UpdateResult& result) {
+        ReportUpdateResult(state_.NewVersionText, shell_, shell_, shell_, result);
     });
 }
 
-void App::SizeLimitClick() { kadrix::SizeLimitClick(state_, shell_); }
+void App::EditSizeLimit() { kadrix::EditSizeLimit(state_.output, shell_); }
 
-void App::SizePresetClick(Component entry) { kadrix::SizePresetClick(state_, shell_, entry); }
+void App::ChoosePresetSize(Component entry) {
+    kadrix::ChoosePresetSize(state_.target, state_.view, shell_, shell_, entry);
+}
 
-void App::N21Click() { kadrix::N21Click(state_, shell_); }
+void App::UseImageSize() { kadrix::UseImageSize(state_.picture, state_.target, state_.view, shell_, shell_); }
 
-void App::OwnSizeItemClick() { kadrix::OwnSizeItemClick(shell_); }
+void App::ChooseOtherSize() { kadrix::ChooseOtherSize(state_.target, state_.view, shell_, shell_, shell_); }
 
-void App::N7Click() { kadrix::N7Click(state_, shell_); }
+void App::RotateFrame() { kadrix::RotateFrame(state_.target, state_.view, shell_, shell_); }
 
 bool App::SetSizeDialogOk(const std::string& widthText, const std::string& heightText) {
-    return kadrix::SetSizeDialogOk(state_, shell_, widthText, heightText);
+    return kadrix::SetSizeDialogOk(state_.target, state_.view, shell_, shell_, shell_, widthText, heightText);
 }
 
 }  // namespace kadrix

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/windows.h"
+#include "app/main_window.h"
 #include "base/paths.h"
 
 namespace {
@@ -39,10 +39,9 @@ int main(int argc, char** argv) {
     // Desktops match the window to its installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(KADRIX_APP_ID);
 
-    const kadrix::Windows windows =
-        kadrix::CreateWindows(args, kadrix::LocateSettings(kadrix::ProgramFolder(), [](const char* name) -> const char* {
+    kadrix::MainWindow window(args, kadrix::LocateSettings(kadrix::ProgramFolder(), [](const char* name) -> const char* {
                                   return std::getenv(name);
                               }));
-    windows.form1->show();
+    window.show();
     return application.exec();
 }

@@ -10,10 +10,14 @@
 #include <QWheelEvent>
 
 #include "app/about_form.h"
+#include "base/paths.h"
+#include "output/preview_form.h"
 #include "program/qt_text.h"
 #include "settings/settings.h"
+#include "settings/settings_dialog.h"
+#include "settings/settings_form.h"
+#include "view/set_size_form.h"
 #include "view/target_size.h"
-#include "base/paths.h"
 
 namespace kadrix {
 namespace {
@@ -42,49 +46,48 @@ struct MenuEntry {
 };
 
 constexpr MenuEntry kMenu[] = {
-    {Component::N4, 0},
-    {Component::N5, 1}, {Component::N20, 1}, {Component::N6, 1}, {Component::N8, 1}, {Component::N13, 1},
-    {Component::N14, 1}, {Component::NextFile1, 1}, {Component::PreviousFile1, 1}, {Component::N22, 1},
-    {Component::Esc1, 1},
-    {Component::N1, 0},
-    {Component::N128x128, 1}, {Component::N120x160, 1}, {Component::N132x176, 1}, {Component::N176x208, 1},
-    {Component::N176x220, 1}, {Component::N240x320, 1}, {Component::N2, 1}, {Component::N21, 1},
-    {Component::OwnSizeItem, 1},
-    {Component::N3, 0},
-    {Component::N7, 1}, {Component::Rotateimage1, 1}, {Component::Left1, 2}, {Component::Right1, 2},
-    {Component::N15, 1}, {Component::N19, 1}, {Component::N9, 1}, {Component::SizeLimit1, 1},
-    {Component::N10, 0},
-    {Component::N11, 1}, {Component::N18, 1}, {Component::N16, 1}, {Component::Homepage1, 1}, {Component::N17, 1},
-    {Component::N12, 1},
+    {Component::FileMenu, 0},
+    {Component::Open, 1}, {Component::AutoSave, 1}, {Component::SaveAs, 1}, {Component::FileSeparator1, 1}, {Component::Preview, 1},
+    {Component::FileSeparator2, 1}, {Component::NextFile, 1}, {Component::PreviousFile, 1}, {Component::FileSeparator3, 1},
+    {Component::Exit, 1},
+    {Component::SizeMenu, 0},
+    {Component::Size128x128, 1}, {Component::Size120x160, 1}, {Component::Size132x176, 1}, {Component::Size176x208, 1},
+    {Component::Size176x220, 1}, {Component::Size240x320, 1}, {Component::SizeSeparator, 1}, {Component::ImageSize, 1},
+    {Component::OtherSize, 1},
+    {Component::OptionsMenu, 0},
+    {Component::RotateFrame, 1}, {Component::RotateImage, 1}, {Component::RotateLeft, 2}, {Component::RotateRight, 2},
+    {Component::PasteFromClipboard, 1}, {Component::OptionsSeparator, 1}, {Component::Settings, 1}, {Component::SizeLimit, 1},
+    {Component::HelpMenu, 0},
+    {Component::ViewHelp, 1}, {Component::HelpSeparator1, 1}, {Component::CheckForUpdate, 1}, {Component::VisitHomePage, 1}, {Component::HelpSeparator2, 1},
+    {Component::About, 1},
 };
 
 
 }  // namespace
 
-void TForm1::paintView(Picture& canvas, Pixel background, const ClientRect& area) {
-    guarded([&] { app_->FormPaint(canvas, background, area); });
+void MainWindow::paintView(Picture& canvas, Pixel background, const ClientRect& area) {
+    guarded([&] { app_->PaintView(canvas, background, area); });
 }
 
-void TForm1::viewMouseDown(std::int32_t x, std::int32_t y) {
-    guarded([&] { app_->FormMouseDown(x, y); });
+void MainWindow::viewMouseDown(std::int32_t x, std::int32_t y) {
+    guarded([&] { app_->MouseDown(x, y); });
 }
 
-void TForm1::viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
-    guarded([&] { app_->FormMouseMove(shift, x, y); });
+void MainWindow::viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
+    guarded([&] { app_->MouseMove(shift, x, y); });
 }
 
-void TForm1::viewMouseUp() {
-    guarded([&] { app_->FormMouseUp(); });
+void MainWindow::viewMouseUp() {
+    guarded([&] { app_->MouseUp(); });
 }
 
-TForm1::TForm1(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks)
+MainWindow::MainWindow(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks)
     : shell_(*this) {
-    setObjectName("TForm1");
+    setObjectName("MainWindow");
     shell_.hooks = std::move(hooks);
     app_ = std::make_unique<App>(shell_, ProgramFolder());
-    // The design size, an outer size like the stored placement that replaces it in FormCreate.
-    shell_.setWindowWidth(623);
-    shell_.setWindowHeight(480);
+    // The design size, an outer size like the stored placement that replaces it in Start.
+    shell_.resizeOuter(623, 480);
     setWindowIcon(QIcon(":/icons/kadrix.png"));
     setAcceptDrops(true);
     view_ = new ViewWidget(this, *this);
@@ -93,40 +96,49 @@ TForm1::TForm1(const std::vector<std::string>& args, const SettingsPlace& settin
     buildMenu();
     buildStatusBar();
     connectHandlers();
-    guardedCommand([&] { app_->FormCreate(args, settings); });
+    guardedCommand([&] { app_->Start(args, settings); });
+    makeDialogs();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::autoSaveToggled(bool checked) {
-    guarded([&] { app_->CheckBox1Click(checked); });
+void MainWindow::makeDialogs() {
+    const AppState& s = app_->state();
+    setSizeDialog_ = std::make_unique<SetSizeDialog>(this, s.target.OtherWidth, s.target.OtherHeight);
+    settingsDialog_ = std::make_unique<SettingsDialog>(this, SettingsDialogFields(s.view, s.output), *this);
+    previewWindow_ = std::make_unique<PreviewWindow>(this);
+    aboutBox_ = std::make_unique<AboutBox>(this);
 }
 
-void TForm1::autoFileNameEdited(const std::string& text) {
-    guarded([&] { app_->Edit4Change(text); });
+void MainWindow::autoSaveToggled(bool checked) {
+    guarded([&] { app_->SetAutoSaveEnabled(checked); });
 }
 
-void TForm1::resetCounterClicked() {
-    guarded([&] { app_->Button3Click(); });
+void MainWindow::autoFileNameEdited(const std::string& text) {
+    guarded([&] { app_->SetAutoFileName(text); });
 }
 
-std::string TForm1::settingsOk(const std::string& scale, const std::string& step, const std::string& quality) {
+void MainWindow::resetCounterClicked() {
+    guarded([&] { app_->ResetFileCounter(); });
+}
+
+std::string MainWindow::settingsOk(const std::string& scale, const std::string& step, const std::string& quality) {
     std::string shown = quality;
     guarded([&] { shown = app_->SettingsDialogOk(scale, step, quality); });
     return shown;
 }
 
-QAction* TForm1::action(Component item) const {
+QAction* MainWindow::action(Component item) const {
     const auto it = actions_.find(item);
     return it == actions_.end() ? nullptr : it->second;
 }
 
-QMenu* TForm1::menu(Component item) const {
+QMenu* MainWindow::menu(Component item) const {
     const auto it = menus_.find(item);
     return it == menus_.end() ? nullptr : it->second;
 }
 
-void TForm1::buildMenu() {
+void MainWindow::buildMenu() {
     QMenu* top = nullptr;
     QMenu* sub = nullptr;
     for (const MenuEntry& e : kMenu) {
@@ -145,7 +157,7 @@ void TForm1::buildMenu() {
         QAction* a = nullptr;
         if (info.caption == "-") {
             a = parent->addSeparator();
-        } else if (e.item == Component::Rotateimage1) {
+        } else if (e.item == Component::RotateImage) {
             sub = parent->addMenu(caption);
             sub->setObjectName(Text(info.name));
             menus_[e.item] = sub;
@@ -161,13 +173,13 @@ void TForm1::buildMenu() {
 
 // Core owns the check marks, which only the Size entries carry; the menu shows
 // them as core last set them.
-void TForm1::mirrorCheckMarks() {
-    for (Component c : kSizeEntries) actions_[c]->setChecked(IsItemChecked(app_->state(), c));
+void MainWindow::mirrorCheckMarks() {
+    for (Component c : kSizeEntries) actions_[c]->setChecked(IsItemChecked(app_->state().target, c));
 }
 
-void TForm1::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
-    bar->setObjectName("StatusBar1");
+    bar->setObjectName(Text(InfoOf(Component::StatusBar).name));
     bar->setFixedHeight(kStatusBarHeight);
     // The zoom buttons sit at fixed places just after panel 1's text, so the bar
     // keeps the small 11-pixel face that text was laid out for.
@@ -193,9 +205,9 @@ void TForm1::buildStatusBar() {
     layOutPanels();
 
     // The two zoom buttons sit inside the status bar, on panel 1 after its text.
-    auto makeButton = [&](const char* name, const char* icon, const char* tip, int left) {
+    auto makeButton = [&](Component item, const char* icon, const char* tip, int left) {
         auto* b = new QToolButton(bar);
-        b->setObjectName(name);
+        b->setObjectName(Text(InfoOf(item).name));
         b->setIcon(QIcon(QString::fromLatin1(icon)));
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(16, 16);
@@ -208,72 +220,72 @@ void TForm1::buildStatusBar() {
         b->raise();
         return b;
     };
-    image1_ = makeButton("Image1", ":/icons/adjust.png", "Adjust size", 220);
-    image2_ = makeButton("Image2", ":/icons/truesize.png", "True size", 240);
+    fitToWindowButton_ = makeButton(Component::FitToWindowButton, ":/icons/adjust.png", "Adjust size", 220);
+    trueSizeButton_ = makeButton(Component::TrueSizeButton, ":/icons/truesize.png", "True size", 240);
 }
 
 // The panels lie side by side from the bar's left edge, each as wide as set, so
 // the zoom buttons' fixed places fall just after panel 1's text.
-void TForm1::layOutPanels() {
+void MainWindow::layOutPanels() {
     int left = 0;
     for (QLabel* panel : panels_) {
         panel->setGeometry(left, 0, panel->width(), kStatusBarHeight);
         left += panel->width();
     }
-    if (image1_ != nullptr) image1_->raise();
-    if (image2_ != nullptr) image2_->raise();
+    if (fitToWindowButton_ != nullptr) fitToWindowButton_->raise();
+    if (trueSizeButton_ != nullptr) trueSizeButton_->raise();
 }
 
-void TForm1::connectHandlers() {
+void MainWindow::connectHandlers() {
     auto on = [&](Component item, auto handler) {
         connect(action(item), &QAction::triggered, this, [this, handler] { guardedCommand([&] { handler(*app_); }); });
     };
-    connect(menu(Component::N4), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N4Click(); }); });
-    connect(menu(Component::N3), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->N3Click(); }); });
-    on(Component::N5, [](App& a) { a.N5Click(); });
-    on(Component::NextFile1, [](App& a) { a.NextFile1Click(); });
-    on(Component::PreviousFile1, [](App& a) { a.PreviousFile1Click(); });
-    on(Component::N15, [](App& a) { a.N15Click(); });
-    on(Component::N6, [](App& a) { a.N6Click(); });
-    on(Component::N20, [](App& a) { a.N20Click(); });
-    on(Component::N13, [](App& a) { a.N13Click(); });
-    on(Component::Left1, [](App& a) { a.Left1Click(); });
-    on(Component::Right1, [](App& a) { a.Right1Click(); });
-    connect(image1_, &QToolButton::clicked, this, [this] { guarded([&] { app_->Image1Click(); }); });
-    connect(image2_, &QToolButton::clicked, this, [this] { guarded([&] { app_->Image2Click(); }); });
-    on(Component::Esc1, [](App& a) { a.Esc1Click(); });
-    on(Component::N11, [](App& a) { a.N11Click(); });
-    on(Component::Homepage1, [](App& a) { a.Homepage1Click(); });
-    on(Component::N12, [](App& a) { a.N12Click(); });
+    connect(menu(Component::FileMenu), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->FileMenuOpening(); }); });
+    connect(menu(Component::OptionsMenu), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->OptionsMenuOpening(); }); });
+    on(Component::Open, [](App& a) { a.OpenWithDialog(); });
+    on(Component::NextFile, [](App& a) { a.StepToNextFile(); });
+    on(Component::PreviousFile, [](App& a) { a.StepToPreviousFile(); });
+    on(Component::PasteFromClipboard, [](App& a) { a.PasteFromClipboard(); });
+    on(Component::SaveAs, [](App& a) { a.SaveAs(); });
+    on(Component::AutoSave, [](App& a) { a.AutoSave(); });
+    on(Component::Preview, [](App& a) { a.ShowPreview(); });
+    on(Component::RotateLeft, [](App& a) { a.RotateLeft(); });
+    on(Component::RotateRight, [](App& a) { a.RotateRight(); });
+    connect(fitToWindowButton_, &QToolButton::clicked, this, [this] { guarded([&] { app_->FitToWindow(); }); });
+    connect(trueSizeButton_, &QToolButton::clicked, this, [this] { guarded([&] { app_->ShowTrueSize(); }); });
+    on(Component::Exit, [](App& a) { a.Exit(); });
+    on(Component::ViewHelp, [](App& a) { a.ViewHelp(); });
+    on(Component::VisitHomePage, [](App& a) { a.VisitHomePage(); });
+    on(Component::About, [](App& a) { a.ShowAbout(); });
     // A Size entry is checked by its handler when it succeeds, never by the click:
     // core's marks are put back at once, before a handler opens a dialog, and
     // again by the guard when the handler returns.
     for (Component c : kSizeEntries)
         connect(action(c), &QAction::triggered, this, [this] { mirrorCheckMarks(); });
-    for (const SizePreset& p : kSizePresets) on(p.entry, [c = p.entry](App& a) { a.SizePresetClick(c); });
-    on(Component::N21, [](App& a) { a.N21Click(); });
-    on(Component::OwnSizeItem, [](App& a) { a.OwnSizeItemClick(); });
-    on(Component::N7, [](App& a) { a.N7Click(); });
-    on(Component::N9, [](App& a) { a.N9Click(); });
-    on(Component::N16, [](App& a) { a.N16Click(); });
-    on(Component::SizeLimit1, [](App& a) { a.SizeLimitClick(); });
+    for (const SizePreset& p : kSizePresets) on(p.entry, [c = p.entry](App& a) { a.ChoosePresetSize(c); });
+    on(Component::ImageSize, [](App& a) { a.UseImageSize(); });
+    on(Component::OtherSize, [](App& a) { a.ChooseOtherSize(); });
+    on(Component::RotateFrame, [](App& a) { a.RotateFrame(); });
+    on(Component::Settings, [](App& a) { a.ShowSettings(); });
+    on(Component::CheckForUpdate, [](App& a) { a.CheckForUpdate(); });
+    on(Component::SizeLimit, [](App& a) { a.EditSizeLimit(); });
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    guarded([&] { app_->FormResize(); });
+    guarded([&] { app_->WindowResized(); });
     layOutPanels();
     shell_.windowMayBeFramed();
 }
 
 // A window manager frames the window after it first shows, and moves it into the
 // frame: either event may be the first to know the frame's size.
-void TForm1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     shell_.windowMayBeFramed();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     shell_.windowMayBeFramed();
 }
@@ -281,14 +293,14 @@ void TForm1::showEvent(QShowEvent* event) {
 // The wheel zooms wherever the pointer is over the window: the view, the menu bar
 // and the status bar pass it on to here. With Alt held, Qt on X reports the
 // wheel sideways, so the other axis counts when the vertical one is still.
-void TForm1::wheelEvent(QWheelEvent* event) {
+void MainWindow::wheelEvent(QWheelEvent* event) {
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    guarded([&] { app_->FormMouseWheel(delta); });
+    guarded([&] { app_->MouseWheel(delta); });
     event->accept();
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     Key key = Key::Other;
     switch (event->key()) {
         case Qt::Key_Left: key = Key::Left; break;
@@ -308,15 +320,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         QMainWindow::keyPressEvent(event);
         return;
     }
-    guarded([&] { app_->FormKeyDown(key); });
+    guarded([&] { app_->KeyDown(key); });
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 // The first local file of a drop is opened; its extension is tested by the open.
-void TForm1::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
         event->acceptProposedAction();
@@ -326,8 +338,8 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    guarded([&] { app_->FormClose(); });
+void MainWindow::closeEvent(QCloseEvent* event) {
+    guarded([&] { app_->WindowClosing(); });
     event->accept();
 }
 

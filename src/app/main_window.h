@@ -19,38 +19,35 @@ class QToolButton;
 
 namespace kadrix {
 
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
+class AboutBox;
+class PreviewWindow;
+class SetSizeDialog;
+class SettingsDialog;
 
-// The main window.
-class TForm1 : public QMainWindow, private ViewEvents, public SettingsDialogEvents {
+// The main window. It owns the program's other windows, its dialogs, which it
+// makes once the settings are read, and which go before it.
+class MainWindow : public QMainWindow, private ViewEvents, public SettingsDialogEvents {
     Q_OBJECT
 public:
-    // Builds the window and runs its creation handler with the command-line
-    // arguments (the program name excluded) and the settings file's place.
-    // Tests pass hooks for the desktop.
-    TForm1(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks = {});
-    ~TForm1() override;
+    // Builds the window, runs its creation handler with the command-line
+    // arguments (the program name excluded) and the settings file's place, then
+    // makes the dialogs from the settings in force. Tests pass hooks for the desktop.
+    MainWindow(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks = {});
+    ~MainWindow() override;
 
     App& app() { return *app_; }
     QtShell& shell() { return shell_; }
     ViewWidget* view() const { return view_; }
     QLabel* statusPanel(int index) const { return panels_.at(std::size_t(index)); }
-    QToolButton* image1() const { return image1_; }
-    QToolButton* image2() const { return image2_; }
+    QToolButton* fitToWindowButton() const { return fitToWindowButton_; }
+    QToolButton* trueSizeButton() const { return trueSizeButton_; }
     QAction* action(Component item) const;
     QMenu* menu(Component item) const;
 
-    void setAboutBox(TForm5* about) { about_ = about; }
-    TForm5* aboutBox() const { return about_; }
-    void setSetSizeDialog(TForm2* dialog) { setSize_ = dialog; }
-    void setSettingsDialog(TForm3* dialog) { settings_ = dialog; }
-    void setPreviewWindow(TForm4* preview) { preview_ = preview; }
-    TForm4* previewWindow() const { return preview_; }
-    TForm3* settingsDialog() const { return settings_; }
-    TForm2* setSizeDialog() const { return setSize_; }
+    SetSizeDialog& setSizeDialog() const { return *setSizeDialog_; }
+    SettingsDialog& settingsDialog() const { return *settingsDialog_; }
+    PreviewWindow& previewWindow() const { return *previewWindow_; }
+    AboutBox& aboutBox() const { return *aboutBox_; }
 
     // Runs one handler of core inside the error guard.
     template <class F>
@@ -78,6 +75,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void makeDialogs();
+
     void paintView(Picture& canvas, Pixel background, const ClientRect& area) override;
     void viewMouseDown(std::int32_t x, std::int32_t y) override;
     void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
@@ -97,14 +96,14 @@ private:
     std::unique_ptr<App> app_;
     ViewWidget* view_ = nullptr;
     std::array<QLabel*, 3> panels_{};
-    QToolButton* image1_ = nullptr;
-    QToolButton* image2_ = nullptr;
+    QToolButton* fitToWindowButton_ = nullptr;
+    QToolButton* trueSizeButton_ = nullptr;
     std::map<Component, QAction*> actions_;
     std::map<Component, QMenu*> menus_;
-    TForm2* setSize_ = nullptr;
-    TForm3* settings_ = nullptr;
-    TForm4* preview_ = nullptr;
-    TForm5* about_ = nullptr;
+    std::unique_ptr<SetSizeDialog> setSizeDialog_;
+    std::unique_ptr<SettingsDialog> settingsDialog_;
+    std::unique_ptr<PreviewWindow> previewWindow_;
+    std::unique_ptr<AboutBox> aboutBox_;
 };
 
 }  // namespace kadrix

@@ -102,7 +102,7 @@ BoxAnswer ShowRealBox(const BoxRequest& r, QWidget* mainWindow) {
 
 }  // namespace
 
-QtShell::QtShell(TForm1& form) : form_(form) {}
+QtShell::QtShell(MainWindow& form) : form_(form) {}
 
 // The client area reaches from below the menu bar to the window's bottom edge.
 // The view part counts device pixels. Core takes the bottom 20 rows of the client
@@ -124,12 +124,14 @@ ClientSize QtShell::clientSize() const {
 
 void QtShell::setCaption(const std::string& text) { form_.setWindowTitle(Text(text)); }
 
-void QtShell::setStatusText(int panel, const std::string& text) { form_.statusPanel(panel)->setText(Text(text)); }
+void QtShell::setStatusText(StatusPanel panel, const std::string& text) {
+    form_.statusPanel(int(panel))->setText(Text(text));
+}
 
 // Core sizes a panel from the client width, which counts device pixels, while the
 // status bar keeps Qt's scaling: the view's extra device pixels are taken off.
-void QtShell::setStatusPanelWidth(int panel, int width) {
-    QLabel* label = form_.statusPanel(panel);
+void QtShell::setStatusPanelWidth(StatusPanel panel, int width) {
+    QLabel* label = form_.statusPanel(int(panel));
     const int extra = clientSize().width - (form_.view() != nullptr ? form_.view()->width() : form_.width());
     label->resize(std::max(width - extra, 0), label->height());
 }
@@ -141,7 +143,7 @@ void QtShell::repaintNow() {
 }
 
 void QtShell::repaintAreaNow(const ClientRect& area) {
-    if (wholeRepaints) {
+    if (repaints_ == Repaints::Whole) {
         repaintNow();
         return;
     }
@@ -161,10 +163,6 @@ void QtShell::setBusy(bool busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
-}
-
-void QtShell::setSettingsScaleField(const std::string& text) {
-    if (TForm3* settings = form_.settingsDialog()) settings->setScaleText(Text(text));
 }
 
 void QtShell::setItemEnabled(Component item, bool enabled) {
@@ -197,41 +195,32 @@ void QtShell::openWithDesktop(const std::string& fileOrUrl) {
     QDesktopServices::openUrl(url);
 }
 
-void QtShell::setWindowLeft(int left) { form_.move(left, form_.y()); }
-void QtShell::setWindowTop(int top) { form_.move(form_.x(), top); }
+void QtShell::setWindowRect(const ScreenRect& rect) {
+    form_.move(rect.left, rect.top);
+    resizeOuter(rect.width, rect.height);
+}
 
 // Sizes are outer sizes: the window manager's frame, once known, is taken off.
-// Until a window manager frames the window its frame is unknown and taken as
-// none; the size is then remembered and set again once the frame is known.
-void QtShell::setWindowWidth(int width) { resizeOuter(width, 0); }
-void QtShell::setWindowHeight(int height) { resizeOuter(0, height); }
-
 void QtShell::resizeOuter(int width, int height) {
     const QSize frame = form_.frameGeometry().size() - form_.size();
-    QSize inner = form_.size();
-    if (width != 0) {
-        unframedWidth_ = frame.width() == 0 ? width : 0;
-        inner.setWidth(std::max(width - frame.width(), 1));
-    }
-    if (height != 0) {
-        unframedHeight_ = frame.height() == 0 ? height : 0;
-        inner.setHeight(std::max(height - frame.height(), 1));
-    }
-    form_.resize(inner);
+    if (frame.width() == 0 && frame.height() == 0)
+        unframedOuter_ = QSize(width, height);
+    else
+        unframedOuter_.reset();
+    form_.resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
     unframedSize_ = form_.size();
 }
 
 void QtShell::windowMayBeFramed() {
-    if (unframedWidth_ == 0 && unframedHeight_ == 0) return;
-    const int width = unframedWidth_, height = unframedHeight_;
+    if (!unframedOuter_) return;
     // Resized since by something else: that size stands.
     if (form_.size() != unframedSize_) {
-        unframedWidth_ = unframedHeight_ = 0;
+        unframedOuter_.reset();
         return;
     }
     if (form_.frameGeometry().size() == form_.size()) return;  // not framed yet
-    resizeOuter(width, height);
-    unframedWidth_ = unframedHeight_ = 0;
+    const QSize outer = *unframedOuter_;
+    resizeOuter(outer.width(), outer.height());
 }
 
 std::optional<std::string> QtShell::runOpenDialog(const FileDialogRequest& request) {
@@ -245,10 +234,9 @@ std::optional<std::string> QtShell::runSaveDialog(const FileDialogRequest& reque
 }
 
 void QtShell::showPreview(const Picture& picture, const std::string& caption) {
-    if (TForm4* preview = form_.previewWindow()) {
-        preview->present(picture, Text(caption));
-        runModal(*preview);
-    }
+    PreviewWindow& preview = form_.previewWindow();
+    preview.present(picture, Text(caption));
+    runModal(preview);
 }
 
 void QtShell::runModal(QDialog& dialog) {
@@ -258,26 +246,32 @@ void QtShell::runModal(QDialog& dialog) {
         dialog.exec();
 }
 
-void QtShell::showAbout() {
-    if (TForm5* about = form_.aboutBox()) runModal(*about);
+void QtShell::showAbout() { runModal(form_.aboutBox()); }
+
+bool QtShell::runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) {
+    SetSizeDialog& dialog = form_.setSizeDialog();
+    // OK runs inside the dialog's own loop: its failures are reported there.
+    dialog.setOkHandler([this, &ok](const std::string& widthText, const std::string& heightText) {
+        bool close = false;
+        form_.guarded([&] { close = ok(widthText, heightText); });
+        return close;
+    });
+    dialog.move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
+    dialog.setResult(QDialog::Rejected);
+    runModal(dialog);
+    dialog.setOkHandler(nullptr);
+    return dialog.result() == QDialog::Accepted;
 }
 
-void QtShell::showSetSizeDialog(int dx, int dy) {
-    if (TForm2* dialog = form_.setSizeDialog()) {
-        dialog->move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
-        runModal(*dialog);
-    }
-}
-
-void QtShell::showSettingsDialog(int dx, int dy) {
-    if (TForm3* dialog = form_.settingsDialog()) {
-        dialog->move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
-        runModal(*dialog);
-    }
+void QtShell::runSettingsDialog(int dx, int dy, const std::string& scaleText) {
+    SettingsDialog& dialog = form_.settingsDialog();
+    dialog.setScaleText(Text(scaleText));
+    dialog.move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
+    runModal(dialog);
 }
 
 std::optional<SizeLimitSetting> QtShell::runSizeLimitDialog(const SizeLimitSetting& current) {
-    SizeLimitForm dialog(&form_, current);
+    SizeLimitDialog dialog(&form_, current);
     runModal(dialog);
     if (dialog.result() != QDialog::Accepted) return std::nullopt;
     return dialog.chosen();

@@ -12,7 +12,7 @@ class QDialog;
 
 namespace kadrix {
 
-class TForm1;
+class MainWindow;
 
 // A message box as core asked for it; what the Qt layer shows, or a test records.
 struct BoxRequest {
@@ -33,63 +33,69 @@ struct DesktopHooks {
     std::function<std::optional<std::string>(const FileDialogRequest&)> saveDialog;
 };
 
-// Shell on Qt widgets, for the main window TForm1.
+// Shell on Qt widgets, for the main window MainWindow.
 class QtShell : public Shell {
 public:
-    explicit QtShell(TForm1& form);
+    explicit QtShell(MainWindow& form);
 
     DesktopHooks hooks;  // empty members use the real desktop
-    // Repaint the whole view where core asks for a part: what a frame drag costs
-    // without partial repaints, for benchmarks to compare.
-    bool wholeRepaints = false;
 
+    // How a part of the view that core asks to repaint is repainted.
+    enum class Repaints { Parts, Whole };
+    // Benchmarks set Whole to measure what a frame drag costs without partial repaints.
+    void setRepaints(Repaints repaints) { repaints_ = repaints; }
+
+    // ViewPort
     ClientSize clientSize() const override;
-    void setCaption(const std::string& text) override;
-    void setStatusText(int panel, const std::string& text) override;
-    void setStatusPanelWidth(int panel, int width) override;
     void setCursor(CursorShape shape) override;
+    void setBusy(bool busy) override;
     void repaintNow() override;
     void repaintAreaNow(const ClientRect& area) override;
     void invalidate() override;
+    // StatusPanels
+    void setStatusText(StatusPanel panel, const std::string& text) override;
+    void setStatusPanelWidth(StatusPanel panel, int width) override;
+    // Dialogs
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;
-    void setBusy(bool busy) override;
-    void setSettingsScaleField(const std::string& text) override;
-    void setItemEnabled(Component item, bool enabled) override;
-    bool clipboardHasImage() const override;
-    std::optional<Picture> clipboardImage() const override;
-    void openWithDesktop(const std::string& fileOrUrl) override;
-    void setWindowLeft(int left) override;
-    void setWindowTop(int top) override;
-    void setWindowWidth(int width) override;
-    void setWindowHeight(int height) override;
     std::optional<std::string> runOpenDialog(const FileDialogRequest& request) override;
     std::optional<std::string> runSaveDialog(const FileDialogRequest& request) override;
     void showPreview(const Picture& picture, const std::string& caption) override;
     void showAbout() override;
-    void showSetSizeDialog(int dx, int dy) override;
-    void showSettingsDialog(int dx, int dy) override;
+    bool runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) override;
     std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override;
+    void runSettingsDialog(int dx, int dy, const std::string& scaleText) override;
+    // Desktop
+    bool clipboardHasImage() const override;
+    std::optional<Picture> clipboardImage() const override;
+    void openWithDesktop(const std::string& fileOrUrl) override;
+    // MainWindowFrame
+    void setCaption(const std::string& text) override;
+    void setItemEnabled(Component item, bool enabled) override;
+    void setWindowRect(const ScreenRect& rect) override;
     ScreenRect windowRect() const override;
     std::vector<ScreenRect> screenRects() const override;
     void closeMainWindow() override;
+    // UiThread
     void postToUiThread(std::function<void()> task) override;
 
-    void runModal(QDialog& dialog);
-
+    // Sets the outer width and height. Until a window manager frames the window
+    // its frame is unknown and taken as none; the size is then set again once
+    // the frame is known.
+    void resizeOuter(int width, int height);
     // Called as the window is shown, moved or resized: once a window manager's
     // frame around it is known, the outer size asked for before it was known is
     // applied again with the frame taken off.
     void windowMayBeFramed();
 
 private:
-    // Sets the outer width and height, where not 0.
-    void resizeOuter(int width, int height);
+    void runModal(QDialog& dialog);
 
-    TForm1& form_;
-    // The outer size last asked for while the frame was unknown (0: none), kept
-    // only while the window still has the size it was given for it.
-    int unframedWidth_ = 0, unframedHeight_ = 0;
+    MainWindow& form_;
+    Repaints repaints_ = Repaints::Parts;
+    // The outer size last asked for while the frame was unknown, kept only while
+    // the window still has the size it was given for it.
+    std::optional<QSize> unframedOuter_;
     QSize unframedSize_;
 };
 

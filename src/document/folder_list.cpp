@@ -26,16 +26,16 @@ void CollectFolderImages(const std::string& folder, std::vector<std::string>& li
     }
 }
 
-void UpdateFolderList(AppState& state, const std::string& path, const PathCollator& collator) {
+void UpdateFolderList(FolderList& list, const std::string& path, const PathCollator& collator) {
     const std::string folder = FolderPart(path);
-    if (folder != state.FolderPath) {
-        state.FolderFiles.clear();
-        state.FolderPath = folder;
-        CollectFolderImages(state.FolderPath, state.FolderFiles);
+    if (folder != list.FolderPath) {
+        list.FolderFiles.clear();
+        list.FolderPath = folder;
+        CollectFolderImages(list.FolderPath, list.FolderFiles);
         // Names that collate equal (A.png and a.png, or two names in invalid UTF-8,
         // which both read as U+FFFD) keep the order of their bytes, so the order is
         // total and the same at every reading.
-        std::sort(state.FolderFiles.begin(), state.FolderFiles.end(), [&](const std::string& a, const std::string& b) {
+        std::sort(list.FolderFiles.begin(), list.FolderFiles.end(), [&](const std::string& a, const std::string& b) {
             const int order = collator.compare(a, b);
             return order != 0 ? order < 0 : a < b;
         });
@@ -43,27 +43,27 @@ void UpdateFolderList(AppState& state, const std::string& path, const PathCollat
     // The opened file itself first; only a path that names no entry byte for byte
     // (another spelling of the same file) is looked up by the collation. Otherwise
     // opening the second of two equal names would step back to the first.
-    const auto& files = state.FolderFiles;
+    const auto& files = list.FolderFiles;
     auto found = std::find(files.begin(), files.end(), path);
     if (found == files.end())
         found = std::find_if(files.begin(), files.end(),
                              [&](const std::string& file) { return collator.compare(file, path) == 0; });
-    state.FolderIndex = found == files.end() ? -1 : static_cast<std::int32_t>(found - files.begin());
+    list.FolderIndex = found == files.end() ? -1 : static_cast<std::int32_t>(found - files.begin());
 }
 
-std::optional<std::string> NextFile(AppState& state) {
+std::optional<std::string> StepToNextFile(FolderList& list) {
     // An empty list (a folder that could not be read) has nothing to step to.
-    if (state.FolderPath == "none" || state.FolderFiles.empty()) return std::nullopt;
-    const auto count = static_cast<std::int32_t>(state.FolderFiles.size());
-    state.FolderIndex = state.FolderIndex < count - 1 ? state.FolderIndex + 1 : 0;
-    return state.FolderFiles[std::size_t(state.FolderIndex)];
+    if (list.FolderPath == "none" || list.FolderFiles.empty()) return std::nullopt;
+    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
+    list.FolderIndex = list.FolderIndex < count - 1 ? list.FolderIndex + 1 : 0;
+    return list.FolderFiles[std::size_t(list.FolderIndex)];
 }
 
-std::optional<std::string> PreviousFile(AppState& state) {
-    if (state.FolderPath == "none" || state.FolderFiles.empty()) return std::nullopt;
-    const auto count = static_cast<std::int32_t>(state.FolderFiles.size());
-    state.FolderIndex = state.FolderIndex > 0 ? state.FolderIndex - 1 : count - 1;
-    return state.FolderFiles[std::size_t(state.FolderIndex)];
+std::optional<std::string> StepToPreviousFile(FolderList& list) {
+    if (list.FolderPath == "none" || list.FolderFiles.empty()) return std::nullopt;
+    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
+    list.FolderIndex = list.FolderIndex > 0 ? list.FolderIndex - 1 : count - 1;
+    return list.FolderFiles[std::size_t(list.FolderIndex)];
 }
 
 }  // namespace kadrix

@@ -7,7 +7,7 @@
 
 namespace kadrix {
 
-struct AppState;
+struct FolderList;
 class PathCollator;
 
 // Appends folder + name for every regular file of folder (links followed) whose
@@ -19,11 +19,11 @@ void CollectFolderImages(const std::string& folder, std::vector<std::string>& li
 // byte for byte from FolderPath (by the collation, names that collate equal by
 // their bytes), then finds the file in the list, byte for byte or else by the
 // collation (-1 if absent).
-void UpdateFolderList(AppState& state, const std::string& path, const PathCollator& collator);
+void UpdateFolderList(FolderList& folder, const std::string& path, const PathCollator& collator);
 
 // The file to open for "Next File" and "Previous File", wrapping at both ends;
 // nothing before the first open, or when the list is empty.
-std::optional<std::string> NextFile(AppState& state);
-std::optional<std::string> PreviousFile(AppState& state);
+std::optional<std::string> StepToNextFile(FolderList& folder);
+std::optional<std::string> StepToPreviousFile(FolderList& folder);
 
 }  // namespace kadrix

@@ -55,11 +55,12 @@ void OpenImage(AppState& s, Shell& shell, const std::string& path) {
     // previous picture in place.
     const std::string sizeText = FileSizeText(path);
 
-    s.SourceBitmap = std::move(picture);
-    s.ShowSourceUnscaled();
-    PresentNewImage(s, shell, FileTitle(path, s.SourceBitmap.width(), s.SourceBitmap.height(), sizeText));
-    s.OpenDialogFileName = path;
-    UpdateFolderList(s, path, s.Collator);
+    s.picture.SourceBitmap = std::move(picture);
+    s.picture.ShowSourceUnscaled();
+    const Picture& source = s.picture.SourceBitmap;
+    PresentNewImage(s.picture, s.view, shell, shell, shell, FileTitle(path, source.width(), source.height(), sizeText));
+    s.dialogs.OpenDialogFileName = path;
+    UpdateFolderList(s.folder, path, s.Collator);
 }
 
 }  // namespace kadrix

@@ -11,7 +11,7 @@ std::string ClipboardTitle(int width, int height) {
     return "Kadrix - (" + std::to_string(width) + "x" + std::to_string(height) + ") Clipboard";
 }
 
-void PasteFromClipboard(AppState& s, Shell& shell) {
+void PasteFromClipboard(PictureState& s, ViewState& view, Shell& shell) {
     if (!shell.clipboardHasImage()) return;
     std::optional<Picture> image = shell.clipboardImage();
     // The image went away between the menu opening and the command.
@@ -19,7 +19,7 @@ void PasteFromClipboard(AppState& s, Shell& shell) {
     s.SourceBitmap = std::move(*image);
     s.SourceBitmap.transparentColor.reset();
     s.ShowSourceUnscaled();
-    PresentNewImage(s, shell, ClipboardTitle(s.SourceBitmap.width(), s.SourceBitmap.height()));
+    PresentNewImage(s, view, shell, shell, shell, ClipboardTitle(s.SourceBitmap.width(), s.SourceBitmap.height()));
 }
 
 }  // namespace kadrix

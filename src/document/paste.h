@@ -4,11 +4,12 @@
 
 namespace kadrix {
 
-struct AppState;
+struct PictureState;
+struct ViewState;
 class Shell;
 
 // "Paste from clipboard": the clipboard's image becomes the picture.
-void PasteFromClipboard(AppState& state, Shell& shell);
+void PasteFromClipboard(PictureState& picture, ViewState& view, Shell& shell);
 
 // "Kadrix - (800x600) Clipboard".
 std::string ClipboardTitle(int width, int height);

@@ -9,10 +9,10 @@
 
 namespace kadrix {
 
-void RotateImage(AppState& s, Shell& shell, Turn turn) {
+void RotateImage(PictureState& s, ViewState& v, ViewPort& port, StatusPanels& status, Turn turn) {
     if (s.SourceBitmap.empty()) return;
     {
-        BusyCursor busy(shell);
+        BusyCursor busy(port);
         // Into a picture of its own first: if it cannot be made, nothing has
         // changed. The old source goes as the turned one takes its place.
         Picture turned;
@@ -25,16 +25,15 @@ void RotateImage(AppState& s, Shell& shell, Turn turn) {
         s.SourceBitmap.format = PixelFormat{false, 24};
         s.ShowSourceUnscaled();
     }
-    ViewState& v = s.view;
     v.ScaledWidth = s.SourceBitmap.width();
     v.ScaledHeight = s.SourceBitmap.height();
-    const ClientSize client = shell.clientSize();
+    const ClientSize client = port.clientSize();
     UpdateFitFlags(v, client);
     ClampImageOffset(v, client);
-    shell.repaintNow();
+    port.repaintNow();
     v.ScalePercent = 100;
-    shell.setStatusText(1, "Scale: 100%");
-    shell.setSettingsScaleField("100");
+    status.setStatusText(StatusPanel::Scale, ScaleText(100, ScaleWording::Set));
+    v.ScaleFieldText = "100";
 }
 
 }  // namespace kadrix

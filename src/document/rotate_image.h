@@ -2,13 +2,15 @@
 
 namespace kadrix {
 
-struct AppState;
-class Shell;
+struct PictureState;
+struct ViewState;
+class StatusPanels;
+class ViewPort;
 
 enum class Turn { Left, Right };
 
 // Turns the picture itself a quarter turn and shows it at 100 per cent; the
 // frame, target, title and folder list stay as they were.
-void RotateImage(AppState& state, Shell& shell, Turn turn);
+void RotateImage(PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status, Turn turn);
 
 }  // namespace kadrix

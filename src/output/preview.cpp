@@ -18,25 +18,26 @@ std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t 
            " KB" + (limitedQuality ? ", quality " + std::to_string(*limitedQuality) : std::string()) + ")";
 }
 
-void ShowPreview(const AppState& s, Shell& shell) {
-    if (s.SourceBitmap.empty()) return;
+void ShowPreview(const PictureState& picture, const ViewState& view, const TargetSize& target,
+                 const OutputSettings& output, Dialogs& dialogs) {
+    if (picture.SourceBitmap.empty()) return;
     // A codec of its own: fresh, so the preview is always encoded baseline and
     // the program's codec keeps what it holds.
     JpegCodec codec;
     std::stringstream stream;
-    Picture target = RenderTarget(s.SourceBitmap, s.view, s.TargetWidth, s.TargetHeight);
-    const std::optional<int> quality = QualityWithinLimit(s, shell, target, false);
+    Picture cropped = RenderTarget(picture.SourceBitmap, view, target.TargetWidth, target.TargetHeight);
+    const std::optional<int> quality = QualityWithinLimit(output, target, dialogs, cropped, false);
     if (!quality) return;
     codec.setQuality(*quality);
-    codec.assign(target);
-    target = Picture();
+    codec.assign(cropped);
+    cropped = Picture();
     codec.saveToStream(stream);
     const std::size_t bytes = codec.data().size();
     stream.seekg(0);
     codec.loadFromStream(stream);
     const Picture& previewBitmap = codec.picture();
-    shell.showPreview(previewBitmap, PreviewCaption(s.TargetWidth, s.TargetHeight, bytes,
-                                                    s.SizeLimit.enabled ? quality : std::nullopt));
+    dialogs.showPreview(previewBitmap, PreviewCaption(target.TargetWidth, target.TargetHeight, bytes,
+                                                      output.SizeLimit.enabled ? quality : std::nullopt));
 }
 
 }  // namespace kadrix

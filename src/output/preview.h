@@ -7,8 +7,11 @@
 
 namespace kadrix {
 
-struct AppState;
-class Shell;
+struct OutputSettings;
+struct PictureState;
+struct TargetSize;
+struct ViewState;
+class Dialogs;
 
 // "Preview - 240x320 (12 KB)": the kilobytes rounded half to even; with the size
 // limit on, the quality it chose too: "Preview - 240x320 (19 KB, quality 63)".
@@ -17,6 +20,7 @@ std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t 
 
 // "Preview...": the crop at the target size after a baseline JPEG round trip at
 // the quality in force, shown in the preview window. Writes nothing, changes nothing.
-void ShowPreview(const AppState& state, Shell& shell);
+void ShowPreview(const PictureState& picture, const ViewState& view, const TargetSize& target,
+                 const OutputSettings& output, Dialogs& dialogs);
 
 }  // namespace kadrix

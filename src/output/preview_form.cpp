@@ -10,15 +10,15 @@
 
 namespace kadrix {
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
-    setObjectName("TForm4");
+PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName("PreviewWindow");
     setWindowTitle("176 x 220");
     setModal(true);
     setFixedSize(176, 220);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
 }
 
-void TForm4::present(const Picture& picture, const QString& caption) {
+void PreviewWindow::present(const Picture& picture, const QString& caption) {
     image_ = QImage(picture.width(), picture.height(), QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(image_.scanLine(y), picture.row(y), std::size_t(picture.width()) * sizeof(Pixel));
@@ -36,7 +36,7 @@ void TForm4::present(const Picture& picture, const QString& caption) {
     update();
 }
 
-void TForm4::paintEvent(QPaintEvent*) {
+void PreviewWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, image_);
 }

@@ -8,10 +8,10 @@ namespace kadrix {
 class Picture;
 
 // The preview window: the output picture at one screen pixel per pixel.
-class TForm4 : public QDialog {
+class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    explicit PreviewWindow(QWidget* parent = nullptr);
 
     // Takes a copy of the picture, sizes the client area to it and sets caption
     // and tooltip. The first showing is centred on the screen; later ones keep

@@ -11,25 +11,39 @@
 namespace kadrix {
 namespace {
 
+// Everything a save reads and changes.
+struct SaveParts {
+    const PictureState& picture;
+    const ViewState& view;
+    const TargetSize& target;
+    JpegCodec& codec;
+    OutputSettings& output;
+    DialogMemory& memory;
+    Dialogs& dialogs;
+};
+
 // The crop, encoded by the program's codec at the quality in force (under the
 // size limit, the highest that fits), written to path; the counter and the
 // folder move only once the file is written.
-void SaveCrop(AppState& s, Shell& shell, const std::string& path) {
+void SaveCrop(const SaveParts& s, const std::string& path) {
     {
-        const Picture picture = RenderTarget(s.SourceBitmap, s.view, s.TargetWidth, s.TargetHeight);
-        JpegCodec& codec = s.JpegImage;
-        const std::optional<int> quality = QualityWithinLimit(s, shell, picture, codec.progressive());
+        const Picture picture = RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight);
+        const std::optional<int> quality =
+            QualityWithinLimit(s.output, s.target, s.dialogs, picture, s.codec.progressive());
         if (!quality) return;
-        codec.setQuality(*quality);
-        codec.assign(picture);
-        codec.saveToFile(path);
+        s.codec.setQuality(*quality);
+        s.codec.assign(picture);
+        s.codec.saveToFile(path);
     }
     // The counter stops at the top of its range rather than wrapping to negative names.
-    if (s.AutoSaveEnabled && s.FileCounter < std::numeric_limits<std::int32_t>::max()) ++s.FileCounter;
-    s.LastSaveDir = FolderPart(path);
+    OutputSettings& output = s.output;
+    if (output.AutoSaveEnabled && output.FileCounter < std::numeric_limits<std::int32_t>::max()) ++output.FileCounter;
+    s.memory.LastSaveDir = FolderPart(path);
 }
 
-std::string NumberedName(const AppState& s) { return s.LastSaveDir + s.AutoFileName + CounterText(s.FileCounter); }
+std::string NumberedName(const OutputSettings& output, const DialogMemory& memory) {
+    return memory.LastSaveDir + output.AutoFileName + CounterText(output.FileCounter);
+}
 
 }  // namespace
 
@@ -39,19 +53,21 @@ std::string CounterText(std::int32_t counter) {
     return std::string(zeros, '0').append(std::to_string(counter));
 }
 
-void SaveAs(AppState& s, Shell& shell) {
-    if (s.SourceBitmap.empty()) return;
-    if (s.AutoSaveEnabled) s.SaveDialogFileName = NumberedName(s);
+void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
+            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs) {
+    if (picture.SourceBitmap.empty()) return;
+    if (output.AutoSaveEnabled) memory.SaveDialogFileName = NumberedName(output, memory);
     const std::optional<std::string> path =
-        shell.runSaveDialog(FileDialogRequest{"JPEG|*jpg", s.SaveDir, s.SaveDialogFileName});
+        dialogs.runSaveDialog(FileDialogRequest{"JPEG|*jpg", memory.SaveDir, memory.SaveDialogFileName});
     if (!path) return;
-    s.SaveDialogFileName = *path;
-    SaveCrop(s, shell, *path);
+    memory.SaveDialogFileName = *path;
+    SaveCrop({picture, view, target, codec, output, memory, dialogs}, *path);
 }
 
-void AutoSave(AppState& s, Shell& shell) {
-    if (s.SourceBitmap.empty()) return;
-    SaveCrop(s, shell, NumberedName(s) + ".jpg");
+void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
+              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs) {
+    if (picture.SourceBitmap.empty()) return;
+    SaveCrop({picture, view, target, codec, output, memory, dialogs}, NumberedName(output, memory) + ".jpg");
 }
 
 }  // namespace kadrix

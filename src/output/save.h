@@ -5,20 +5,27 @@
 
 namespace kadrix {
 
-struct AppState;
-class Shell;
+class JpegCodec;
+struct DialogMemory;
+struct OutputSettings;
+struct PictureState;
+struct TargetSize;
+struct ViewState;
+class Dialogs;
 
 // The counter filled with zeros to three digits: 7 -> "007", 1234 -> "1234", -5 -> "00-5".
 std::string CounterText(std::int32_t counter);
 
 // "Save As...": asks for a name (suggesting the numbered one while AutoSave is
 // on), then writes the frame's crop at the target size as a JPEG file.
-void SaveAs(AppState& state, Shell& shell);
+void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
+            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs);
 
 // "AutoSave": writes the crop under the next numbered name in the folder of the
 // last save, replacing a file of that name without asking.
 // With the size limit on, both write at the highest quality that fits, or, when
 // none does, say so and write nothing.
-void AutoSave(AppState& state, Shell& shell);
+void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
+              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs);
 
 }  // namespace kadrix

@@ -22,9 +22,9 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
     return {low, smallest};
 }
 
-std::optional<std::size_t> SizeLimitBytes(const AppState& s) {
-    if (!s.SizeLimit.enabled) return std::nullopt;
-    return std::size_t(s.SizeLimit.kilobytes) * 1024;
+std::optional<std::size_t> SizeLimitBytes(const OutputSettings& output) {
+    if (!output.SizeLimit.enabled) return std::nullopt;
+    return std::size_t(output.SizeLimit.kilobytes) * 1024;
 }
 
 std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t limitKilobytes,
@@ -36,16 +36,19 @@ std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t
            " KB (quality 1).";
 }
 
-std::optional<int> QualityWithinLimit(const AppState& s, Shell& shell, const Picture& picture, bool progressive) {
-    const QualityChoice choice = ChooseQuality(picture, s.JpegQuality, progressive, SizeLimitBytes(s));
+std::optional<int> QualityWithinLimit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
+                                      const Picture& picture, bool progressive) {
+    const QualityChoice choice = ChooseQuality(picture, output.JpegQuality, progressive, SizeLimitBytes(output));
     if (!choice.quality)
-        shell.messageBox(DoesNotFitText(s.TargetWidth, s.TargetHeight, s.SizeLimit.kilobytes, choice.smallestBytes),
-                         "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
+        dialogs.messageBox(
+            DoesNotFitText(target.TargetWidth, target.TargetHeight, output.SizeLimit.kilobytes, choice.smallestBytes),
+            "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
     return choice.quality;
 }
 
-void SizeLimitClick(AppState& s, Shell& shell) {
-    if (const std::optional<SizeLimitSetting> chosen = shell.runSizeLimitDialog(s.SizeLimit)) s.SizeLimit = *chosen;
+void EditSizeLimit(OutputSettings& output, Dialogs& dialogs) {
+    if (const std::optional<SizeLimitSetting> chosen = dialogs.runSizeLimitDialog(output.SizeLimit))
+        output.SizeLimit = *chosen;
 }
 
 }  // namespace kadrix

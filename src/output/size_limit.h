@@ -9,8 +9,9 @@
 
 namespace kadrix {
 
-struct AppState;
-class Shell;
+struct OutputSettings;
+struct TargetSize;
+class Dialogs;
 
 // The quality to encode with. Without a limit it is maxQuality. With one, it is
 // the highest quality from 1 to maxQuality whose file is at most limitBytes,
@@ -24,17 +25,18 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
                             std::optional<std::size_t> limitBytes);
 
 // The limit in force, in bytes (1 KB = 1024 bytes), or nothing while it is off.
-std::optional<std::size_t> SizeLimitBytes(const AppState& state);
+std::optional<std::size_t> SizeLimitBytes(const OutputSettings& output);
 
 // "240 x 320 does not fit in 5 KB: the smallest file is 7 KB (quality 1)."
 std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t limitKilobytes,
                            std::size_t smallestBytes);
 
-// Chooses the quality for picture under the state's limit; when nothing fits,
-// says so in a box and gives nothing.
-std::optional<int> QualityWithinLimit(const AppState& state, Shell& shell, const Picture& picture, bool progressive);
+// Chooses the quality for picture, of the target size, under the limit in force;
+// when nothing fits, says so in a box and gives nothing.
+std::optional<int> QualityWithinLimit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
+                                      const Picture& picture, bool progressive);
 
 // "Size limit...": the dialog with the limit in force; OK stores what it shows.
-void SizeLimitClick(AppState& state, Shell& shell);
+void EditSizeLimit(OutputSettings& output, Dialogs& dialogs);
 
 }  // namespace kadrix

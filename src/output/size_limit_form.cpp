@@ -8,16 +8,16 @@
 
 namespace kadrix {
 
-SizeLimitForm::SizeLimitForm(QWidget* parent, const SizeLimitSetting& current) : QDialog(parent) {
-    setObjectName("SizeLimitForm");
+SizeLimitDialog::SizeLimitDialog(QWidget* parent, const SizeLimitSetting& current) : QDialog(parent) {
+    setObjectName("SizeLimitDialog");
     setWindowTitle("Size limit");
     setModal(true);
 
     check_ = new QCheckBox("Keep saved files under", this);
-    check_->setObjectName("CheckBox1");
+    check_->setObjectName("LimitCheck");
     check_->setChecked(current.enabled);
     kilobytes_ = new QSpinBox(this);
-    kilobytes_->setObjectName("SpinEdit1");
+    kilobytes_->setObjectName("KilobytesSpin");
     kilobytes_->setRange(1, 100000);
     kilobytes_->setSuffix(" KB");
     kilobytes_->setValue(current.kilobytes);
@@ -38,6 +38,6 @@ SizeLimitForm::SizeLimitForm(QWidget* parent, const SizeLimitSetting& current) :
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-SizeLimitSetting SizeLimitForm::chosen() const { return {check_->isChecked(), kilobytes_->value()}; }
+SizeLimitSetting SizeLimitDialog::chosen() const { return {check_->isChecked(), kilobytes_->value()}; }
 
 }  // namespace kadrix

@@ -11,10 +11,10 @@ namespace kadrix {
 
 // The "Size limit" dialog: whether saved files are kept under a size, and that
 // size in kilobytes.
-class SizeLimitForm : public QDialog {
+class SizeLimitDialog : public QDialog {
     Q_OBJECT
 public:
-    SizeLimitForm(QWidget* parent, const SizeLimitSetting& current);
+    SizeLimitDialog(QWidget* parent, const SizeLimitSetting& current);
 
     // What the controls show.
     SizeLimitSetting chosen() const;

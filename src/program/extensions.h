@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kadrix {
@@ -29,9 +30,16 @@ constexpr bool IsImageExtension(std::string_view lowerExtension) {
     return FormatOfExtension(lowerExtension).has_value();
 }
 
-// The open dialog's filter over the same extensions: five choices, the first preselected.
-inline constexpr const char* kOpenFilter =
-    "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|*.BMP;*.JPG;*.JPEG;*.GIF;*.PNG|BMP (*.bmp)|*.BMP|"
-    "JPEG (*.jpg, *.jpeg)|*.JPG;*.JPEG|GIF (*.gif)|*.GIF|PNG (*.png)|*.PNG";
+// The formats by name, in the order the open dialog offers them.
+struct ImageFormatName {
+    ImageFormat format;
+    std::string_view name;
+};
+inline constexpr ImageFormatName kImageFormatNames[] = {
+    {ImageFormat::Bmp, "BMP"}, {ImageFormat::Jpeg, "JPEG"}, {ImageFormat::Gif, "GIF"}, {ImageFormat::Png, "PNG"}};
+
+// The open dialog's filter over the extensions of the table, "description|patterns|...":
+// every picture file first, preselected, then one choice a format.
+std::string OpenDialogFilter();
 
 }  // namespace kadrix

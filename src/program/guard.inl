@@ -8,15 +8,15 @@
 namespace kadrix {
 
 template <class Handler>
-void RunHandler(Shell& shell, Handler&& handler) {
+void RunHandler(Dialogs& dialogs, Handler&& handler) {
     try {
         handler();
     } catch (const UserError& e) {
-        ShowErrorReport(shell, e.what());
+        ShowErrorReport(dialogs, e.what());
     } catch (const std::bad_alloc&) {
-        ShowErrorReport(shell, "Out of memory");
+        ShowErrorReport(dialogs, "Out of memory");
     } catch (const std::exception& e) {
-        ShowErrorReport(shell, e.what());
+        ShowErrorReport(dialogs, e.what());
     }
 }
 

@@ -4,8 +4,16 @@
 
 namespace kadrix {
 
-void ShowErrorReport(Shell& shell, const std::string& text) {
-    shell.messageBox(ErrorReportText(text), "Kadrix", BoxIcon::Error, BoxButtons::Ok, BoxOwner::MainWindow);
+void ShowErrorReport(Dialogs& dialogs, const std::string& text) {
+    dialogs.messageBox(ErrorReportText(text), "Kadrix", BoxIcon::Error, BoxButtons::Ok, BoxOwner::MainWindow);
+}
+
+std::string ScaleText(std::int32_t percent, ScaleWording wording) {
+    return (wording == ScaleWording::Stepped ? "Scale " : "Scale: ") + std::to_string(percent) + "%";
+}
+
+std::string FramePositionText(std::int32_t left, std::int32_t top) {
+    return std::to_string(left) + " " + std::to_string(top);
 }
 
 }  // namespace kadrix

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "program/components.h"
 #include "base/cursor_shape.h"
 #include "base/picture.h"
+#include "program/components.h"
 #include "program/size_limit_setting.h"
 #include "program/view_state.h"
 
 namespace kadrix {
 
+// What core asks of the window system, one interface a concern; Shell is all of
+// them. A function takes the parts it uses, so its signature shows what of the
+// window it can touch. The Qt layer implements them for real; tests use a
+// recording fake.
+
 enum class BoxIcon { None, Information, Warning, Error, Question };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxOwner { None, MainWindow, ActiveDialog };
 enum class BoxAnswer { Ok, Yes, No };
+
+// The three panels of the status bar, left to right.
+enum class StatusPanel { TargetSize = 0, Scale = 1, FramePosition = 2 };
 
 // One of the file dialogs: its filter as "description|patterns|description|...",
 // patterns separated by ";", the folder it starts in and the file name it shows.
@@ -32,19 +41,15 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
-// Everything core asks of the window system. The Qt layer implements it for real;
-// tests use a recording fake.
-class Shell {
+// The client area, where the picture and the frame are painted.
+class ViewPort {
 public:
-    virtual ~Shell() = default;
-
+    virtual ~ViewPort() = default;
     // The main window's client area, read afresh at every call.
     virtual ClientSize clientSize() const = 0;
-    // Caption of the main window. The application's own title is always "Kadrix".
-    virtual void setCaption(const std::string& text) = 0;
-    virtual void setStatusText(int panel, const std::string& text) = 0;
-    virtual void setStatusPanelWidth(int panel, int width) = 0;
     virtual void setCursor(CursorShape shape) = 0;
+    // The busy pointer over the whole program while a long operation runs.
+    virtual void setBusy(bool busy) = 0;
     // Paint the whole client area before returning.
     virtual void repaintNow() = 0;
     // Paint the client pixels inside area before returning; the rest stays as it
@@ -52,74 +57,106 @@ public:
     virtual void repaintAreaNow(const ClientRect& area) = 0;
     // Mark the whole client area for painting when the window next paints.
     virtual void invalidate() = 0;
+};
 
+class StatusPanels {
+public:
+    virtual ~StatusPanels() = default;
+    virtual void setStatusText(StatusPanel panel, const std::string& text) = 0;
+    virtual void setStatusPanelWidth(StatusPanel panel, int width) = 0;
+};
+
+// Message boxes and the program's dialogs, all modal.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
     virtual BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                                  BoxOwner owner) = 0;
+    // The open dialog, one file; the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> runOpenDialog(const FileDialogRequest& request) = 0;
+    // The save dialog: default extension "jpg", asks before replacing a file.
+    virtual std::optional<std::string> runSaveDialog(const FileDialogRequest& request) = 0;
+    // The preview window, showing picture with caption and tooltip.
+    virtual void showPreview(const Picture& picture, const std::string& caption) = 0;
+    virtual void showAbout() = 0;
+    // The "Set size" dialog at the main window's outer corner + (dx, dy). OK hands
+    // its two texts to ok, which says whether the dialog closes. True when it
+    // closed by OK.
+    using SetSizeOk = std::function<bool(const std::string& widthText, const std::string& heightText)>;
+    virtual bool runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) = 0;
+    // The "Size limit" dialog showing current; what it shows at OK, or nothing
+    // when cancelled.
+    virtual std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) = 0;
+    // The "Settings" dialog at the main window's outer corner + (dx, dy), its scale
+    // field showing scaleText. Its controls act at once, each through a handler
+    // of its own.
+    virtual void runSettingsDialog(int dx, int dy, const std::string& scaleText) = 0;
+};
 
-    // The busy pointer over the whole program while a long operation runs.
-    virtual void setBusy(bool busy) = 0;
-    // The Settings dialog's scale field; nothing while that dialog does not exist.
-    virtual void setSettingsScaleField(const std::string& text) = 0;
-
-    virtual void setItemEnabled(Component item, bool enabled) = 0;
+// The desktop around the program: the clipboard and the handler of files and addresses.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
     virtual bool clipboardHasImage() const = 0;
     // A copy of the clipboard's image as true colour; nothing when it offers none.
     virtual std::optional<Picture> clipboardImage() const = 0;
-
     // Hand a file or an address to the desktop; the outcome is not examined.
     virtual void openWithDesktop(const std::string& fileOrUrl) = 0;
+};
 
+// The main window as a whole: its title, its menu entries, its place on the screens.
+class MainWindowFrame {
+public:
+    virtual ~MainWindowFrame() = default;
+    // Caption of the main window. The application's own title is always "Kadrix".
+    virtual void setCaption(const std::string& text) = 0;
+    virtual void setItemEnabled(Component item, bool enabled) = 0;
     // Moves and sizes the main window (outer rectangle, screen coordinates).
-    virtual void setWindowLeft(int left) = 0;
-    virtual void setWindowTop(int top) = 0;
-    virtual void setWindowWidth(int width) = 0;
-    virtual void setWindowHeight(int height) = 0;
+    virtual void setWindowRect(const ScreenRect& rect) = 0;
     // The main window's outer rectangle; while minimised, the one it has when restored.
     virtual ScreenRect windowRect() const = 0;
     // The screens' rectangles, the primary screen first.
     virtual std::vector<ScreenRect> screenRects() const = 0;
-
-    // The open dialog, one file; the chosen path, or nothing when cancelled.
-    virtual std::optional<std::string> runOpenDialog(const FileDialogRequest& request) = 0;
-
-    // The save dialog: default extension "jpg", asks before replacing a file.
-    virtual std::optional<std::string> runSaveDialog(const FileDialogRequest& request) = 0;
-    // The preview window, modal, showing picture with caption and tooltip.
-    virtual void showPreview(const Picture& picture, const std::string& caption) = 0;
-
-    virtual void showAbout() = 0;
-    // The "Set size" dialog, modal, at the main window's outer corner + (dx, dy).
-    virtual void showSetSizeDialog(int dx, int dy) = 0;
-    // The "Size limit" dialog, modal, showing current; what it shows at OK, or
-    // nothing when cancelled.
-    virtual std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) = 0;
-    // The "Settings" dialog, modal, at the main window's outer corner + (dx, dy).
-    virtual void showSettingsDialog(int dx, int dy) = 0;
     virtual void closeMainWindow() = 0;
+};
+
+class UiThread {
+public:
+    virtual ~UiThread() = default;
     // Runs task on the user-interface thread once it is idle; safe to call from
     // any thread. A task still pending when the main window goes is dropped.
     virtual void postToUiThread(std::function<void()> task) = 0;
 };
 
+class Shell : public ViewPort, public StatusPanels, public Dialogs, public Desktop, public MainWindowFrame,
+              public UiThread {};
+
 // The default error report: the text with its full stop, caption "Kadrix", error icon, OK.
-void ShowErrorReport(Shell& shell, const std::string& text);
+void ShowErrorReport(Dialogs& dialogs, const std::string& text);
+
+// "Scale 45%" after a zoom step or an open, "Scale: 45%" after a scale was set.
+enum class ScaleWording { Stepped, Set };
+std::string ScaleText(std::int32_t percent, ScaleWording wording);
+
+// "120 48": the frame's top-left corner in client pixels.
+std::string FramePositionText(std::int32_t left, std::int32_t top);
 
 // Shows the busy pointer for as long as it lives.
 class BusyCursor {
 public:
-    explicit BusyCursor(Shell& shell) : shell_(shell) { shell_.setBusy(true); }
-    ~BusyCursor() { shell_.setBusy(false); }
+    explicit BusyCursor(ViewPort& view) : view_(view) { view_.setBusy(true); }
+    ~BusyCursor() { view_.setBusy(false); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
 private:
-    Shell& shell_;
+    ViewPort& view_;
 };
 
 // Runs one handler; a failure it raises ends it and is shown in the default
 // error report, so no exception leaves an event handler.
 template <class Handler>
-void RunHandler(Shell& shell, Handler&& handler);
+void RunHandler(Dialogs& dialogs, Handler&& handler);
 
 }  // namespace kadrix
 

@@ -2,8 +2,8 @@
 
 namespace kadrix {
 
-bool IsItemChecked(const AppState& state, Component item) {
-    return IsSizeEntry(item) && ComponentNumber(item) == state.CheckedSizeItem;
+bool IsItemChecked(const TargetSize& target, Component item) {
+    return IsSizeEntry(item) && ComponentNumber(item) == target.CheckedSizeItem;
 }
 
 }  // namespace kadrix

@@ -14,15 +14,8 @@
 
 namespace kadrix {
 
-// The program's process-wide state, owned by the main window for the whole run.
-struct AppState {
-    // The folder of the program file, with its trailing "/".
-    std::string ProgramFolder;
-    // The one JPEG codec object: it decodes opened JPEG files and encodes saved ones.
-    JpegCodec JpegImage;
-    // Orders the folder list; made once, from the locale of the environment.
-    PathCollator Collator;
-
+// The picture at full resolution and what the view paints of it.
+struct PictureState {
     Picture SourceBitmap;  // the picture at full resolution
     // What the view paints. At one source pixel per display pixel (DisplayIsSource)
     // that is SourceBitmap itself, rather than a copy of a photo that may be
@@ -46,32 +39,67 @@ struct AppState {
         DisplayLeft = DisplayTop = 0;
     }
     const Picture& Displayed() const { return DisplayIsSource ? SourceBitmap : DisplayBitmap; }
-    ViewState view;
+};
 
+// The size saved pictures have, and which Size entry carries the check mark.
+struct TargetSize {
     std::int32_t TargetWidth = 240, TargetHeight = 320;
+    // The size "Other size..." last set.
     std::int32_t OtherWidth = 640, OtherHeight = 480;
-    std::int32_t CheckedSizeItem = ComponentNumber(Component::N240x320);
+    std::int32_t CheckedSizeItem = ComponentNumber(Component::Size240x320);
+};
 
+// How saved pictures are encoded and named.
+struct OutputSettings {
     std::int32_t JpegQuality = 70;  // ten times the quality number of the settings
     SizeLimitSetting SizeLimit;
-    std::string OpenDir, SaveDir, LastSaveDir;
+    std::string AutoFileName = "Photo";
+    std::int32_t FileCounter = 0;
+    bool AutoSaveEnabled = true;
+};
+
+// The folders and names the file dialogs start from, and where AutoSave writes.
+struct DialogMemory {
+    std::string OpenDir, SaveDir;
+    // The folder of the last save: AutoSave writes there, and it is stored as SaveDir.
+    std::string LastSaveDir;
     // The open dialog's current file: the last file confirmed there or opened by any route.
     std::string OpenDialogFileName;
     // The save dialog's file name: the last name confirmed there or suggested.
     std::string SaveDialogFileName;
-    std::string AutoFileName = "Photo";
-    std::int32_t FileCounter = 0;
-    bool AutoSaveEnabled = true;
+};
 
+// The picture files of the folder of the last file opened, in order, and where
+// in that list the stepping stands.
+struct FolderList {
     std::vector<std::string> FolderFiles;
     std::string FolderPath = "none";
     std::int32_t FolderIndex = 0;
+};
 
+// The program's process-wide state, owned by the main window for the whole run:
+// its parts, each changed by the handlers that take it.
+struct AppState {
+    // The folder of the program file, with its trailing "/".
+    std::string ProgramFolder;
+    // The one JPEG codec object: it decodes opened JPEG files and encodes saved
+    // ones, which keep the progressive form of the last JPEG opened.
+    JpegCodec JpegImage;
+    // Orders the folder list; made once, from the locale of the environment.
+    PathCollator Collator;
+
+    PictureState picture;
+    ViewState view;
+    TargetSize target;
+    OutputSettings output;
+    DialogMemory dialogs;
+    FolderList folder;
+    // The version the update server last named.
     std::string NewVersionText;
 };
 
 // Whether the menu shows a check mark on item: the Size entry of CheckedSizeItem,
 // and no other.
-bool IsItemChecked(const AppState& state, Component item);
+bool IsItemChecked(const TargetSize& target, Component item);
 
 }  // namespace kadrix

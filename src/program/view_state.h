@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kadrix {
 
-// The client area's size. The view area is its top part, all but the bottom
-// 20 pixels, where the status bar lies.
+// The rows at the bottom of the client area kept for the status bar.
+constexpr std::int32_t kStatusStripHeight = 20;
+
+// The client area's size. The view area is its top part, all but the status strip.
 struct ClientSize {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::int32_t viewHeight() const { return height - 20; }
+    std::int32_t viewHeight() const { return height - kStatusStripHeight; }
 };
 
 // A rectangle of client pixels: the columns from left up to but not including
@@ -51,6 +54,9 @@ struct ViewState {
     std::int32_t DragAnchorX = 0, DragAnchorY = 0;
     std::int32_t DragBaseLeft = 0, DragBaseTop = 0;
     bool MovingFrame = false, SizingWidth = false, SizingHeight = false;
+    // What the Settings dialog's scale field shows when it opens: the scale the
+    // last zoom, open or turn showed there, or the text last confirmed in it.
+    std::string ScaleFieldText = "100";
 };
 
 }  // namespace kadrix

@@ -105,79 +105,79 @@ ScreenRect KeepOnScreen(ScreenRect window, const std::vector<ScreenRect>& screen
     return {primary.left, primary.top, std::min(window.width, primary.width), std::min(window.height, primary.height)};
 }
 
-void LoadSettings(AppState& s, Shell& shell, const IniFile& file, const std::string& defaultFolder) {
-    s.OpenDir = ReadText(file, "Directories", "OpenDir", defaultFolder);
-    s.SaveDir = ReadText(file, "Directories", "SaveDir", defaultFolder);
-    s.LastSaveDir = s.SaveDir;
+void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, DialogMemory& memory,
+                  StatusPanels& status, MainWindowFrame& mainWindow, const IniFile& file,
+                  const std::string& defaultFolder) {
+    memory.OpenDir = ReadText(file, "Directories", "OpenDir", defaultFolder);
+    memory.SaveDir = ReadText(file, "Directories", "SaveDir", defaultFolder);
+    memory.LastSaveDir = memory.SaveDir;
 
-    s.JpegQuality = ReadInteger(file, "Settings", "Quality", 7, 1, 10) * 10;
-    s.view.ScaleStep = ReadInteger(file, "Settings", "Step", 5, 1, 20);
-    s.TargetWidth = ReadInteger(file, "Settings", "SizeX", 240, 1);
-    s.TargetHeight = ReadInteger(file, "Settings", "SizeY", 320, 1);
-    s.OtherWidth = ReadInteger(file, "Settings", "OtherX", 640, 1);
-    s.OtherHeight = ReadInteger(file, "Settings", "OtherY", 480, 1);
-    ApplyTargetSize(s, shell);
+    output.JpegQuality = ReadInteger(file, "Settings", "Quality", 7, 1, 10) * 10;
+    view.ScaleStep = ReadInteger(file, "Settings", "Step", 5, 1, 20);
+    target.TargetWidth = ReadInteger(file, "Settings", "SizeX", 240, 1);
+    target.TargetHeight = ReadInteger(file, "Settings", "SizeY", 320, 1);
+    target.OtherWidth = ReadInteger(file, "Settings", "OtherX", 640, 1);
+    target.OtherHeight = ReadInteger(file, "Settings", "OtherY", 480, 1);
+    ApplyTargetSize(target, view, status);
 
     // Only a Size entry takes the mark; any other number leaves "240 x 320" checked.
     const std::int32_t check = ReadInteger(file, "Settings", "Check", -1);
-    if (const auto item = ComponentByNumber(check); item && IsSizeEntry(*item)) s.CheckedSizeItem = check;
+    if (const auto item = ComponentByNumber(check); item && IsSizeEntry(*item)) target.CheckedSizeItem = check;
 
-    s.AutoFileName = ReadText(file, "Settings", "AutoFileName", "Photo");
-    s.FileCounter = ReadInteger(file, "Settings", "FCount", 0, 0);
-    s.AutoSaveEnabled = ReadInteger(file, "Settings", "AutoFNCheck", 1) != 0;
+    output.AutoFileName = ReadText(file, "Settings", "AutoFileName", "Photo");
+    output.FileCounter = ReadInteger(file, "Settings", "FCount", 0, 0);
+    output.AutoSaveEnabled = ReadInteger(file, "Settings", "AutoFNCheck", 1) != 0;
 
     ScreenRect window;
     window.left = ReadInteger(file, "Form Settings", "Left", 0);
     window.top = ReadInteger(file, "Form Settings", "Top", 0);
     window.width = ReadInteger(file, "Form Settings", "Width", 700, 1);
     window.height = ReadInteger(file, "Form Settings", "Height", 500, 1);
-    window = KeepOnScreen(window, shell.screenRects());
-    shell.setWindowLeft(window.left);
-    shell.setWindowTop(window.top);
-    shell.setWindowWidth(window.width);
-    shell.setWindowHeight(window.height);
+    mainWindow.setWindowRect(KeepOnScreen(window, mainWindow.screenRects()));
 
     // Read after the sixteen keys: files without them load as before.
-    s.SizeLimit.enabled = ReadInteger(file, "Settings", "SizeLimit", 0) != 0;
-    s.SizeLimit.kilobytes = ReadInteger(file, "Settings", "SizeLimitKB", 50, 1, 100000);
+    output.SizeLimit.enabled = ReadInteger(file, "Settings", "SizeLimit", 0) != 0;
+    output.SizeLimit.kilobytes = ReadInteger(file, "Settings", "SizeLimitKB", 50, 1, 100000);
 }
 
-void StoreSettings(const AppState& s, const Shell& shell, IniFile& file) {
+void StoreSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
+                   const DialogMemory& memory, const MainWindowFrame& mainWindow, IniFile& file) {
     // The folder of the last file opened, made absolute so that a file named on
     // the command line by a relative path does not store an empty folder.
     file.write("Directories", "OpenDir",
-               s.OpenDialogFileName.empty() ? s.OpenDir : FolderPart(FullPath(s.OpenDialogFileName)));
-    file.write("Directories", "SaveDir", s.LastSaveDir);
+               memory.OpenDialogFileName.empty() ? memory.OpenDir : FolderPart(FullPath(memory.OpenDialogFileName)));
+    file.write("Directories", "SaveDir", memory.LastSaveDir);
 
     const auto number = [&](std::string_view key, std::int32_t value) {
         file.write("Settings", key, std::to_string(value));
     };
-    number("Quality", s.JpegQuality / 10);
-    number("Step", s.view.ScaleStep);
-    number("SizeX", s.TargetWidth);
-    number("SizeY", s.TargetHeight);
-    number("OtherX", s.OtherWidth);
-    number("OtherY", s.OtherHeight);
-    number("Check", s.CheckedSizeItem);
-    file.write("Settings", "AutoFileName", s.AutoFileName);
-    number("FCount", s.FileCounter);
-    file.write("Settings", "AutoFNCheck", s.AutoSaveEnabled ? "1" : "0");
+    number("Quality", output.JpegQuality / 10);
+    number("Step", view.ScaleStep);
+    number("SizeX", target.TargetWidth);
+    number("SizeY", target.TargetHeight);
+    number("OtherX", target.OtherWidth);
+    number("OtherY", target.OtherHeight);
+    number("Check", target.CheckedSizeItem);
+    file.write("Settings", "AutoFileName", output.AutoFileName);
+    number("FCount", output.FileCounter);
+    file.write("Settings", "AutoFNCheck", output.AutoSaveEnabled ? "1" : "0");
 
-    const ScreenRect window = shell.windowRect();
+    const ScreenRect window = mainWindow.windowRect();
     file.write("Form Settings", "Left", std::to_string(window.left));
     file.write("Form Settings", "Top", std::to_string(window.top));
     file.write("Form Settings", "Width", std::to_string(window.width));
     file.write("Form Settings", "Height", std::to_string(window.height));
 
-    file.write("Settings", "SizeLimit", s.SizeLimit.enabled ? "1" : "0");
-    number("SizeLimitKB", s.SizeLimit.kilobytes);
+    file.write("Settings", "SizeLimit", output.SizeLimit.enabled ? "1" : "0");
+    number("SizeLimitKB", output.SizeLimit.kilobytes);
 }
 
-void SaveSettings(const AppState& s, const Shell& shell, const SettingsPlace& place) {
+void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
+                  const DialogMemory& memory, const MainWindowFrame& mainWindow, const SettingsPlace& place) {
     if (place.path.empty()) return;
     // The file as it is now, so that lines written by hand during the run survive too.
     IniFile file = ReadSettingsFile(place);
-    StoreSettings(s, shell, file);
+    StoreSettings(target, view, output, memory, mainWindow, file);
     const std::string text = file.text();
     try {
         std::error_code ec;

@@ -7,7 +7,10 @@
 
 namespace kadrix {
 
-struct AppState;
+struct DialogMemory;
+struct OutputSettings;
+struct TargetSize;
+struct ViewState;
 class IniFile;
 
 // Where the settings file lives and which folder the file dialogs start in when
@@ -26,17 +29,20 @@ SettingsPlace LocateSettings(const std::string& programFolder, const char* (*get
 // The file's text; empty when it is missing or cannot be read.
 IniFile ReadSettingsFile(const SettingsPlace& place);
 
-// Reads every setting into the program state, each value brought into its
-// range, applies the target size and the check mark, and places the main window
-// on a screen.
-void LoadSettings(AppState& state, Shell& shell, const IniFile& file, const std::string& defaultFolder);
+// Reads every setting into the parts of the state the file holds, each value
+// brought into its range, applies the target size and the check mark, and
+// places the main window on a screen.
+void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, DialogMemory& memory,
+                  StatusPanels& status, MainWindowFrame& window, const IniFile& file, const std::string& defaultFolder);
 
 // Writes the sixteen settings into file, every other line kept.
-void StoreSettings(const AppState& state, const Shell& shell, IniFile& file);
+void StoreSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
+                   const DialogMemory& memory, const MainWindowFrame& window, IniFile& file);
 
 // The close of the main window: the settings into the file at place, which is
 // replaced whole or not at all. A failure raises "Unable to write to <path>".
-void SaveSettings(const AppState& state, const Shell& shell, const SettingsPlace& place);
+void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
+                  const DialogMemory& memory, const MainWindowFrame& window, const SettingsPlace& place);
 
 // The rectangle moved onto the primary screen when it lies wholly outside every
 // screen, its size kept where it fits there.

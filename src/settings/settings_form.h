@@ -16,41 +16,45 @@ namespace kadrix {
 class SettingsDialogEvents {
 public:
     virtual ~SettingsDialogEvents() = default;
-    virtual void autoSaveToggled(bool checked) = 0;             // CheckBox1Click
-    virtual void autoFileNameEdited(const std::string& text) = 0;  // Edit4Change
-    virtual void resetCounterClicked() = 0;                       // Button3Click
-    // Button1Click with the three number fields; the quality field's new text.
+    virtual void autoSaveToggled(bool checked) = 0;
+    virtual void autoFileNameEdited(const std::string& text) = 0;
+    virtual void resetCounterClicked() = 0;
+    // OK with the three number fields; the quality field's new text.
     virtual std::string settingsOk(const std::string& scale, const std::string& step, const std::string& quality) = 0;
 };
 
 // The "Settings" dialog. Created once at start-up, after the main window and the
 // "Set size" dialog, with the fields filled from the settings in force.
-class TForm3 : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm3(QWidget* parent, const SettingsFields& fields, SettingsDialogEvents& events);
+    SettingsDialog(QWidget* parent, const SettingsFields& fields, SettingsDialogEvents& events);
 
-    // The scale field, which the zoom and open commands write.
+    // The scale field, set from the program's state each time the dialog opens.
     void setScaleText(const QString& text);
-    QString scaleText() const;
 
-    QLineEdit* edit(int number) const;  // Edit1 to Edit4
-    QCheckBox* checkBox1() const { return checkBox1_; }
-    QPushButton* button(int number) const;  // Button1 to Button3
+    QLineEdit* scaleEdit() const { return scaleEdit_; }
+    QLineEdit* stepEdit() const { return stepEdit_; }
+    QLineEdit* qualityEdit() const { return qualityEdit_; }
+    QLineEdit* nameEdit() const { return nameEdit_; }
+    QCheckBox* autoSaveCheck() const { return autoSaveCheck_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* resetCounterButton() const { return resetCounterButton_; }
 
 private:
-    void CheckBox1Click();
-    void Button1Click();
+    void followAutoSaveCheck();
+    void confirm();
 
     SettingsDialogEvents& events_;
-    QLineEdit* edit1_;
-    QLineEdit* edit2_;
-    QLineEdit* edit3_;
-    QLineEdit* edit4_;
-    QCheckBox* checkBox1_;
-    QPushButton* button1_;
-    QPushButton* button2_;
-    QPushButton* button3_;
+    QLineEdit* scaleEdit_;
+    QLineEdit* stepEdit_;
+    QLineEdit* qualityEdit_;
+    QLineEdit* nameEdit_;
+    QCheckBox* autoSaveCheck_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QPushButton* resetCounterButton_;
 };
 
 }  // namespace kadrix

@@ -23,7 +23,8 @@ std::vector<std::string> SplitAnswerLines(std::string_view body) {
 UpdateResult ReadUpdateAnswer(std::string_view body) {
     const std::vector<std::string> lines = SplitAnswerLines(body);
     if (lines.size() != 2) return {};
-    return {ReadWholeNumber(lines[0], 0) > 1000 ? 1 : 0, lines[1]};
+    return {ReadWholeNumber(lines[0], 0) > 1000 ? UpdateOutcome::NewerVersion : UpdateOutcome::NoNewerVersion,
+            lines[1]};
 }
 
 }  // namespace kadrix

@@ -12,13 +12,14 @@ namespace kadrix {
 std::vector<std::string> SplitAnswerLines(std::string_view body);
 
 // What an answer of the update server means.
+enum class UpdateOutcome { NoNewerVersion, NewerVersion, NoAnswer };
 struct UpdateResult {
-    int code = 2;             // 0: no newer version, 1: a newer one, 2: no usable answer
-    std::string versionText;  // the second line, for codes 0 and 1
+    UpdateOutcome outcome = UpdateOutcome::NoAnswer;
+    std::string versionText;  // the second line of an answer
 };
 
-// Exactly two lines make an answer: code 1 when the first line's whole number
-// is greater than 1000 (text that is no number counts as 0), else 0.
+// Exactly two lines make an answer: a newer version when the first line's whole
+// number is greater than 1000 (text that is no number counts as 0), else none.
 UpdateResult ReadUpdateAnswer(std::string_view body);
 
 }  // namespace kadrix

@@ -1,7 +1,7 @@
 #include "update/update_check.h"
 
+#include "program/build_config.h"
 #include "program/shell.h"
-#include "program/state.h"
 
 namespace kadrix {
 
@@ -14,41 +14,44 @@ void UpdateChecker::finish() {
     if (worker_.joinable()) worker_.join();
 }
 
-void UpdateChecker::start(Shell& shell, UpdateRequest request, std::function<void(const UpdateResult&)> report) {
+void UpdateChecker::start(UiThread& uiThread, UpdateRequest request, std::function<void(const UpdateResult&)> report) {
     finish();
     stop_ = false;
     // The worker owns its request and buffer; only the posted result crosses over.
-    worker_ = std::thread([this, &shell, request = std::move(request), report = std::move(report)] {
+    worker_ = std::thread([this, &uiThread, request = std::move(request), report = std::move(report)] {
         const UpdateResult result = ReadUpdateAnswer(FetchUpdateAnswer(request, stop_));
-        if (!stop_) shell.postToUiThread([report, result] { report(result); });
+        if (!stop_) uiThread.postToUiThread([report, result] { report(result); });
     });
 }
 
-void N16Click(Shell& shell, UpdateChecker& checker, std::function<void(const UpdateResult&)> report) {
-    shell.setItemEnabled(Component::N16, false);
-    checker.start(shell, UpdateRequest{UpdateHost()}, std::move(report));
+void CheckForUpdate(MainWindowFrame& window, UiThread& uiThread, UpdateChecker& checker, const std::string& host,
+                    std::function<void(const UpdateResult&)> report) {
+    window.setItemEnabled(Component::CheckForUpdate, false);
+    checker.start(uiThread, UpdateRequest{host}, std::move(report));
 }
 
-void ReportUpdateResult(AppState& s, Shell& shell, const UpdateResult& result) {
-    switch (result.code) {
-        case 0:
-            s.NewVersionText = result.versionText;
-            shell.messageBox("No new versions", "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
+void ReportUpdateResult(std::string& newVersionText, Dialogs& dialogs, Desktop& desktop, MainWindowFrame& window,
+                        const UpdateResult& result) {
+    switch (result.outcome) {
+        case UpdateOutcome::NoNewerVersion:
+            newVersionText = result.versionText;
+            dialogs.messageBox("No new versions", "Kadrix", BoxIcon::Information, BoxButtons::Ok,
+                               BoxOwner::MainWindow);
             break;
-        case 1:
-            s.NewVersionText = result.versionText;
-            if (shell.messageBox("New version " + s.NewVersionText + " is available.\r\rWould you like to visit the "
-                                 "Kadrix website now?",
-                                 "Kadrix", BoxIcon::Question, BoxButtons::YesNo,
-                                 BoxOwner::MainWindow) == BoxAnswer::Yes)
-                shell.openWithDesktop(KADRIX_HOME_PAGE_URL);
+        case UpdateOutcome::NewerVersion:
+            newVersionText = result.versionText;
+            if (dialogs.messageBox("New version " + newVersionText + " is available.\r\rWould you like to visit the "
+                                   "Kadrix website now?",
+                                   "Kadrix", BoxIcon::Question, BoxButtons::YesNo,
+                                   BoxOwner::MainWindow) == BoxAnswer::Yes)
+                desktop.openWithDesktop(kHomePageUrl);
             break;
-        case 2:
-            shell.messageBox("Connection fail", "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
+        case UpdateOutcome::NoAnswer:
+            dialogs.messageBox("Connection fail", "Kadrix", BoxIcon::Information, BoxButtons::Ok,
+                               BoxOwner::MainWindow);
             break;
-        default: break;
     }
-    shell.setItemEnabled(Component::N16, true);
+    window.setItemEnabled(Component::CheckForUpdate, true);
 }
 
 }  // namespace kadrix

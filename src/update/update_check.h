@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "update/update_answer.h"
@@ -9,11 +10,13 @@
 
 namespace kadrix {
 
-struct AppState;
-class Shell;
+class Desktop;
+class Dialogs;
+class MainWindowFrame;
+class UiThread;
 
 // The update check's one worker thread. The result reaches the user-interface
-// thread through Shell::postToUiThread; a check still waiting when this is
+// thread through UiThread::postToUiThread; a check still waiting when this is
 // destroyed is stopped and never reported.
 class UpdateChecker {
 public:
@@ -24,7 +27,7 @@ public:
 
     // Starts one check; report runs on the user-interface thread with its result.
     // A check already running is finished (joined) first.
-    void start(Shell& shell, UpdateRequest request, std::function<void(const UpdateResult&)> report);
+    void start(UiThread& uiThread, UpdateRequest request, std::function<void(const UpdateResult&)> report);
 
 private:
     void finish();
@@ -33,11 +36,14 @@ private:
     std::thread worker_;
 };
 
-// "Check for update": disables the entry and starts the check.
-void N16Click(Shell& shell, UpdateChecker& checker, std::function<void(const UpdateResult&)> report);
+// "Check for update": disables the entry and starts the check of host.
+void CheckForUpdate(MainWindowFrame& window, UiThread& uiThread, UpdateChecker& checker, const std::string& host,
+                    std::function<void(const UpdateResult&)> report);
 
-// The result on the user-interface thread: the box for its code (a newer version
-// offers the home page), then the entry is enabled again.
-void ReportUpdateResult(AppState& state, Shell& shell, const UpdateResult& result);
+// The result on the user-interface thread: the box for its outcome (a newer
+// version offers the home page), then the entry is enabled again. An answer's
+// version goes into newVersionText.
+void ReportUpdateResult(std::string& newVersionText, Dialogs& dialogs, Desktop& desktop, MainWindowFrame& window,
+                        const UpdateResult& result);
 
 }  // namespace kadrix

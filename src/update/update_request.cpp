@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "program/build_config.h"
+
 namespace kadrix {
 namespace {
 
@@ -51,7 +53,7 @@ struct ListDeleter {
 std::string UpdateHost() {
     const char* value = std::getenv("KADRIX_UPDATE_HOST");
     if (value != nullptr && IsPlainHost(value)) return value;
-    return KADRIX_UPDATE_HOST;
+    return kBuiltInUpdateHost;
 }
 
 std::string FetchUpdateAnswer(const UpdateRequest& request, const std::atomic<bool>& stop) {

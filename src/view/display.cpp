@@ -33,7 +33,7 @@ void ResampleInto(const Picture& source, std::int32_t width, std::int32_t height
 
 }  // namespace
 
-void UpdateDisplay(AppState& s, const ViewState& v, std::int32_t areaWidth, std::int32_t areaHeight) {
+void UpdateDisplay(PictureState& s, const ViewState& v, std::int32_t areaWidth, std::int32_t areaHeight) {
     const Picture& source = s.SourceBitmap;
     if (source.empty()) {
         s.DisplayBitmap = Picture();

@@ -4,7 +4,7 @@
 
 namespace kadrix {
 
-struct AppState;
+struct PictureState;
 struct ViewState;
 
 // Extra display pixels kept on each side of the part the view area shows, so
@@ -18,6 +18,6 @@ constexpr std::int32_t kDisplayMargin = 256;
 // shown part; it spans that part plus kDisplayMargin on each side, so memory
 // follows the view, not the picture. The new window is made before the old one
 // is given up: a failure leaves the display as it was.
-void UpdateDisplay(AppState& state, const ViewState& v, std::int32_t areaWidth, std::int32_t areaHeight);
+void UpdateDisplay(PictureState& picture, const ViewState& v, std::int32_t areaWidth, std::int32_t areaHeight);
 
 }  // namespace kadrix

@@ -50,24 +50,26 @@ private:
 // begins, start being the edge's first end counted from the clip's near side
 // (a dash at offset off covers start + off to start + off + 4).
 std::int64_t FirstVisibleDash(std::int64_t start) {
-    const std::int64_t firstUseful = -start - 4;
-    if (firstUseful <= 5) return 5;
-    return 5 + (firstUseful - 5 + 9) / 10 * 10;
+    const std::int64_t firstUseful = -start - (kDashLength - 1);
+    if (firstUseful <= kDashLength) return kDashLength;
+    return kDashLength + (firstUseful - kDashLength + kDashPeriod - 1) / kDashPeriod * kDashPeriod;
 }
 
 enum class RingOrder { Clockwise, CounterClockwise };
 
+// A blue square ring with a short white mark in the middle of each side.
 void DrawHandle(Pen& pen, std::int64_t cx, std::int64_t cy, RingOrder order) {
+    constexpr std::int64_t r = kHandleRadius;
     pen.color(kFrameBlue);
     if (order == RingOrder::Clockwise)
-        pen.ring(cx - 4, cy - 4, cx + 4, cy - 4, cx + 4, cy + 4, cx - 4, cy + 4);
+        pen.ring(cx - r, cy - r, cx + r, cy - r, cx + r, cy + r, cx - r, cy + r);
     else
-        pen.ring(cx - 4, cy - 4, cx - 4, cy + 4, cx + 4, cy + 4, cx + 4, cy - 4);
+        pen.ring(cx - r, cy - r, cx - r, cy + r, cx + r, cy + r, cx + r, cy - r);
     pen.color(kFrameWhite);
-    pen.stroke(cx - 1, cy - 4, cx + 2, cy - 4);
-    pen.stroke(cx + 4, cy - 1, cx + 4, cy + 2);
-    pen.stroke(cx - 1, cy + 4, cx + 2, cy + 4);
-    pen.stroke(cx - 4, cy - 1, cx - 4, cy + 2);
+    pen.stroke(cx - 1, cy - r, cx + 2, cy - r);
+    pen.stroke(cx + r, cy - 1, cx + r, cy + 2);
+    pen.stroke(cx - 1, cy + r, cx + 2, cy + r);
+    pen.stroke(cx - r, cy - 1, cx - r, cy + 2);
 }
 
 ClientRect CanvasRect(const Picture& canvas) { return {0, 0, canvas.width(), canvas.height()}; }
@@ -83,13 +85,16 @@ void DrawFrame(Picture& canvas, const ClientRect& clip, std::int32_t left, std::
     pen.ring(l, t, l + w, t, l + w, t + h, l, t + h);
 
     pen.color(kFrameWhite);
-    for (std::int64_t off = FirstVisibleDash(l - clip.left); off + 5 <= w && l + off < clip.right; off += 10) {
-        pen.stroke(l + off, t, l + off + 5, t);
-        pen.stroke(l + off, t + h, l + off + 5, t + h);
+    constexpr std::int64_t dash = kDashLength;
+    for (std::int64_t off = FirstVisibleDash(l - clip.left); off + dash <= w && l + off < clip.right;
+         off += kDashPeriod) {
+        pen.stroke(l + off, t, l + off + dash, t);
+        pen.stroke(l + off, t + h, l + off + dash, t + h);
     }
-    for (std::int64_t off = FirstVisibleDash(t - clip.top); off + 5 <= h && t + off < clip.bottom; off += 10) {
-        pen.stroke(l, t + off, l, t + off + 5);
-        pen.stroke(l + w, t + off, l + w, t + off + 5);
+    for (std::int64_t off = FirstVisibleDash(t - clip.top); off + dash <= h && t + off < clip.bottom;
+         off += kDashPeriod) {
+        pen.stroke(l, t + off, l, t + off + dash);
+        pen.stroke(l + w, t + off, l + w, t + off + dash);
     }
 
     DrawHandle(pen, l + w, t + h / 2, RingOrder::Clockwise);
@@ -104,14 +109,15 @@ ClientRect FramePixels(std::int32_t left, std::int32_t top, std::int32_t width, 
                        const ClientRect& clip) {
     const std::int64_t l = left, t = top, w = width, h = height;
     // The outline joins the corners (l, t) and (l + w, t + h), both painted; the
-    // dashes lie on it. Each handle reaches 4 pixels around its centre, which for
-    // a small frame lies out beyond the outline's left or top edge too.
+    // dashes lie on it. Each handle reaches kHandleRadius pixels around its
+    // centre, which for a small frame lies out beyond the outline's left or top edge too.
+    constexpr std::int64_t r = kHandleRadius;
     const std::int64_t handleX = l + w, handleY = t + h / 2;  // the width handle
     const std::int64_t heightX = l + w / 2, heightY = t + h;  // the height handle
-    const std::int64_t x0 = std::min({l, l + w, handleX - 4, heightX - 4});
-    const std::int64_t y0 = std::min({t, t + h, handleY - 4, heightY - 4});
-    const std::int64_t x1 = std::max({l, l + w, handleX + 4, heightX + 4}) + 1;
-    const std::int64_t y1 = std::max({t, t + h, handleY + 4, heightY + 4}) + 1;
+    const std::int64_t x0 = std::min({l, l + w, handleX - r, heightX - r});
+    const std::int64_t y0 = std::min({t, t + h, handleY - r, heightY - r});
+    const std::int64_t x1 = std::max({l, l + w, handleX + r, heightX + r}) + 1;
+    const std::int64_t y1 = std::max({t, t + h, handleY + r, heightY + r}) + 1;
     const ClientRect cut{static_cast<std::int32_t>(std::max<std::int64_t>(x0, clip.left)),
                          static_cast<std::int32_t>(std::max<std::int64_t>(y0, clip.top)),
                          static_cast<std::int32_t>(std::min<std::int64_t>(x1, clip.right)),

@@ -9,6 +9,12 @@ namespace kadrix {
 
 constexpr Pixel kFrameBlue = MakePixel(0, 0, 255);
 constexpr Pixel kFrameWhite = MakePixel(255, 255, 255);
+// A handle reaches this far around its centre: 9 x 9 pixels.
+constexpr std::int32_t kHandleRadius = 4;
+// The white dashes on the outline: this long, as long apart, the first this far
+// from each edge's first end.
+constexpr std::int32_t kDashLength = 5;
+constexpr std::int32_t kDashPeriod = 2 * kDashLength;
 
 // The frame with its top-left corner at (left, top): a blue outline of
 // (width + 1) x (height + 1) pixels, white dashes 5 on / 5 off starting 5 pixels

@@ -106,49 +106,48 @@ void PanAxis(std::int32_t pointer, std::int32_t& anchor, std::int32_t& base, std
 
 }  // namespace
 
-bool InsideFrame(const ViewState& v, std::int32_t x, std::int32_t y) {
-    return Between(v.FrameLeft, x, Wide(v.FrameLeft) + v.FrameWidth) &&
-           Between(v.FrameTop, y, Wide(v.FrameTop) + v.FrameHeight);
+FrameHit HitTest(const ViewState& v, std::int32_t x, std::int32_t y) {
+    const auto onHandle = [&](Wide cx, Wide cy) {
+        return Between(cx - kHandleRadius, x, cx + kHandleRadius) && Between(cy - kHandleRadius, y, cy + kHandleRadius);
+    };
+    FrameHit hit;
+    hit.inside = Between(v.FrameLeft, x, Wide(v.FrameLeft) + v.FrameWidth) &&
+                 Between(v.FrameTop, y, Wide(v.FrameTop) + v.FrameHeight);
+    hit.widthHandle = onHandle(Wide(v.FrameLeft) + v.FrameWidth, Wide(v.FrameTop) + v.FrameHeight / 2);
+    hit.heightHandle = onHandle(Wide(v.FrameLeft) + v.FrameWidth / 2, Wide(v.FrameTop) + v.FrameHeight);
+    return hit;
 }
 
-bool OnWidthHandle(const ViewState& v, std::int32_t x, std::int32_t y) {
-    const Wide cx = Wide(v.FrameLeft) + v.FrameWidth;
-    const Wide cy = Wide(v.FrameTop) + v.FrameHeight / 2;
-    return Between(cx - 4, x, cx + 4) && Between(cy - 4, y, cy + 4);
-}
-
-bool OnHeightHandle(const ViewState& v, std::int32_t x, std::int32_t y) {
-    const Wide cx = Wide(v.FrameLeft) + v.FrameWidth / 2;
-    const Wide cy = Wide(v.FrameTop) + v.FrameHeight;
-    return Between(cx - 4, x, cx + 4) && Between(cy - 4, y, cy + 4);
-}
-
-void FormMouseDown(ViewState& v, std::int32_t x, std::int32_t y) {
+void MouseDown(ViewState& v, std::int32_t x, std::int32_t y) {
     v.PanAnchorX = x;
     v.PanAnchorY = y;
     v.PanBaseLeft = v.ImageLeft;
     v.PanBaseTop = v.ImageTop;
-    if (InsideFrame(v, x, y)) {
+    const FrameHit hit = HitTest(v, x, y);
+    if (hit.inside) {
         v.MovingFrame = true;
         v.DragAnchorX = x;
         v.DragAnchorY = y;
         v.DragBaseLeft = v.FrameLeft;
         v.DragBaseTop = v.FrameTop;
     }
-    if (OnWidthHandle(v, x, y)) v.SizingWidth = true;
-    if (OnHeightHandle(v, x, y)) v.SizingHeight = true;
+    if (hit.widthHandle) v.SizingWidth = true;
+    if (hit.heightHandle) v.SizingHeight = true;
 }
 
-void FormMouseUp(ViewState& v) { v.MovingFrame = v.SizingWidth = v.SizingHeight = false; }
+void MouseUp(ViewState& v) { v.MovingFrame = v.SizingWidth = v.SizingHeight = false; }
 
-MoveOutcome FormMouseMove(ViewState& v, ClientSize client, ShiftState shift, std::int32_t x, std::int32_t y) {
+MoveOutcome MouseMove(ViewState& v, ClientSize client, ShiftState shift, std::int32_t x, std::int32_t y) {
     MoveOutcome out;
-    if (InsideFrame(v, x, y))
-        out.cursor = CursorShape::SizeAll;
-    else
-        out.cursor = v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll;
-    if (OnHeightHandle(v, x, y)) out.cursor = CursorShape::SizeVertical;
-    if (OnWidthHandle(v, x, y)) out.cursor = CursorShape::SizeHorizontal;
+    switch (HitTest(v, x, y).target()) {
+        case FrameHit::Target::WidthHandle: out.cursor = CursorShape::SizeHorizontal; break;
+        case FrameHit::Target::HeightHandle: out.cursor = CursorShape::SizeVertical; break;
+        case FrameHit::Target::Frame: out.cursor = CursorShape::SizeAll; break;
+        // Outside the frame a drag pans, where there is anything to pan.
+        case FrameHit::Target::Outside:
+            out.cursor = v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll;
+            break;
+    }
 
     if (!shift.onlyLeftButton()) return out;
     // Cut to the client area rather than the view area: the view's bottom row lies
@@ -179,6 +178,6 @@ MoveOutcome FormMouseMove(ViewState& v, ClientSize client, ShiftState shift, std
     return out;
 }
 
-void SimulatePress(ViewState& v) { FormMouseDown(v, 0, 0); }
+void SimulatePress(ViewState& v) { MouseDown(v, 0, 0); }
 
 }  // namespace kadrix

@@ -16,15 +16,29 @@ struct ShiftState {
     bool onlyLeftButton() const { return left && !right && !middle && !shift && !ctrl && !alt; }
 };
 
-// Where a point lies relative to the frame; the comparisons are strict.
-bool InsideFrame(const ViewState& v, std::int32_t x, std::int32_t y);
-bool OnWidthHandle(const ViewState& v, std::int32_t x, std::int32_t y);
-bool OnHeightHandle(const ViewState& v, std::int32_t x, std::int32_t y);
+// What lies under a point of the client area; the comparisons are strict. The
+// handles reach into the frame, so a point can be inside it and on a handle.
+struct FrameHit {
+    bool inside = false;
+    bool widthHandle = false;   // the handle in the middle of the right edge
+    bool heightHandle = false;  // the handle in the middle of the bottom edge
 
-// A button press of any button: sets the anchors and the drag modes it hits.
-void FormMouseDown(ViewState& v, std::int32_t x, std::int32_t y);
+    // What a pointer there works, by the one precedence that press, pointer shape
+    // and drag share: the width handle, the height handle, the frame, the picture.
+    enum class Target { WidthHandle, HeightHandle, Frame, Outside };
+    Target target() const {
+        if (widthHandle) return Target::WidthHandle;
+        if (heightHandle) return Target::HeightHandle;
+        return inside ? Target::Frame : Target::Outside;
+    }
+};
+FrameHit HitTest(const ViewState& v, std::int32_t x, std::int32_t y);
+
+// A button press of any button: sets the anchors and the drag modes it hits;
+// a drag then works the first of them in the hit's precedence.
+void MouseDown(ViewState& v, std::int32_t x, std::int32_t y);
 // A release of any button ends every drag.
-void FormMouseUp(ViewState& v);
+void MouseUp(ViewState& v);
 
 struct MoveOutcome {
     CursorShape cursor = CursorShape::Arrow;
@@ -37,7 +51,7 @@ struct MoveOutcome {
 // A pointer move: the pointer shape, then at most one drag step (width handle,
 // height handle, frame move or pan, in that precedence). A pan changes the whole
 // view; a frame step only the frame's old and new pixels, cut to the client area.
-MoveOutcome FormMouseMove(ViewState& v, ClientSize client, ShiftState shift, std::int32_t x, std::int32_t y);
+MoveOutcome MouseMove(ViewState& v, ClientSize client, ShiftState shift, std::int32_t x, std::int32_t y);
 
 // The press that follows a new picture: a left press at the client origin.
 void SimulatePress(ViewState& v);

@@ -7,23 +7,23 @@
 
 namespace kadrix {
 
-void PresentNewImage(AppState& s, Shell& shell, const std::string& title) {
-    ViewState& v = s.view;
-    const Picture& shown = s.SourceBitmap;
+void PresentNewImage(const PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status,
+                     MainWindowFrame& window, const std::string& title) {
+    const Picture& shown = picture.SourceBitmap;
     v.ScaledWidth = shown.width();
     v.ScaledHeight = shown.height();
     v.ScalePercent = 100;
-    shell.setStatusText(1, "Scale " + std::to_string(v.ScalePercent) + "%");
-    shell.setSettingsScaleField(std::to_string(v.ScalePercent));
+    status.setStatusText(StatusPanel::Scale, ScaleText(v.ScalePercent, ScaleWording::Stepped));
+    v.ScaleFieldText = std::to_string(v.ScalePercent);
     v.FrameLeft = 0;
     v.FrameTop = 0;
-    shell.setCaption(title);
-    UpdateFitFlags(v, shell.clientSize());
-    shell.setCursor(v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll);
-    shell.invalidate();
+    window.setCaption(title);
+    UpdateFitFlags(v, port.clientSize());
+    port.setCursor(v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll);
+    port.invalidate();
     v.ImageLeft = 0;
     v.ImageTop = 0;
-    shell.repaintNow();
+    port.repaintNow();
     SimulatePress(v);
 }
 

@@ -4,12 +4,16 @@
 
 namespace kadrix {
 
-struct AppState;
-class Shell;
+struct PictureState;
+struct ViewState;
+class MainWindowFrame;
+class StatusPanels;
+class ViewPort;
 
 // Shows the picture that was just put into SourceBitmap unscaled: scale 100,
 // frame and picture at the client origin, the title, the pointer, a repaint and
 // the press that anchors a pan at the origin.
-void PresentNewImage(AppState& state, Shell& shell, const std::string& title);
+void PresentNewImage(const PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
+                     MainWindowFrame& window, const std::string& title);
 
 }  // namespace kadrix

@@ -6,53 +6,52 @@
 
 namespace kadrix {
 
-TForm2::TForm2(QWidget* parent, int otherWidth, int otherHeight, OkHandler ok)
-    : QDialog(parent), ok_(std::move(ok)) {
-    setObjectName("TForm2");
+SetSizeDialog::SetSizeDialog(QWidget* parent, int otherWidth, int otherHeight) : QDialog(parent) {
+    setObjectName("SetSizeDialog");
     setWindowTitle("Set size");
     setFixedSize(232, 83);
     setModal(true);
 
-    auto* label1 = new QLabel("Width", this);
-    label1->setObjectName("Label1");
-    label1->setGeometry(8, 16, 50, 21);  // as high as its field, text centred beside it
-    auto* label2 = new QLabel("Height", this);
-    label2->setObjectName("Label2");
-    label2->setGeometry(8, 48, 50, 21);
+    auto* widthLabel = new QLabel("Width", this);
+    widthLabel->setObjectName("WidthLabel");
+    widthLabel->setGeometry(8, 16, 50, 21);  // as high as its field, text centred beside it
+    auto* heightLabel = new QLabel("Height", this);
+    heightLabel->setObjectName("HeightLabel");
+    heightLabel->setGeometry(8, 48, 50, 21);
 
-    edit1_ = new QLineEdit(this);
-    edit1_->setObjectName("Edit1");
-    edit1_->setGeometry(64, 16, 65, 21);
-    edit2_ = new QLineEdit(this);
-    edit2_->setObjectName("Edit2");
-    edit2_->setGeometry(64, 48, 65, 21);
-    label1->setBuddy(edit1_);
-    label2->setBuddy(edit2_);
+    widthEdit_ = new QLineEdit(this);
+    widthEdit_->setObjectName("WidthEdit");
+    widthEdit_->setGeometry(64, 16, 65, 21);
+    heightEdit_ = new QLineEdit(this);
+    heightEdit_->setObjectName("HeightEdit");
+    heightEdit_->setGeometry(64, 48, 65, 21);
+    widthLabel->setBuddy(widthEdit_);
+    heightLabel->setBuddy(heightEdit_);
 
-    button1_ = new QPushButton("OK", this);
-    button1_->setObjectName("Button1");
-    button1_->setGeometry(144, 15, 75, 23);
-    button1_->setDefault(true);
-    button2_ = new QPushButton("Cancel", this);
-    button2_->setObjectName("Button2");
-    button2_->setGeometry(144, 47, 75, 23);
+    okButton_ = new QPushButton("OK", this);
+    okButton_->setObjectName("OkButton");
+    okButton_->setGeometry(144, 15, 75, 23);
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton("Cancel", this);
+    cancelButton_->setObjectName("CancelButton");
+    cancelButton_->setGeometry(144, 47, 75, 23);
 
     // OK first: it has the focus when the dialog opens.
-    setTabOrder(button1_, button2_);
-    setTabOrder(button2_, edit1_);
-    setTabOrder(edit1_, edit2_);
-    button1_->setFocus();
+    setTabOrder(okButton_, cancelButton_);
+    setTabOrder(cancelButton_, widthEdit_);
+    setTabOrder(widthEdit_, heightEdit_);
+    okButton_->setFocus();
 
     // Filled once, at creation; later showings keep whatever was typed.
-    edit1_->setText(QString::number(otherWidth));
-    edit2_->setText(QString::number(otherHeight));
+    widthEdit_->setText(QString::number(otherWidth));
+    heightEdit_->setText(QString::number(otherHeight));
 
-    connect(button1_, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &SetSizeDialog::confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TForm2::Button1Click() {
-    if (ok_(edit1_->text().toStdString(), edit2_->text().toStdString())) accept();
+void SetSizeDialog::confirm() {
+    if (ok_ && ok_(widthEdit_->text().toStdString(), heightEdit_->text().toStdString())) accept();
 }
 
 }  // namespace kadrix

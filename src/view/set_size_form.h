@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <utility>
 
 class QLineEdit;
 class QPushButton;
@@ -10,27 +11,30 @@ class QPushButton;
 namespace kadrix {
 
 // The "Set size" dialog: a free width and height for the target size.
-class TForm2 : public QDialog {
+class SetSizeDialog : public QDialog {
     Q_OBJECT
 public:
-    // OK hands the two texts to ok, which says whether the dialog closes. The
-    // fields start at the "Other size..." values in force at creation.
-    using OkHandler = std::function<bool(const std::string& widthText, const std::string& heightText)>;
-    TForm2(QWidget* parent, int otherWidth, int otherHeight, OkHandler ok);
+    // The fields start at the "Other size..." values in force at creation.
+    SetSizeDialog(QWidget* parent, int otherWidth, int otherHeight);
 
-    QLineEdit* edit1() const { return edit1_; }
-    QLineEdit* edit2() const { return edit2_; }
-    QPushButton* button1() const { return button1_; }
-    QPushButton* button2() const { return button2_; }
+    // What OK does while the dialog is shown: it hands the two texts to ok, which
+    // says whether the dialog closes.
+    using OkHandler = std::function<bool(const std::string& widthText, const std::string& heightText)>;
+    void setOkHandler(OkHandler ok) { ok_ = std::move(ok); }
+
+    QLineEdit* widthEdit() const { return widthEdit_; }
+    QLineEdit* heightEdit() const { return heightEdit_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
 private:
-    void Button1Click();
+    void confirm();
 
     OkHandler ok_;
-    QLineEdit* edit1_;
-    QLineEdit* edit2_;
-    QPushButton* button1_;
-    QPushButton* button2_;
+    QLineEdit* widthEdit_;
+    QLineEdit* heightEdit_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
 };
 
 }  // namespace kadrix

@@ -11,58 +11,65 @@ std::string CurrentSizeText(std::int32_t width, std::int32_t height) {
     return "Current size " + std::to_string(width) + " x " + std::to_string(height);
 }
 
-void SetTargetSize(AppState& s, Shell& shell, std::int32_t width, std::int32_t height) {
-    shell.setStatusText(0, CurrentSizeText(width, height));
-    s.TargetWidth = width;
-    s.TargetHeight = height;
-    ViewState& v = s.view;
+void SetTargetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, std::int32_t width,
+                   std::int32_t height) {
+    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(width, height));
+    target.TargetWidth = width;
+    target.TargetHeight = height;
     v.FrameWidth = width;
     v.FrameHeight = height;
     v.AspectRatio = AspectRatioOf(height, width);
     v.FrameLeft = 0;
     v.FrameTop = 0;
-    shell.repaintNow();
+    port.repaintNow();
 }
 
-void ApplyTargetSize(AppState& s, Shell& shell) {
-    ViewState& v = s.view;
-    v.AspectRatio = AspectRatioOf(s.TargetHeight, s.TargetWidth);
-    v.FrameWidth = s.TargetWidth;
-    v.FrameHeight = s.TargetHeight;
-    shell.setStatusText(0, CurrentSizeText(s.TargetWidth, s.TargetHeight));
+void ApplyTargetSize(const TargetSize& target, ViewState& v, StatusPanels& status) {
+    v.AspectRatio = AspectRatioOf(target.TargetHeight, target.TargetWidth);
+    v.FrameWidth = target.TargetWidth;
+    v.FrameHeight = target.TargetHeight;
+    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(target.TargetWidth, target.TargetHeight));
 }
 
-void SizePresetClick(AppState& s, Shell& shell, Component entry) {
+void ChoosePresetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Component entry) {
     for (const SizePreset& p : kSizePresets) {
         if (p.entry != entry) continue;
-        SetTargetSize(s, shell, p.width, p.height);
-        s.CheckedSizeItem = ComponentNumber(entry);
+        SetTargetSize(target, v, port, status, p.width, p.height);
+        target.CheckedSizeItem = ComponentNumber(entry);
     }
 }
 
-void N21Click(AppState& s, Shell& shell) {
+void UseImageSize(const PictureState& picture, TargetSize& target, ViewState& v, ViewPort& port,
+                  StatusPanels& status) {
     // Nothing to take the size from: no picture, or one shown at no size at all.
-    if (s.SourceBitmap.empty() || s.view.ScaledWidth <= 0 || s.view.ScaledHeight <= 0) return;
-    SetTargetSize(s, shell, s.view.ScaledWidth, s.view.ScaledHeight);
-    s.CheckedSizeItem = ComponentNumber(Component::N21);
+    if (picture.SourceBitmap.empty() || v.ScaledWidth <= 0 || v.ScaledHeight <= 0) return;
+    SetTargetSize(target, v, port, status, v.ScaledWidth, v.ScaledHeight);
+    target.CheckedSizeItem = ComponentNumber(Component::ImageSize);
 }
 
-void OwnSizeItemClick(Shell& shell) { shell.showSetSizeDialog(120, 100); }
+void ChooseOtherSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Dialogs& dialogs) {
+    dialogs.runSetSizeDialog(120, 100, [&](const std::string& widthText, const std::string& heightText) {
+        return SetSizeDialogOk(target, v, port, status, dialogs, widthText, heightText);
+    });
+}
 
-void N7Click(AppState& s, Shell& shell) { SetTargetSize(s, shell, s.TargetHeight, s.TargetWidth); }
+void RotateFrame(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status) {
+    SetTargetSize(target, v, port, status, target.TargetHeight, target.TargetWidth);
+}
 
-bool SetSizeDialogOk(AppState& s, Shell& shell, const std::string& widthText, const std::string& heightText) {
+bool SetSizeDialogOk(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Dialogs& dialogs,
+                     const std::string& widthText, const std::string& heightText) {
     const std::int32_t w = ReadWholeNumber(widthText, 640);
     const std::int32_t h = ReadWholeNumber(heightText, 480);
     if (w < 1 || h < 1) {
-        shell.messageBox("Width and height must be larger then 0", "Kadrix", BoxIcon::None, BoxButtons::Ok,
-                         BoxOwner::ActiveDialog);
+        dialogs.messageBox("Width and height must be larger then 0", "Kadrix", BoxIcon::None, BoxButtons::Ok,
+                           BoxOwner::ActiveDialog);
         return false;
     }
-    SetTargetSize(s, shell, w, h);
-    s.OtherWidth = w;
-    s.OtherHeight = h;
-    s.CheckedSizeItem = ComponentNumber(Component::OwnSizeItem);
+    SetTargetSize(target, v, port, status, w, h);
+    target.OtherWidth = w;
+    target.OtherHeight = h;
+    target.CheckedSizeItem = ComponentNumber(Component::OtherSize);
     return true;
 }
 

@@ -7,25 +7,35 @@
 
 namespace kadrix {
 
-struct AppState;
-class Shell;
+struct PictureState;
+struct TargetSize;
+struct ViewState;
+class Dialogs;
+class StatusPanels;
+class ViewPort;
 
 // "Current size 240 x 320", status panel 0.
 std::string CurrentSizeText(std::int32_t width, std::int32_t height);
 
 // The one way to change the target size: frame at the origin in that size.
-void SetTargetSize(AppState& state, Shell& shell, std::int32_t width, std::int32_t height);
+void SetTargetSize(TargetSize& target, ViewState& view, ViewPort& port, StatusPanels& status, std::int32_t width,
+                   std::int32_t height);
 
 // TargetWidth x TargetHeight into the frame, the aspect ratio and status panel 0.
-void ApplyTargetSize(AppState& state, Shell& shell);
+void ApplyTargetSize(const TargetSize& target, ViewState& view, StatusPanels& status);
 
 // A preset Size entry: checks it, sets its size and remembers its number.
-void SizePresetClick(AppState& state, Shell& shell, Component entry);
-void N21Click(AppState& state, Shell& shell);  // Image size
-void OwnSizeItemClick(Shell& shell);           // Other size...
-void N7Click(AppState& state, Shell& shell);   // Rotate frame
+void ChoosePresetSize(TargetSize& target, ViewState& view, ViewPort& port, StatusPanels& status, Component entry);
+// "Image size": the size the picture is shown at.
+void UseImageSize(const PictureState& picture, TargetSize& target, ViewState& view, ViewPort& port,
+                  StatusPanels& status);
+// "Other size...": the "Set size" dialog, 120 right of and 100 below the main window's corner.
+void ChooseOtherSize(TargetSize& target, ViewState& view, ViewPort& port, StatusPanels& status, Dialogs& dialogs);
+// "Rotate frame": width and height swap.
+void RotateFrame(TargetSize& target, ViewState& view, ViewPort& port, StatusPanels& status);
 
 // OK of the "Set size" dialog with its two texts; true when the dialog closes.
-bool SetSizeDialogOk(AppState& state, Shell& shell, const std::string& widthText, const std::string& heightText);
+bool SetSizeDialogOk(TargetSize& target, ViewState& view, ViewPort& port, StatusPanels& status, Dialogs& dialogs,
+                     const std::string& widthText, const std::string& heightText);
 
 }  // namespace kadrix

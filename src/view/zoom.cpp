@@ -11,23 +11,22 @@
 namespace kadrix {
 namespace {
 
-void ShowScale(const AppState& s, Shell& shell, const char* prefix) {
-    shell.setStatusText(1, prefix + std::to_string(s.view.ScalePercent) + "%");
+void ShowScale(const ViewState& v, StatusPanels& status, ScaleWording wording) {
+    status.setStatusText(StatusPanel::Scale, ScaleText(v.ScalePercent, wording));
 }
 
-void ShowScaleField(const AppState& s, Shell& shell) { shell.setSettingsScaleField(std::to_string(s.view.ScalePercent)); }
+void ShowScaleField(ViewState& v) { v.ScaleFieldText = std::to_string(v.ScalePercent); }
 
 }  // namespace
 
-void ApplyScale(AppState& s, Shell& shell, std::int32_t percent, bool force) {
-    ViewState& v = s.view;
-    const std::int32_t w = ScaleBy(s.SourceBitmap.width(), percent);
-    const std::int32_t h = ScaleBy(s.SourceBitmap.height(), percent);
+void ApplyScale(PictureState& picture, ViewState& v, ViewPort& port, std::int32_t percent, bool force) {
+    const std::int32_t w = ScaleBy(picture.SourceBitmap.width(), percent);
+    const std::int32_t h = ScaleBy(picture.SourceBitmap.height(), percent);
     const bool covers = std::int64_t(w) >= std::int64_t(v.FrameLeft) + v.FrameWidth &&
                         std::int64_t(h) >= std::int64_t(v.FrameTop) + v.FrameHeight;
     if (!covers && !force) {
         v.ScalePercent += v.ScaleStep;
-        shell.repaintNow();
+        port.repaintNow();
         return;
     }
     // The new placement is worked out aside and taken only once its display
@@ -35,54 +34,53 @@ void ApplyScale(AppState& s, Shell& shell, std::int32_t percent, bool force) {
     ViewState next = v;
     next.ScaledWidth = w;
     next.ScaledHeight = h;
-    const ClientSize client = shell.clientSize();
+    const ClientSize client = port.clientSize();
     UpdateFitFlags(next, client);
     ClampImageOffset(next, client);
     {
-        BusyCursor busy(shell);
-        UpdateDisplay(s, next, client.width, client.viewHeight());
+        BusyCursor busy(port);
+        UpdateDisplay(picture, next, client.width, client.viewHeight());
     }
     v = next;
-    shell.repaintNow();
+    port.repaintNow();
 }
 
-void ZoomIn(AppState& s, Shell& shell) {
-    ViewState& v = s.view;
+void ZoomIn(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status) {
     if (v.ScalePercent >= 100) return;
     v.ScalePercent = std::min(v.ScalePercent + v.ScaleStep, 100);
-    ShowScaleField(s, shell);
-    ApplyScale(s, shell, v.ScalePercent, false);
-    ShowScale(s, shell, "Scale ");
+    ShowScaleField(v);
+    ApplyScale(picture, v, port, v.ScalePercent, false);
+    ShowScale(v, status, ScaleWording::Stepped);
 }
 
-void ZoomOut(AppState& s, Shell& shell) {
-    ViewState& v = s.view;
+void ZoomOut(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status) {
     if (v.ScalePercent <= 0) return;
     v.ScalePercent = std::max(v.ScalePercent - v.ScaleStep, 0);
-    ShowScaleField(s, shell);
-    ApplyScale(s, shell, v.ScalePercent, false);
-    ShowScale(s, shell, "Scale ");
+    ShowScaleField(v);
+    ApplyScale(picture, v, port, v.ScalePercent, false);
+    ShowScale(v, status, ScaleWording::Stepped);
 }
 
-void AdjustSize(AppState& s, Shell& shell) {
-    if (s.SourceBitmap.empty()) return;
-    const ClientSize client = shell.clientSize();
+void FitToWindow(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status) {
+    const Picture& source = picture.SourceBitmap;
+    if (source.empty()) return;
+    const ClientSize client = port.clientSize();
     // A view area of no width or height has no scale that fits.
     if (client.width <= 0 || client.viewHeight() <= 0) return;
-    const double a = static_cast<double>(100 / (Extended(s.SourceBitmap.width()) / client.width));
-    const double b = static_cast<double>(100 / (Extended(s.SourceBitmap.height()) / client.viewHeight()));
-    s.view.ScalePercent = Truncate(a > b ? b : a);
-    ApplyScale(s, shell, s.view.ScalePercent, true);
-    ShowScale(s, shell, "Scale: ");
-    ShowScaleField(s, shell);
+    const double a = static_cast<double>(100 / (Extended(source.width()) / client.width));
+    const double b = static_cast<double>(100 / (Extended(source.height()) / client.viewHeight()));
+    v.ScalePercent = Truncate(a > b ? b : a);
+    ApplyScale(picture, v, port, v.ScalePercent, true);
+    ShowScale(v, status, ScaleWording::Set);
+    ShowScaleField(v);
 }
 
-void TrueSize(AppState& s, Shell& shell) {
-    if (s.SourceBitmap.empty()) return;
-    s.view.ScalePercent = 100;
-    ApplyScale(s, shell, 100, true);
-    ShowScale(s, shell, "Scale: ");
-    ShowScaleField(s, shell);
+void ShowTrueSize(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status) {
+    if (picture.SourceBitmap.empty()) return;
+    v.ScalePercent = 100;
+    ApplyScale(picture, v, port, 100, true);
+    ShowScale(v, status, ScaleWording::Set);
+    ShowScaleField(v);
 }
 
 std::int32_t WheelNotches::add(std::int32_t delta) {

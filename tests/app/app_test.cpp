@@ -10,6 +10,7 @@
 
 #include "base/paths.h"
 #include "settings/settings.h"
+#include "program/build_config.h"
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
 
@@ -23,19 +24,19 @@ struct Started {
     App app{shell, "/opt/kadrix/"};
     explicit Started(std::vector<std::string> args = {}) {
         shell.client = {615, 426};
-        app.FormCreate(args, SettingsPlace{"", "/opt/kadrix/"});
+        app.Start(args, SettingsPlace{"", "/opt/kadrix/"});
     }
 };
 
-TEST(FormCreate, WithoutSettingsStartsWithTheDefaults) {
+TEST(Start, WithoutSettingsStartsWithTheDefaults) {
     Started s;
     const AppState& st = s.app.state();
     EXPECT_EQ(s.shell.caption, "Kadrix");
     EXPECT_EQ(s.shell.status[0], "Current size 240 x 320");
     EXPECT_EQ(s.shell.status[2], "0 0");
-    EXPECT_EQ(st.CheckedSizeItem, 21);
-    EXPECT_EQ(st.TargetWidth, 240);
-    EXPECT_EQ(st.TargetHeight, 320);
+    EXPECT_EQ(st.target.CheckedSizeItem, 21);
+    EXPECT_EQ(st.target.TargetWidth, 240);
+    EXPECT_EQ(st.target.TargetHeight, 320);
     EXPECT_EQ(st.view.FrameWidth, 240);
     EXPECT_EQ(st.view.FrameHeight, 320);
     EXPECT_DOUBLE_EQ(st.view.AspectRatio, 320.0 / 240.0);
@@ -44,15 +45,15 @@ TEST(FormCreate, WithoutSettingsStartsWithTheDefaults) {
     // The initial view area, measured before the stored placement.
     EXPECT_EQ(st.view.ScaledWidth, 614);
     EXPECT_EQ(st.view.ScaledHeight, 406);
-    EXPECT_EQ(st.JpegQuality, 70);
-    EXPECT_EQ(st.AutoFileName, "Photo");
-    EXPECT_EQ(st.FileCounter, 0);
-    EXPECT_TRUE(st.AutoSaveEnabled);
-    EXPECT_EQ(st.OpenDir, "/opt/kadrix/");
-    EXPECT_EQ(st.SaveDir, "/opt/kadrix/");
-    EXPECT_EQ(st.LastSaveDir, "/opt/kadrix/");
-    EXPECT_EQ(st.FolderPath, "none");
-    EXPECT_TRUE(st.SourceBitmap.empty());
+    EXPECT_EQ(st.output.JpegQuality, 70);
+    EXPECT_EQ(st.output.AutoFileName, "Photo");
+    EXPECT_EQ(st.output.FileCounter, 0);
+    EXPECT_TRUE(st.output.AutoSaveEnabled);
+    EXPECT_EQ(st.dialogs.OpenDir, "/opt/kadrix/");
+    EXPECT_EQ(st.dialogs.SaveDir, "/opt/kadrix/");
+    EXPECT_EQ(st.dialogs.LastSaveDir, "/opt/kadrix/");
+    EXPECT_EQ(st.folder.FolderPath, "none");
+    EXPECT_TRUE(st.picture.SourceBitmap.empty());
     EXPECT_EQ(s.shell.windowLeft, 0);
     EXPECT_EQ(s.shell.windowTop, 0);
     EXPECT_EQ(s.shell.windowWidth, 700);
@@ -60,7 +61,7 @@ TEST(FormCreate, WithoutSettingsStartsWithTheDefaults) {
     EXPECT_TRUE(s.shell.boxes.empty());
 }
 
-TEST(FormCreate, CommandLineExtensionIsTestedAfterLowerCasing) {
+TEST(Start, CommandLineExtensionIsTestedAfterLowerCasing) {
     // The files do not exist: an accepted extension reaches the reader, which
     // reports the file; any other gets "Unsupported format" before that.
     struct Case { std::vector<std::string> args; const char* box; } cases[] = {
@@ -73,16 +74,16 @@ TEST(FormCreate, CommandLineExtensionIsTestedAfterLowerCasing) {
     for (const auto& c : cases) {
         FakeShell shell;
         App app(shell, "/opt/kadrix/");
-        RunHandler(shell, [&] { app.FormCreate(c.args, SettingsPlace{"", "/opt/kadrix/"}); });
+        RunHandler(shell, [&] { app.Start(c.args, SettingsPlace{"", "/opt/kadrix/"}); });
         ASSERT_EQ(shell.boxes.size(), 1u) << c.args.front();
         EXPECT_EQ(shell.boxes.front().text, c.box);
         EXPECT_EQ(shell.boxes.front().owner, std::string(c.box).starts_with("Cannot") ? BoxOwner::MainWindow : BoxOwner::None);
         EXPECT_EQ(shell.caption, "Kadrix");
-        EXPECT_TRUE(app.state().SourceBitmap.empty());
+        EXPECT_TRUE(app.state().picture.SourceBitmap.empty());
     }
 }
 
-TEST(FormResize, SizesPanelOneClampsThePictureAndRepaints) {
+TEST(WindowResized, SizesPanelOneClampsThePictureAndRepaints) {
     Started s;
     ViewState& v = s.app.state().view;
     v.ScaledWidth = 2000;
@@ -90,7 +91,7 @@ TEST(FormResize, SizesPanelOneClampsThePictureAndRepaints) {
     v.ImageLeft = -1500;
     s.shell.client = {800, 600};
     const int before = s.shell.repaints;
-    s.app.FormResize();
+    s.app.WindowResized();
     EXPECT_EQ(s.shell.panelWidth[1], 572);
     EXPECT_FALSE(v.FitsHorizontally);
     EXPECT_EQ(v.ImageLeft, -1200);
@@ -100,33 +101,33 @@ TEST(FormResize, SizesPanelOneClampsThePictureAndRepaints) {
 
 TEST(MenuOpen, EnablesAutoSaveRotateAndPasteFromTheState) {
     Started s;
-    s.app.N4Click();
-    EXPECT_TRUE(s.shell.enabled[Component::N20]);
-    s.app.state().AutoSaveEnabled = false;
-    s.app.N4Click();
-    EXPECT_FALSE(s.shell.enabled[Component::N20]);
+    s.app.FileMenuOpening();
+    EXPECT_TRUE(s.shell.enabled[Component::AutoSave]);
+    s.app.state().output.AutoSaveEnabled = false;
+    s.app.FileMenuOpening();
+    EXPECT_FALSE(s.shell.enabled[Component::AutoSave]);
 
-    s.app.N3Click();
-    EXPECT_FALSE(s.shell.enabled[Component::Rotateimage1]);
-    EXPECT_FALSE(s.shell.enabled[Component::N15]);
+    s.app.OptionsMenuOpening();
+    EXPECT_FALSE(s.shell.enabled[Component::RotateImage]);
+    EXPECT_FALSE(s.shell.enabled[Component::PasteFromClipboard]);
     s.shell.clipboard = Picture(3, 3, 0xFF000000u);
-    s.app.state().SourceBitmap = Picture(2, 2, 0xFF000000u);
-    s.app.N3Click();
-    EXPECT_TRUE(s.shell.enabled[Component::Rotateimage1]);
-    EXPECT_TRUE(s.shell.enabled[Component::N15]);
+    s.app.state().picture.SourceBitmap = Picture(2, 2, 0xFF000000u);
+    s.app.OptionsMenuOpening();
+    EXPECT_TRUE(s.shell.enabled[Component::RotateImage]);
+    EXPECT_TRUE(s.shell.enabled[Component::PasteFromClipboard]);
 }
 
 TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
     Started s;
-    s.app.N11Click();
-    s.app.Homepage1Click();
+    s.app.ViewHelp();
+    s.app.VisitHomePage();
     ASSERT_EQ(s.shell.opened.size(), 2u);
     // No page beside the program: the installed one in the prefix's data folder.
-    EXPECT_EQ(s.shell.opened[0], ShippedFile("/opt/kadrix/", KADRIX_DATA_FROM_PROGRAM, "help.htm"));
+    EXPECT_EQ(s.shell.opened[0], ShippedFile("/opt/kadrix/", kDataFromProgram, "help.htm"));
     EXPECT_NE(s.shell.opened[0], "/opt/kadrix/help.htm");
-    EXPECT_EQ(s.shell.opened[1], KADRIX_HOME_PAGE_URL);
-    s.app.N12Click();
-    s.app.Esc1Click();
+    EXPECT_EQ(s.shell.opened[1], kHomePageUrl);
+    s.app.ShowAbout();
+    s.app.Exit();
     EXPECT_EQ(s.shell.aboutShown, 1);
     EXPECT_EQ(s.shell.closeRequests, 1);
 
@@ -134,20 +135,20 @@ TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
     std::ofstream(portable.path("help.htm")) << "<p>help</p>";
     FakeShell shell;
     App app(shell, portable.dir());
-    app.N11Click();
+    app.ViewHelp();
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0], portable.dir() + "help.htm");
 }
 
 TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
     Started s;
-    s.app.FormResize();  // the window's first showing
-    s.app.FormMouseDown(100, 100);
-    s.app.FormMouseMove(ShiftState{.left = true}, 130, 120);
+    s.app.WindowResized();  // the window's first showing
+    s.app.MouseDown(100, 100);
+    s.app.MouseMove(ShiftState{.left = true}, 130, 120);
     EXPECT_EQ(s.shell.status[2], "30 20");
     EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
-    s.app.FormMouseUp();
-    s.app.FormMouseMove(ShiftState{.ctrl = true}, 500, 400);
+    s.app.MouseUp();
+    s.app.MouseMove(ShiftState{.ctrl = true}, 500, 400);
     EXPECT_EQ(s.shell.status[2], "30 20");
     EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
 }
@@ -155,16 +156,16 @@ TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
 TEST(MouseOnTheWindow, AFrameDragRepaintsTheFramesPlacesAPanTheWholeView) {
     Started s;
     s.app.state().view.ScaledWidth = 2000;  // a picture wider than the view, to pan
-    s.app.FormResize();
+    s.app.WindowResized();
     const int whole = s.shell.repaints;
-    s.app.FormMouseDown(100, 100);
-    s.app.FormMouseMove(ShiftState{.left = true}, 130, 120);  // the 240 x 320 frame to (30, 20)
+    s.app.MouseDown(100, 100);
+    s.app.MouseMove(ShiftState{.left = true}, 130, 120);  // the 240 x 320 frame to (30, 20)
     EXPECT_EQ(s.shell.repaints, whole);
     // Its place before, [0, 245) x [0, 325), and after, [30, 275) x [20, 345).
     EXPECT_EQ(s.shell.areaRepaints, (std::vector<ClientRect>{{0, 0, 275, 345}}));
-    s.app.FormMouseUp();
-    s.app.FormMouseDown(500, 100);
-    s.app.FormMouseMove(ShiftState{.left = true}, 450, 100);
+    s.app.MouseUp();
+    s.app.MouseDown(500, 100);
+    s.app.MouseMove(ShiftState{.left = true}, 450, 100);
     EXPECT_EQ(s.shell.repaints, whole + 1);
     EXPECT_EQ(s.shell.areaRepaints.size(), 1u);
 }
@@ -175,13 +176,13 @@ TEST(Keys, ArrowsStepThroughTheFolderAndOtherKeysDoNothing) {
         fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", folder.root() / name);
     Started s;
     s.app.OpenImage(folder.path("a.png"));
-    const auto current = [&] { return FileNamePart(s.app.state().OpenDialogFileName); };
+    const auto current = [&] { return FileNamePart(s.app.state().dialogs.OpenDialogFileName); };
     struct Step { Key key; const char* file; } steps[] = {
         {Key::Right, "b.png"}, {Key::Down, "c.png"}, {Key::Other, "c.png"}, {Key::Left, "b.png"},
         {Key::Up, "a.png"},    {Key::Up, "c.png"},  // wraps to the end
     };
     for (const Step& step : steps) {
-        s.app.FormKeyDown(step.key);
+        s.app.KeyDown(step.key);
         EXPECT_EQ(current(), step.file);
     }
     EXPECT_TRUE(s.shell.boxes.empty());
@@ -190,22 +191,22 @@ TEST(Keys, ArrowsStepThroughTheFolderAndOtherKeysDoNothing) {
 TEST(Wheel, AwayFromTheUserZoomsOutTowardZoomsIn) {
     Started z;
     z.shell.client = {700, 500};
-    z.app.state().SourceBitmap = Picture(1000, 1000, MakePixel(200, 100, 50));
-    z.app.state().ShowSourceUnscaled();
+    z.app.state().picture.SourceBitmap = Picture(1000, 1000, MakePixel(200, 100, 50));
+    z.app.state().picture.ShowSourceUnscaled();
     z.app.state().view.ScaledWidth = 1000;
     z.app.state().view.ScaledHeight = 1000;
-    z.app.FormResize();
-    z.app.FormMouseWheel(120);
+    z.app.WindowResized();
+    z.app.MouseWheel(120);
     EXPECT_EQ(z.app.state().view.ScalePercent, 95);
     EXPECT_EQ(z.shell.status[1], "Scale 95%");
-    z.app.FormMouseWheel(-60);
+    z.app.MouseWheel(-60);
     EXPECT_EQ(z.app.state().view.ScalePercent, 95);
-    z.app.FormMouseWheel(-60);
+    z.app.MouseWheel(-60);
     EXPECT_EQ(z.app.state().view.ScalePercent, 100);
-    z.app.FormKeyDown(Key::KeypadMinus);
-    z.app.FormKeyDown(Key::KeypadMinus);
+    z.app.KeyDown(Key::KeypadMinus);
+    z.app.KeyDown(Key::KeypadMinus);
     EXPECT_EQ(z.app.state().view.ScalePercent, 90);
-    z.app.FormKeyDown(Key::KeypadPlus);
+    z.app.KeyDown(Key::KeypadPlus);
     EXPECT_EQ(z.app.state().view.ScalePercent, 95);
 }
 
@@ -243,20 +244,20 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                 << "[Settings]\nSizeX=" << size[0] << "\nSizeY=" << size[1] << "\nOtherX=" << size[0]
                 << "\nOtherY=" << size[1] << "\nStep=2147483647\nFCount=2147483647\n"
                 << "[Form Settings]\nLeft=-2147483648\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
-            s.app.FormCreate({}, SettingsPlace{folder.path("set.ini"), folder.dir()});
-            ASSERT_EQ(std::to_string(st.TargetWidth) + " x " + std::to_string(st.TargetHeight),
+            s.app.Start({}, SettingsPlace{folder.path("set.ini"), folder.dir()});
+            ASSERT_EQ(std::to_string(st.target.TargetWidth) + " x " + std::to_string(st.target.TargetHeight),
                       std::string(size[0]) + " x " + size[1]);
-            s.app.FormResize();
+            s.app.WindowResized();
             s.shell.clipboard = Picture(pictureWidth, pictureHeight, MakePixel(10, 20, 30));
-            s.app.N15Click();
-            st.LastSaveDir = folder.dir();
+            s.app.PasteFromClipboard();
+            st.dialogs.LastSaveDir = folder.dir();
             s.shell.saveDialogAnswer = folder.path("out.jpg");
             ASSERT_TRUE(s.app.SetSizeDialogOk(size[0], size[1])) << which;
 
             const auto drag = [&](std::int32_t x, std::int32_t y) {
-                s.app.FormMouseDown(x, y);
-                for (const auto& [px, py] : points) s.app.FormMouseMove(ShiftState{.left = true}, px, py);
-                s.app.FormMouseUp();
+                s.app.MouseDown(x, y);
+                for (const auto& [px, py] : points) s.app.MouseMove(ShiftState{.left = true}, px, py);
+                s.app.MouseUp();
                 EXPECT_GE(st.view.FrameWidth, 1) << which;
                 EXPECT_GE(st.view.FrameHeight, 1) << which;
             };
@@ -267,42 +268,42 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                 drag(near(std::int64_t(v.FrameLeft) + v.FrameWidth / 2), near(std::int64_t(v.FrameTop) + v.FrameHeight));
                 drag(near(std::int64_t(v.FrameLeft) - 10), near(std::int64_t(v.FrameTop) - 10));  // the picture
                 Picture canvas(615, 426);
-                s.app.FormPaint(canvas, MakePixel(0, 0, 0), {0, 0, canvas.width(), canvas.height()});
+                s.app.PaintView(canvas, MakePixel(0, 0, 0), {0, 0, canvas.width(), canvas.height()});
             };
             const std::vector<std::function<void()>> steps = {
                 dragEverything,
-                [&] { s.app.N7Click(); },
+                [&] { s.app.RotateFrame(); },
                 dragEverything,
-                [&] { s.app.N21Click(); },
+                [&] { s.app.UseImageSize(); },
                 [&] { s.app.SetSizeDialogOk(size[0], size[1]); },
-                [&] { s.app.Image1Click(); },
+                [&] { s.app.FitToWindow(); },
                 dragEverything,
-                [&] { s.app.FormMouseWheel(120 * 30); },
-                [&] { s.app.FormMouseWheel(-120 * 1000); },  // a fast spin
+                [&] { s.app.MouseWheel(120 * 30); },
+                [&] { s.app.MouseWheel(-120 * 1000); },  // a fast spin
                 [&] { s.app.SettingsDialogOk("0", "20", "10"); },
                 dragEverything,
-                [&] { s.app.FormMouseWheel(-120 * 30); },
-                [&] { s.app.FormKeyDown(Key::KeypadPlus); },
-                [&] { s.app.Image2Click(); },
+                [&] { s.app.MouseWheel(-120 * 30); },
+                [&] { s.app.KeyDown(Key::KeypadPlus); },
+                [&] { s.app.ShowTrueSize(); },
                 [&] { s.app.SettingsDialogOk("1", "1", "1"); },
                 dragEverything,
-                [&] { s.app.N13Click(); },
-                [&] { s.app.N20Click(); },
-                [&] { s.app.N6Click(); },
-                [&] { s.app.Left1Click(); },
+                [&] { s.app.ShowPreview(); },
+                [&] { s.app.AutoSave(); },
+                [&] { s.app.SaveAs(); },
+                [&] { s.app.RotateLeft(); },
                 dragEverything,
-                [&] { s.shell.client = {0, 0}; s.app.FormResize(); },
+                [&] { s.shell.client = {0, 0}; s.app.WindowResized(); },
                 dragEverything,
-                [&] { s.shell.client = {1, 1}; s.app.FormResize(); },
-                [&] { s.app.Right1Click(); },
+                [&] { s.shell.client = {1, 1}; s.app.WindowResized(); },
+                [&] { s.app.RotateRight(); },
                 dragEverything,
-                [&] { s.app.N13Click(); },
-                [&] { s.app.N20Click(); },
-                [&] { s.app.FormClose(); },
+                [&] { s.app.ShowPreview(); },
+                [&] { s.app.AutoSave(); },
+                [&] { s.app.WindowClosing(); },
             };
             for (const auto& step : steps) RunHandler(s.shell, step);
             for (const auto& box : s.shell.boxes) EXPECT_TRUE(reports.contains(box.text)) << which << ": " << box.text;
-            EXPECT_EQ(st.FileCounter, 2147483647) << which;
+            EXPECT_EQ(st.output.FileCounter, 2147483647) << which;
         }
     }
 }

@@ -39,10 +39,10 @@ TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
 
     AppState state;
     const PathCollator collator("C");
-    UpdateFolderList(state, f.path() + "b.JPG", collator);
-    EXPECT_EQ(state.FolderPath, f.path());
-    EXPECT_EQ(Names(state.FolderFiles, f.path()), (std::vector<std::string>{".h.png", "A.png", "b.JPG", "c.gif", "d.bmp"}));
-    EXPECT_EQ(state.FolderIndex, 2);
+    UpdateFolderList(state.folder, f.path() + "b.JPG", collator);
+    EXPECT_EQ(state.folder.FolderPath, f.path());
+    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()), (std::vector<std::string>{".h.png", "A.png", "b.JPG", "c.gif", "d.bmp"}));
+    EXPECT_EQ(state.folder.FolderIndex, 2);
 }
 
 TEST(UpdateFolderList, NamesThatCollateEqualKeepTheOrderOfTheirBytesAndTheOpenedOneIsFoundExactly) {
@@ -51,22 +51,22 @@ TEST(UpdateFolderList, NamesThatCollateEqualKeepTheOrderOfTheirBytesAndTheOpened
     for (const char* n : {"caf\xE9.jpg", "b.png", "a.png", "caf\xE8.jpg", "A.png"}) f.file(n);
     AppState state;
     const PathCollator collator("C");
-    UpdateFolderList(state, f.path() + "b.png", collator);
+    UpdateFolderList(state.folder, f.path() + "b.png", collator);
     const std::vector<std::string> sorted{"A.png", "a.png", "b.png", "caf\xE8.jpg", "caf\xE9.jpg"};
-    EXPECT_EQ(Names(state.FolderFiles, f.path()), sorted);
+    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()), sorted);
     struct Case { const char* opened; std::int32_t index; } cases[] = {
         {"A.png", 0}, {"a.png", 1}, {"caf\xE8.jpg", 3}, {"caf\xE9.jpg", 4},
         {"B.PNG", 2},            // no entry of these bytes: found by the collation
         {"caf\xE7.jpg", 3},      // likewise, the first of the names it collates equal to
     };
     for (const auto& c : cases) {
-        UpdateFolderList(state, f.path() + c.opened, collator);
-        EXPECT_EQ(state.FolderIndex, c.index) << c.opened;
+        UpdateFolderList(state.folder, f.path() + c.opened, collator);
+        EXPECT_EQ(state.folder.FolderIndex, c.index) << c.opened;
     }
     // Read again in any order the file system gives, the list is the same.
-    state.FolderPath = "none";
-    UpdateFolderList(state, f.path() + "a.png", collator);
-    EXPECT_EQ(Names(state.FolderFiles, f.path()), sorted);
+    state.folder.FolderPath = "none";
+    UpdateFolderList(state.folder, f.path() + "a.png", collator);
+    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()), sorted);
 }
 
 TEST(PathCollator, AccentsSortAmongTheirLettersInTheRootAndEnglishOrders) {
@@ -86,40 +86,40 @@ TEST(UpdateFolderList, SameFolderTextIsNotReadAgainOtherTextIs) {
     f.file("b.png");
     AppState state;
     const PathCollator collator("C");
-    UpdateFolderList(state, f.path() + "a.png", collator);
+    UpdateFolderList(state.folder, f.path() + "a.png", collator);
     f.file("c.png");  // added after the list was built
-    UpdateFolderList(state, f.path() + "b.png", collator);
-    EXPECT_EQ(state.FolderFiles.size(), 2u);
-    EXPECT_EQ(state.FolderIndex, 1);
+    UpdateFolderList(state.folder, f.path() + "b.png", collator);
+    EXPECT_EQ(state.folder.FolderFiles.size(), 2u);
+    EXPECT_EQ(state.folder.FolderIndex, 1);
 
     // The same folder through a path that differs in bytes is read again.
-    UpdateFolderList(state, f.path() + "./c.png", collator);
-    EXPECT_EQ(state.FolderFiles.size(), 3u);
-    EXPECT_EQ(state.FolderIndex, 2);
+    UpdateFolderList(state.folder, f.path() + "./c.png", collator);
+    EXPECT_EQ(state.folder.FolderFiles.size(), 3u);
+    EXPECT_EQ(state.folder.FolderIndex, 2);
 
-    UpdateFolderList(state, f.path() + "missing.png", collator);  // not in the list
-    EXPECT_EQ(state.FolderIndex, -1);
+    UpdateFolderList(state.folder, f.path() + "missing.png", collator);  // not in the list
+    EXPECT_EQ(state.folder.FolderIndex, -1);
 }
 
 TEST(StepThroughFolder, WrapsAtBothEndsAndStartsFromTheEndsWhenOffTheList) {
     AppState state;
-    EXPECT_FALSE(NextFile(state));  // nothing opened yet
-    EXPECT_FALSE(PreviousFile(state));
-    state.FolderPath = "/p/";
-    EXPECT_FALSE(NextFile(state));  // a folder whose list is empty: nothing to step to
-    state.FolderFiles = {"/p/a.png", "/p/b.png", "/p/c.png"};
-    state.FolderIndex = 2;
-    EXPECT_EQ(NextFile(state), "/p/a.png");
-    EXPECT_EQ(PreviousFile(state), "/p/c.png");
-    EXPECT_EQ(PreviousFile(state), "/p/b.png");
-    state.FolderIndex = -1;
-    EXPECT_EQ(NextFile(state), "/p/a.png");
-    state.FolderIndex = -1;
-    EXPECT_EQ(PreviousFile(state), "/p/c.png");
-    state.FolderFiles = {"/p/only.png"};
-    state.FolderIndex = 0;
-    EXPECT_EQ(NextFile(state), "/p/only.png");
-    EXPECT_EQ(PreviousFile(state), "/p/only.png");
+    EXPECT_FALSE(StepToNextFile(state.folder));  // nothing opened yet
+    EXPECT_FALSE(StepToPreviousFile(state.folder));
+    state.folder.FolderPath = "/p/";
+    EXPECT_FALSE(StepToNextFile(state.folder));  // a folder whose list is empty: nothing to step to
+    state.folder.FolderFiles = {"/p/a.png", "/p/b.png", "/p/c.png"};
+    state.folder.FolderIndex = 2;
+    EXPECT_EQ(StepToNextFile(state.folder), "/p/a.png");
+    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/c.png");
+    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/b.png");
+    state.folder.FolderIndex = -1;
+    EXPECT_EQ(StepToNextFile(state.folder), "/p/a.png");
+    state.folder.FolderIndex = -1;
+    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/c.png");
+    state.folder.FolderFiles = {"/p/only.png"};
+    state.folder.FolderIndex = 0;
+    EXPECT_EQ(StepToNextFile(state.folder), "/p/only.png");
+    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/only.png");
 }
 
 TEST(CollectFolderImages, AnUnreadableFolderAddsNothing) {

@@ -47,13 +47,13 @@ struct Started : StartedState {
         handler([&] { OpenImage(state, shell, path); });
     }
     void paste() {
-        handler([&] { PasteFromClipboard(state, shell); });
+        handler([&] { PasteFromClipboard(state.picture, state.view, shell); });
     }
     void next() {
-        if (const auto path = NextFile(state)) open(*path);
+        if (const auto path = StepToNextFile(state.folder)) open(*path);
     }
     void previous() {
-        if (const auto path = PreviousFile(state)) open(*path);
+        if (const auto path = StepToPreviousFile(state.folder)) open(*path);
     }
 };
 
@@ -75,8 +75,8 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
         s.open(path);
         EXPECT_TRUE(s.shell.boxes.empty()) << c.name;
         EXPECT_EQ(s.shell.caption, c.title);
-        EXPECT_EQ(s.st().SourceBitmap.width(), c.w);
-        EXPECT_EQ(s.st().Displayed().height(), c.h);
+        EXPECT_EQ(s.st().picture.SourceBitmap.width(), c.w);
+        EXPECT_EQ(s.st().picture.Displayed().height(), c.h);
         const ViewState& v = s.st().view;
         EXPECT_EQ(v.ScaledWidth, c.w);
         EXPECT_EQ(v.ScaledHeight, c.h);
@@ -86,9 +86,9 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
         EXPECT_TRUE(v.FitsHorizontally && v.FitsVertically);
         EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);
         EXPECT_EQ(s.shell.status[1], "Scale 100%");
-        EXPECT_EQ(s.shell.scaleField, "100");
-        EXPECT_EQ(s.st().OpenDialogFileName, path);
-        EXPECT_EQ(s.st().FolderPath, f.root().string() + "/");
+        EXPECT_EQ(v.ScaleFieldText, "100");
+        EXPECT_EQ(s.st().dialogs.OpenDialogFileName, path);
+        EXPECT_EQ(s.st().folder.FolderPath, f.root().string() + "/");
         EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     }
 }
@@ -126,9 +126,9 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
         EXPECT_EQ(s.shell.boxes[0].caption, c.caption);
         EXPECT_EQ(s.shell.boxes[0].owner, c.owner);
         EXPECT_EQ(s.shell.caption, title);
-        EXPECT_EQ(s.st().SourceBitmap.width(), 90);
+        EXPECT_EQ(s.st().picture.SourceBitmap.width(), 90);
         EXPECT_EQ(s.st().view.FrameLeft, 12);
-        EXPECT_EQ(s.st().OpenDialogFileName, good);
+        EXPECT_EQ(s.st().dialogs.OpenDialogFileName, good);
         EXPECT_EQ(s.shell.busyChanges.back(), false) << "the busy pointer goes away on failure too";
     }
 }
@@ -137,21 +137,21 @@ TEST(OpenImage, TransparentColourComesWithAPaletteEntryAndGoesWithTheNextPicture
     Folder f;
     Started s;
     s.open(f.put("tbbn3p08.png", "t.png"));
-    ASSERT_TRUE(s.st().SourceBitmap.transparentColor.has_value());
+    ASSERT_TRUE(s.st().picture.SourceBitmap.transparentColor.has_value());
     // The view leaves those pixels unpainted.
     Picture canvas(40, 40);
     const Pixel background = MakePixel(1, 2, 3);
     const ViewState& v = s.st().view;
-    ComposeView(canvas, background, s.st().Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
+    ComposeView(canvas, background, s.st().picture.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop,
                 v.FrameWidth, v.FrameHeight);
     bool sawBackground = false;
     for (int y = 1; y < 32; ++y)
         for (int x = 1; x < 32; ++x)
-            if (s.st().SourceBitmap.at(x, y) == *s.st().SourceBitmap.transparentColor)
+            if (s.st().picture.SourceBitmap.at(x, y) == *s.st().picture.SourceBitmap.transparentColor)
                 sawBackground = sawBackground || canvas.at(x, y) == background;
     EXPECT_TRUE(sawBackground);
     s.open(f.put("hat.bmp", "h.bmp"));
-    EXPECT_FALSE(s.st().SourceBitmap.transparentColor.has_value());
+    EXPECT_FALSE(s.st().picture.SourceBitmap.transparentColor.has_value());
 }
 
 TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
@@ -159,21 +159,21 @@ TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
     Started s;
     f.put("hat.bmp", "b.bmp");
     s.open(f.put("hat.bmp", "a.bmp"));
-    const auto folderIndex = s.st().FolderIndex;
+    const auto folderIndex = s.st().folder.FolderIndex;
     Picture clip(800, 600, MakePixel(9, 9, 9));
     clip.transparentColor = MakePixel(9, 9, 9);
     s.shell.clipboard = clip;
     s.st().view.FrameTop = 40;
     s.paste();
     EXPECT_EQ(s.shell.caption, "Kadrix - (800x600) Clipboard");
-    EXPECT_EQ(s.st().SourceBitmap.width(), 800);
-    EXPECT_FALSE(s.st().SourceBitmap.transparentColor);  // a pasted picture has none
+    EXPECT_EQ(s.st().picture.SourceBitmap.width(), 800);
+    EXPECT_FALSE(s.st().picture.SourceBitmap.transparentColor);  // a pasted picture has none
     EXPECT_EQ(s.st().view.ScalePercent, 100);
     EXPECT_EQ(s.st().view.FrameTop, 0);
     EXPECT_FALSE(s.st().view.FitsHorizontally);
     EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
-    EXPECT_EQ(s.st().FolderIndex, folderIndex);
-    EXPECT_EQ(s.st().OpenDialogFileName, f.path("a.bmp"));
+    EXPECT_EQ(s.st().folder.FolderIndex, folderIndex);
+    EXPECT_EQ(s.st().dialogs.OpenDialogFileName, f.path("a.bmp"));
 
     s.next();  // continues from the last file opened
     EXPECT_EQ(s.shell.caption, "Kadrix - b.bmp (90x112) 30 KB");
@@ -190,11 +190,11 @@ TEST(Paste, AnImageThatVanishedIsReportedAndNothingChanges) {
     VanishingClipboard shell;
     AppState state;
     shell.caption = "Kadrix";
-    RunHandler(shell, [&] { PasteFromClipboard(state, shell); });
+    RunHandler(shell, [&] { PasteFromClipboard(state.picture, state.view, shell); });
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].text, "Unsupported clipboard format.");
     EXPECT_EQ(shell.caption, "Kadrix");
-    EXPECT_TRUE(state.SourceBitmap.empty());
+    EXPECT_TRUE(state.picture.SourceBitmap.empty());
 
     Started s;  // with no image on the clipboard the command does nothing
     s.paste();
@@ -211,7 +211,7 @@ TEST(FolderStepping, StepsThroughTheFolderInCollationOrderAndWraps) {
     fs::create_directory(f.root() / "sub.jpg");
     Started s;
     s.open(f.path("A.png"));
-    auto current = [&] { return s.st().OpenDialogFileName.substr(f.root().string().size() + 1); };
+    auto current = [&] { return s.st().dialogs.OpenDialogFileName.substr(f.root().string().size() + 1); };
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         s.next();
@@ -238,11 +238,11 @@ TEST(FolderStepping, ReachesEveryFileWhoseNameCollatesEqualToAnother) {
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         s.next();
-        seen.push_back(FileNamePart(s.st().OpenDialogFileName));
+        seen.push_back(FileNamePart(s.st().dialogs.OpenDialogFileName));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"a.png", "caf\xE8.gif", "caf\xE9.gif", "A.png"}));
     s.previous();
-    EXPECT_EQ(FileNamePart(s.st().OpenDialogFileName), "caf\xE9.gif");
+    EXPECT_EQ(FileNamePart(s.st().dialogs.OpenDialogFileName), "caf\xE9.gif");
     EXPECT_TRUE(s.shell.boxes.empty());
 }
 
@@ -262,7 +262,7 @@ TEST(FolderStepping, NothingBeforeTheFirstFileAndAnUnreadableEntryIsSteppedPast)
     fs::remove(f.root() / "b.bmp");
     s.next();  // b.bmp is gone: reported
     ASSERT_EQ(s.shell.boxes.size(), 1u);
-    EXPECT_EQ(s.st().FolderIndex, 1);
+    EXPECT_EQ(s.st().folder.FolderIndex, 1);
     s.next();  // and the next step moves on
     EXPECT_EQ(s.shell.caption, "Kadrix - c.bmp (90x112) 30 KB");
 }

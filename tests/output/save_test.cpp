@@ -37,13 +37,17 @@ struct Saving : StartedState {
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 600; ++x) p.set(x, y, MakePixel(std::uint8_t(x / 3), std::uint8_t(y / 2), 90));
         show(p);
-        st().LastSaveDir = dir();
-        st().SaveDir = dir();
+        st().dialogs.LastSaveDir = dir();
+        st().dialogs.SaveDir = dir();
     }
     AppState& st() { return state; }
     std::string dir() const { return scratch.dir(); }
-    void run(void (*command)(AppState&, Shell&)) {
-        RunHandler(shell, [&] { command(state, shell); });
+    using Command = void (*)(const PictureState&, const ViewState&, const TargetSize&, JpegCodec&, OutputSettings&,
+                             DialogMemory&, Dialogs&);
+    void run(Command command) {
+        RunHandler(shell, [&] {
+            command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell);
+        });
     }
 };
 
@@ -60,14 +64,14 @@ TEST(AutoSave, WritesNumberedFilesOfTheTargetSizeInTheLastSaveFolder) {
     s.run(AutoSave);
     s.run(AutoSave);
     EXPECT_TRUE(s.shell.boxes.empty());
-    EXPECT_EQ(s.st().FileCounter, 2);
+    EXPECT_EQ(s.st().output.FileCounter, 2);
     const Picture first = Decoded(s.dir() + "Photo000.jpg");
     ASSERT_EQ(first.width(), 240);
     ASSERT_EQ(first.height(), 320);
     EXPECT_TRUE(fs::exists(s.folder / "Photo001.jpg"));
     // At 100 per cent the crop is the frame's own pixels, within the JPEG's error.
     for (auto [x, y] : {std::pair{10, 10}, {120, 160}, {230, 300}}) {
-        const Pixel want = s.st().SourceBitmap.at(90 + x, 30 + y), got = first.at(x, y);
+        const Pixel want = s.st().picture.SourceBitmap.at(90 + x, 30 + y), got = first.at(x, y);
         EXPECT_NEAR(RedOf(got), RedOf(want), 4) << x << "," << y;
         EXPECT_NEAR(GreenOf(got), GreenOf(want), 4) << x << "," << y;
         EXPECT_NEAR(BlueOf(got), BlueOf(want), 4) << x << "," << y;
@@ -76,35 +80,35 @@ TEST(AutoSave, WritesNumberedFilesOfTheTargetSizeInTheLastSaveFolder) {
 
 TEST(AutoSave, TheCounterStopsAtTheTopOfItsRange) {
     Saving s;
-    s.st().FileCounter = 2147483647;
+    s.st().output.FileCounter = 2147483647;
     s.run(AutoSave);
     EXPECT_TRUE(s.shell.boxes.empty());
     EXPECT_TRUE(fs::exists(s.folder / "Photo2147483647.jpg"));
-    EXPECT_EQ(s.st().FileCounter, 2147483647);
+    EXPECT_EQ(s.st().output.FileCounter, 2147483647);
 }
 
 TEST(AutoSave, FailuresKeepCounterAndFolder) {
     struct Case { const char* why; std::function<void(Saving&)> setUp; std::string text; } cases[] = {
-        {"missing folder", [](Saving& s) { s.st().LastSaveDir = s.dir() + "gone/"; },
+        {"missing folder", [](Saving& s) { s.st().dialogs.LastSaveDir = s.dir() + "gone/"; },
          "Cannot create file \"@gone/Photo000.jpg\". No such file or directory."},
-        {"too wide for JPEG", [](Saving& s) { s.st().TargetWidth = 70000; }, "JPEG error #41."},
+        {"too wide for JPEG", [](Saving& s) { s.st().target.TargetWidth = 70000; }, "JPEG error #41."},
         {"zoomed to nothing", [](Saving& s) { s.st().view.ScalePercent = 0; }, "Invalid floating point operation."},
         {"zoomed to nothing, frame moved", [](Saving& s) { s.st().view.ScalePercent = 0; s.st().view.FrameLeft = 5; },
          "Floating point division by zero."},
     };
     for (const auto& c : cases) {
         Saving s;
-        const std::string before = s.st().LastSaveDir;
+        const std::string before = s.st().dialogs.LastSaveDir;
         c.setUp(s);
-        const std::string folderBefore = s.st().LastSaveDir;
+        const std::string folderBefore = s.st().dialogs.LastSaveDir;
         s.run(AutoSave);
         ASSERT_EQ(s.shell.boxes.size(), 1u) << c.why;
         std::string text = c.text;
         if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, s.dir());
         EXPECT_EQ(s.shell.boxes[0].text, text) << c.why;
         EXPECT_EQ(s.shell.boxes[0].caption, "Kadrix");
-        EXPECT_EQ(s.st().FileCounter, 0) << c.why;
-        EXPECT_EQ(s.st().LastSaveDir, folderBefore) << c.why;
+        EXPECT_EQ(s.st().output.FileCounter, 0) << c.why;
+        EXPECT_EQ(s.st().dialogs.LastSaveDir, folderBefore) << c.why;
         EXPECT_FALSE(fs::exists(s.folder / "Photo000.jpg")) << c.why;
         EXPECT_EQ(std::distance(fs::directory_iterator(s.folder), fs::directory_iterator()), 0) << c.why;
     }
@@ -122,13 +126,13 @@ TEST(Output, ATargetJpegCannotHoldIsRefusedBeforeItIsMadeAndChangesNothing) {
     struct Command { const char* name; void (*run)(Saving&); } commands[] = {
         {"Save As", [](Saving& s) { s.shell.saveDialogAnswer = s.dir() + "big.jpg"; s.run(SaveAs); }},
         {"AutoSave", [](Saving& s) { s.run(AutoSave); }},
-        {"Preview", [](Saving& s) { RunHandler(s.shell, [&] { ShowPreview(s.state, s.shell); }); }},
+        {"Preview", [](Saving& s) { RunHandler(s.shell, [&] { ShowPreview(s.state.picture, s.state.view, s.state.target, s.state.output, s.shell); }); }},
     };
     for (const auto& size : sizes) {
         for (const auto& command : commands) {
             const std::string which = std::string(command.name) + " " + size.width + " x " + size.height;
             Saving s;
-            ASSERT_TRUE(SetSizeDialogOk(s.state, s.shell, size.width, size.height)) << which;
+            ASSERT_TRUE(SetSizeDialogOk(s.state.target, s.state.view, s.shell, s.shell, s.shell, size.width, size.height)) << which;
             command.run(s);
             if (size.text == nullptr) {
                 EXPECT_TRUE(s.shell.boxes.empty()) << which;
@@ -139,15 +143,15 @@ TEST(Output, ATargetJpegCannotHoldIsRefusedBeforeItIsMadeAndChangesNothing) {
             EXPECT_EQ(s.shell.boxes[0].text, size.text) << which;
             EXPECT_EQ(s.scratch.entries(), 0u) << which;
             EXPECT_TRUE(s.shell.previews.empty()) << which;
-            EXPECT_EQ(s.st().FileCounter, 0) << which;
-            EXPECT_EQ(s.st().LastSaveDir, s.dir()) << which;
+            EXPECT_EQ(s.st().output.FileCounter, 0) << which;
+            EXPECT_EQ(s.st().dialogs.LastSaveDir, s.dir()) << which;
         }
     }
 }
 
 TEST(SaveAs, SuggestsTheNumberedNameAndMovesTheNextAutoSave) {
     Saving s;
-    s.st().FileCounter = 7;
+    s.st().output.FileCounter = 7;
     const fs::path elsewhere = s.folder / "out";
     fs::create_directory(elsewhere);
     s.shell.saveDialogAnswer = (elsewhere / "beach.jpg").string();
@@ -157,8 +161,8 @@ TEST(SaveAs, SuggestsTheNumberedNameAndMovesTheNextAutoSave) {
     EXPECT_EQ(s.shell.saveDialogs[0].filter, "JPEG|*jpg");
     EXPECT_EQ(s.shell.saveDialogs[0].initialFolder, s.dir());
     EXPECT_TRUE(fs::exists(elsewhere / "beach.jpg"));
-    EXPECT_EQ(s.st().FileCounter, 8);
-    EXPECT_EQ(s.st().LastSaveDir, elsewhere.string() + "/");
+    EXPECT_EQ(s.st().output.FileCounter, 8);
+    EXPECT_EQ(s.st().dialogs.LastSaveDir, elsewhere.string() + "/");
     s.run(AutoSave);
     EXPECT_TRUE(fs::exists(elsewhere / "Photo008.jpg"));
 }
@@ -166,22 +170,22 @@ TEST(SaveAs, SuggestsTheNumberedNameAndMovesTheNextAutoSave) {
 TEST(SaveAs, CancelChangesNothingAndWithAutoSaveOffTheLastNameStays) {
     Saving s;
     s.run(SaveAs);  // cancelled
-    EXPECT_EQ(s.st().FileCounter, 0);
-    EXPECT_EQ(s.st().SaveDialogFileName, s.dir() + "Photo000");  // the suggestion stays
-    s.st().AutoSaveEnabled = false;
+    EXPECT_EQ(s.st().output.FileCounter, 0);
+    EXPECT_EQ(s.st().dialogs.SaveDialogFileName, s.dir() + "Photo000");  // the suggestion stays
+    s.st().output.AutoSaveEnabled = false;
     s.shell.saveDialogAnswer = s.dir() + "mine.jpg";
     s.run(SaveAs);
     EXPECT_EQ(s.shell.saveDialogs[1].fileName, s.dir() + "Photo000");
-    EXPECT_EQ(s.st().FileCounter, 0);  // off: the counter stays
+    EXPECT_EQ(s.st().output.FileCounter, 0);  // off: the counter stays
     s.run(SaveAs);
     EXPECT_EQ(s.shell.saveDialogs[2].fileName, s.dir() + "mine.jpg");
 
     Saving none;  // no picture: nothing, not even the dialog
-    none.st().SourceBitmap = Picture();
+    none.st().picture.SourceBitmap = Picture();
     none.run(SaveAs);
     none.run(AutoSave);
     EXPECT_TRUE(none.shell.saveDialogs.empty());
-    EXPECT_EQ(none.st().FileCounter, 0);
+    EXPECT_EQ(none.st().output.FileCounter, 0);
 }
 
 TEST(SaveAs, AProgressiveOpenMakesProgressiveFilesUntilABaselineOne) {

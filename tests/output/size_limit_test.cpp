@@ -56,13 +56,13 @@ struct Limited : StartedState {
     ScratchFolder scratch{"limit"};
     Limited() {
         show(Photo());
-        SetTargetSize(state, shell, 200, 230);
-        state.JpegQuality = 100;
-        state.LastSaveDir = scratch.dir();
+        SetTargetSize(state.target, state.view, shell, shell, 200, 230);
+        state.output.JpegQuality = 100;
+        state.dialogs.LastSaveDir = scratch.dir();
     }
     std::vector<std::uint8_t> autoSave() {
-        RunHandler(shell, [&] { AutoSave(state, shell); });
-        const std::string path = scratch.path("Photo" + CounterText(state.FileCounter - 1) + ".jpg");
+        RunHandler(shell, [&] { AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell); });
+        const std::string path = scratch.path("Photo" + CounterText(state.output.FileCounter - 1) + ".jpg");
         return fs::exists(path) ? ReadFileBytes(path) : std::vector<std::uint8_t>();
     }
 };
@@ -77,21 +77,28 @@ TEST(SizeLimit, OffLeavesEveryByteAsBeforeAndOnWritesTheCodecsFileAtTheChosenQua
         return p;
     }();
     EXPECT_EQ(plain.size(), SizeAt(off.state.JpegImage.picture(), 100));
-    ShowPreview(off.state, off.shell);
+    ShowPreview(off.state.picture, off.state.view, off.state.target, off.state.output, off.shell);
     ASSERT_EQ(off.shell.previews.size(), 1u);
     EXPECT_EQ(off.shell.previews[0].second.find("quality"), std::string::npos);
 
     Limited on;
-    on.state.SizeLimit = {true, std::int32_t(plain.size() / 1024 / 2)};
+    on.state.output.SizeLimit = {true, std::int32_t(plain.size() / 1024 / 2)};
     const std::vector<std::uint8_t> limited = on.autoSave();
     ASSERT_FALSE(limited.empty());
-    const std::size_t limit = std::size_t(on.state.SizeLimit.kilobytes) * 1024;
+    const std::size_t limit = std::size_t(on.state.output.SizeLimit.kilobytes) * 1024;
     EXPECT_LE(limited.size(), limit);
-    const Picture& target = on.state.JpegImage.picture();
-    const int q = *ChooseQuality(target, 100, false, limit).quality;
+    // Worked out without the code under test: at 100 per cent with the frame at
+    // the origin, the crop is the 100 x 75 photo on white, and the quality is the
+    // first from the top whose file fits.
+    const Picture photo = Photo();
+    Picture target(200, 230, MakePixel(255, 255, 255));
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) target.set(x, y, photo.at(x, y));
+    int q = 100;
+    while (q > 1 && SizeAt(target, q) > limit) --q;
     EXPECT_EQ(limited, EncodeJpeg(target, q, false));
     EXPECT_GT(SizeAt(target, q + 1), limit);
-    ShowPreview(on.state, on.shell);
+    ShowPreview(on.state.picture, on.state.view, on.state.target, on.state.output, on.shell);
     ASSERT_EQ(on.shell.previews.size(), 1u);
     EXPECT_TRUE(on.shell.previews[0].second.ends_with(" KB, quality " + std::to_string(q) + ")"))
         << on.shell.previews[0].second;
@@ -99,13 +106,13 @@ TEST(SizeLimit, OffLeavesEveryByteAsBeforeAndOnWritesTheCodecsFileAtTheChosenQua
 
 TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     Limited s;
-    s.state.SizeLimit = {true, 1};
+    s.state.output.SizeLimit = {true, 1};
     s.shell.saveDialogAnswer = s.scratch.path("chosen.jpg");
-    RunHandler(s.shell, [&] { AutoSave(s.state, s.shell); });
-    RunHandler(s.shell, [&] { SaveAs(s.state, s.shell); });
-    ShowPreview(s.state, s.shell);
+    RunHandler(s.shell, [&] { AutoSave(s.state.picture, s.state.view, s.state.target, s.state.JpegImage, s.state.output, s.state.dialogs, s.shell); });
+    RunHandler(s.shell, [&] { SaveAs(s.state.picture, s.state.view, s.state.target, s.state.JpegImage, s.state.output, s.state.dialogs, s.shell); });
+    ShowPreview(s.state.picture, s.state.view, s.state.target, s.state.output, s.shell);
     EXPECT_EQ(s.scratch.entries(), 0u);
-    EXPECT_EQ(s.state.FileCounter, 0);
+    EXPECT_EQ(s.state.output.FileCounter, 0);
     EXPECT_TRUE(s.shell.previews.empty());
     ASSERT_EQ(s.shell.boxes.size(), 3u);
     for (const auto& box : s.shell.boxes) {
@@ -117,13 +124,13 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
 
 TEST(SizeLimit, TheDialogShowsTheLimitInForceAndOkStoresIt) {
     StartedState s;
-    s.state.SizeLimit = {false, 50};
-    SizeLimitClick(s.state, s.shell);  // cancelled
-    EXPECT_EQ(s.state.SizeLimit, (SizeLimitSetting{false, 50}));
+    s.state.output.SizeLimit = {false, 50};
+    EditSizeLimit(s.state.output, s.shell);  // cancelled
+    EXPECT_EQ(s.state.output.SizeLimit, (SizeLimitSetting{false, 50}));
     s.shell.sizeLimitAnswer = SizeLimitSetting{true, 20};
-    SizeLimitClick(s.state, s.shell);
+    EditSizeLimit(s.state.output, s.shell);
     EXPECT_EQ(s.shell.sizeLimitDialogs, (std::vector<SizeLimitSetting>{{false, 50}, {false, 50}}));
-    EXPECT_EQ(s.state.SizeLimit, (SizeLimitSetting{true, 20}));
+    EXPECT_EQ(s.state.output.SizeLimit, (SizeLimitSetting{true, 20}));
 }
 
 }  // namespace

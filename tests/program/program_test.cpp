@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "program/extensions.h"
 #include "program/shell.h"
 #include "program/state.h"
 #include "support/started_state.h"
@@ -10,10 +11,10 @@ namespace {
 
 TEST(CheckMarks, OnlyTheSizeEntryOfCheckedSizeItemIsChecked) {
     AppState s;
-    EXPECT_EQ(CheckedItems(s), std::vector<Component>{Component::N240x320});
-    s.CheckedSizeItem = ComponentNumber(Component::OwnSizeItem);
-    EXPECT_EQ(CheckedItems(s), std::vector<Component>{Component::OwnSizeItem});
-    s.CheckedSizeItem = ComponentNumber(Component::N5);  // not a Size entry: no mark anywhere
+    EXPECT_EQ(CheckedItems(s), std::vector<Component>{Component::Size240x320});
+    s.target.CheckedSizeItem = ComponentNumber(Component::OtherSize);
+    EXPECT_EQ(CheckedItems(s), std::vector<Component>{Component::OtherSize});
+    s.target.CheckedSizeItem = ComponentNumber(Component::Open);  // not a Size entry: no mark anywhere
     EXPECT_TRUE(CheckedItems(s).empty());
 }
 
@@ -32,6 +33,12 @@ TEST(RunHandler, ShowsTheDefaultErrorReportAndGoesOn) {
     EXPECT_EQ(shell.boxes[0].buttons, BoxButtons::Ok);
     EXPECT_EQ(shell.boxes[1].text, "Done.");
     EXPECT_EQ(shell.boxes[2].text, "Out of memory.");
+}
+
+TEST(OpenDialogFilter, OffersEveryPictureFileThenEachFormatFromTheExtensionTable) {
+    EXPECT_EQ(OpenDialogFilter(),
+              "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|*.BMP;*.JPG;*.JPEG;*.GIF;*.PNG|BMP (*.bmp)|*.BMP|"
+              "JPEG (*.jpg, *.jpeg)|*.JPG;*.JPEG|GIF (*.gif)|*.GIF|PNG (*.png)|*.PNG");
 }
 
 }  // namespace

@@ -46,44 +46,44 @@ TEST(FrameOnTheWindow, PointerShowsWhatAPressWouldStart) {
 
 TEST(SizeMenuOnTheWindow, EntriesMoveTheCheckMarkOnlyWhenTheySucceed) {
     Window w;
-    w.form->action(Component::N128x128)->trigger();
-    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
-    EXPECT_FALSE(w.form->action(Component::N240x320)->isChecked());
+    w.form->action(Component::Size128x128)->trigger();
+    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
+    EXPECT_FALSE(w.form->action(Component::Size240x320)->isChecked());
     EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 128 x 128");
 
-    w.form->action(Component::N21)->trigger();  // no picture: nothing, not even the check mark
-    EXPECT_FALSE(w.form->action(Component::N21)->isChecked());
-    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+    w.form->action(Component::ImageSize)->trigger();  // no picture: nothing, not even the check mark
+    EXPECT_FALSE(w.form->action(Component::ImageSize)->isChecked());
+    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
 
-    w.form->action(Component::N7)->trigger();  // rotate frame keeps the mark
-    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+    w.form->action(Component::RotateFrame)->trigger();  // rotate frame keeps the mark
+    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
 
-    w.form->action(Component::N128x128)->trigger();  // a second click does not take the mark away
-    EXPECT_TRUE(w.form->action(Component::N128x128)->isChecked());
+    w.form->action(Component::Size128x128)->trigger();  // a second click does not take the mark away
+    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
     for (Component c : kSizeEntries)
-        EXPECT_EQ(w.form->action(c)->isChecked(), c == Component::N128x128) << InfoOf(c).name;
+        EXPECT_EQ(w.form->action(c)->isChecked(), c == Component::Size128x128) << InfoOf(c).name;
 }
 
 TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {
     Window w;
-    TForm2& d = *w.windows.form2;
+    SetSizeDialog& d = w.form->setSizeDialog();
     EXPECT_EQ(d.windowTitle(), "Set size");
     EXPECT_EQ(d.size(), QSize(232, 83));
-    EXPECT_EQ(d.edit1()->text(), "640");
-    EXPECT_EQ(d.edit2()->text(), "480");
-    EXPECT_EQ(d.edit1()->geometry(), QRect(64, 16, 65, 21));
-    EXPECT_EQ(d.button1()->geometry(), QRect(144, 15, 75, 23));
-    EXPECT_EQ(d.button2()->text(), "Cancel");
+    EXPECT_EQ(d.widthEdit()->text(), "640");
+    EXPECT_EQ(d.heightEdit()->text(), "480");
+    EXPECT_EQ(d.widthEdit()->geometry(), QRect(64, 16, 65, 21));
+    EXPECT_EQ(d.okButton()->geometry(), QRect(144, 15, 75, 23));
+    EXPECT_EQ(d.cancelButton()->text(), "Cancel");
     // Tab order: OK, Cancel, width, height.
     auto nextTabStop = [](QWidget* widget) {
         do widget = widget->nextInFocusChain();
         while (!(widget->focusPolicy() & Qt::TabFocus));
         return widget;
     };
-    EXPECT_EQ(nextTabStop(d.button1()), d.button2());
-    EXPECT_EQ(nextTabStop(d.button2()), d.edit1());
-    EXPECT_EQ(nextTabStop(d.edit1()), d.edit2());
-    EXPECT_EQ(nextTabStop(d.edit2()), d.button1());
+    EXPECT_EQ(nextTabStop(d.okButton()), d.cancelButton());
+    EXPECT_EQ(nextTabStop(d.cancelButton()), d.widthEdit());
+    EXPECT_EQ(nextTabStop(d.widthEdit()), d.heightEdit());
+    EXPECT_EQ(nextTabStop(d.heightEdit()), d.okButton());
     const auto labels = d.findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     for (QLabel* l : labels) EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
@@ -91,34 +91,34 @@ TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {
 
 TEST(SetSizeDialogOnTheWindow, OkAcceptsRefusesZeroAndCancelChangesNothing) {
     Window w;
-    TForm2& d = *w.windows.form2;
+    SetSizeDialog& d = w.form->setSizeDialog();
     w.driveDialog = [&](QDialog&) {
-        d.edit1()->setText("0");
-        d.edit2()->setText("150");
-        d.button1()->click();  // refused: the message, and the dialog stays open
+        d.widthEdit()->setText("0");
+        d.heightEdit()->setText("150");
+        d.okButton()->click();  // refused: the message, and the dialog stays open
         EXPECT_TRUE(d.isVisible());
-        d.edit1()->setText("100");
-        d.button1()->click();
+        d.widthEdit()->setText("100");
+        d.okButton()->click();
     };
-    w.form->action(Component::OwnSizeItem)->trigger();
+    w.form->action(Component::OtherSize)->trigger();
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Width and height must be larger then 0");
     EXPECT_EQ(w.boxes[0].owner, BoxOwner::ActiveDialog);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 100 x 150");
-    EXPECT_TRUE(w.form->action(Component::OwnSizeItem)->isChecked());
+    EXPECT_TRUE(w.form->action(Component::OtherSize)->isChecked());
     EXPECT_EQ(d.pos(), w.form->frameGeometry().topLeft() + QPoint(120, 100));
 
     w.driveDialog = [&](QDialog&) {
-        d.edit1()->setText("letters");
-        d.button2()->click();
+        d.widthEdit()->setText("letters");
+        d.cancelButton()->click();
     };
-    w.form->action(Component::OwnSizeItem)->trigger();
+    w.form->action(Component::OtherSize)->trigger();
     EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 100 x 150");
-    EXPECT_EQ(d.edit1()->text(), "letters");  // the text stays as typed
+    EXPECT_EQ(d.widthEdit()->text(), "letters");  // the text stays as typed
 
-    w.driveDialog = [&](QDialog&) { d.button1()->click(); };  // letters read as 640
-    w.form->action(Component::OwnSizeItem)->trigger();
+    w.driveDialog = [&](QDialog&) { d.okButton()->click(); };  // letters read as 640
+    w.form->action(Component::OtherSize)->trigger();
     EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 640 x 150");
 }
 

@@ -33,7 +33,7 @@ protected:
 // The window's pixels as last painted: a copy of its backing store, in device
 // pixels. A deep copy: on a scaled desktop the store's image only wraps the
 // platform's pixels, which the next paint overwrites.
-QImage Screen(const TForm1& form) {
+QImage Screen(const MainWindow& form) {
     const auto* image = dynamic_cast<const QImage*>(form.backingStore()->paintDevice());
     return image != nullptr ? image->copy().convertToFormat(QImage::Format_RGB32) : QImage();
 }
@@ -58,7 +58,7 @@ TEST(FrameDragPaint, PaintsOnlyTheFramesPlacesAndTheScreenMatchesAWholeRepaint) 
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x + y) & 255));
     QApplication::clipboard()->setImage(picture);
-    w.form->action(Component::N15)->trigger();
+    w.form->action(Component::PasteFromClipboard)->trigger();
     QApplication::clipboard()->clear();
     QApplication::processEvents();
     ASSERT_EQ(w.view().FrameWidth, 240);

@@ -33,8 +33,8 @@ TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
     EXPECT_EQ(w.form->statusPanel(2)->text(), "0 0");
     EXPECT_EQ(w.form->statusPanel(0)->width(), 150);
     EXPECT_EQ(w.form->statusPanel(2)->width(), 50);
-    EXPECT_TRUE(w.form->action(Component::N240x320)->isChecked());
-    EXPECT_FALSE(w.form->action(Component::N128x128)->isChecked());
+    EXPECT_TRUE(w.form->action(Component::Size240x320)->isChecked());
+    EXPECT_FALSE(w.form->action(Component::Size128x128)->isChecked());
     EXPECT_TRUE(w.boxes.empty());
     // Without settings the window is 700 x 500 at the top-left, frame included:
     // the offscreen platform frames windows once they show, as a window manager does.
@@ -45,11 +45,11 @@ TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
 
 TEST(MainWindow, ASizeGivenBeforeTheWindowShowsStands) {
     // Framing re-applies only the program's own start-up size, not one set since.
-    Windows windows = CreateWindows({}, SettingsPlace{}, {});
-    windows.form1->resize(900, 600);
-    windows.form1->show();
+    MainWindow window({}, SettingsPlace{}, {});
+    window.resize(900, 600);
+    window.show();
     QApplication::processEvents();
-    EXPECT_EQ(windows.form1->size(), QSize(900, 600));
+    EXPECT_EQ(window.size(), QSize(900, 600));
 }
 
 TEST(MainWindow, TheFirstViewAreaIsMeasuredAtTheDesignSize) {
@@ -93,11 +93,11 @@ TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
             EXPECT_EQ(a->text(), Caption(info.id)) << info.name;
     }
     // The File menu's entries in order, separators included.
-    const QList<QAction*> file = w.form->menu(Component::N4)->actions();
+    const QList<QAction*> file = w.form->menu(Component::FileMenu)->actions();
     ASSERT_EQ(file.size(), 10);
-    EXPECT_EQ(file[0]->objectName(), "N5");
-    EXPECT_EQ(file[9]->objectName(), "Esc1");
-    EXPECT_EQ(w.form->menu(Component::Rotateimage1)->actions().size(), 2);
+    EXPECT_EQ(file[0]->objectName(), "Open");
+    EXPECT_EQ(file[9]->objectName(), "Exit");
+    EXPECT_EQ(w.form->menu(Component::RotateImage)->actions().size(), 2);
 }
 
 TEST(MainWindow, ZoomButtonsSitInTheStatusBarAndPanelOneFollowsTheWidth) {
@@ -107,16 +107,16 @@ TEST(MainWindow, ZoomButtonsSitInTheStatusBarAndPanelOneFollowsTheWidth) {
         QApplication::processEvents();
         const int clientWidth = w.form->view()->width();
         EXPECT_EQ(w.form->statusPanel(1)->width(), clientWidth - 228);
-        for (QToolButton* b : {w.form->image1(), w.form->image2()}) {
+        for (QToolButton* b : {w.form->fitToWindowButton(), w.form->trueSizeButton()}) {
             EXPECT_EQ(b->parentWidget(), w.form->statusBar());
             EXPECT_EQ(b->size(), QSize(16, 16));
             EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
         }
-        EXPECT_EQ(w.form->image1()->pos(), QPoint(220, 2));
-        EXPECT_EQ(w.form->image2()->pos(), QPoint(240, 2));
+        EXPECT_EQ(w.form->fitToWindowButton()->pos(), QPoint(220, 2));
+        EXPECT_EQ(w.form->trueSizeButton()->pos(), QPoint(240, 2));
     }
-    EXPECT_EQ(w.form->image1()->toolTip(), "Adjust size");
-    EXPECT_EQ(w.form->image2()->toolTip(), "True size");
+    EXPECT_EQ(w.form->fitToWindowButton()->toolTip(), "Adjust size");
+    EXPECT_EQ(w.form->trueSizeButton()->toolTip(), "True size");
 }
 
 TEST(MainWindow, PaintsTheFramePixelExactOverTheBackground) {
@@ -141,24 +141,24 @@ TEST(MainWindow, PaintsTheFramePixelExactOverTheBackground) {
 TEST(MainWindow, MenuOpeningEnablesEntriesFromTheState) {
     Window w;
     QApplication::clipboard()->clear();
-    emit w.form->menu(Component::N3)->aboutToShow();
-    EXPECT_FALSE(w.form->action(Component::Rotateimage1)->isEnabled());
-    EXPECT_FALSE(w.form->action(Component::N15)->isEnabled());
+    emit w.form->menu(Component::OptionsMenu)->aboutToShow();
+    EXPECT_FALSE(w.form->action(Component::RotateImage)->isEnabled());
+    EXPECT_FALSE(w.form->action(Component::PasteFromClipboard)->isEnabled());
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     QApplication::clipboard()->setImage(image);
-    emit w.form->menu(Component::N3)->aboutToShow();
-    EXPECT_TRUE(w.form->action(Component::N15)->isEnabled());
+    emit w.form->menu(Component::OptionsMenu)->aboutToShow();
+    EXPECT_TRUE(w.form->action(Component::PasteFromClipboard)->isEnabled());
     QApplication::clipboard()->clear();
 
-    w.form->app().state().AutoSaveEnabled = false;
-    emit w.form->menu(Component::N4)->aboutToShow();
-    EXPECT_FALSE(w.form->action(Component::N20)->isEnabled());
+    w.form->app().state().output.AutoSaveEnabled = false;
+    emit w.form->menu(Component::FileMenu)->aboutToShow();
+    EXPECT_FALSE(w.form->action(Component::AutoSave)->isEnabled());
 }
 
 TEST(MainWindow, HelpOpensThePageBuiltBesideTheProgram) {
     Window w;
-    w.form->action(Component::N11)->trigger();
+    w.form->action(Component::ViewHelp)->trigger();
     ASSERT_EQ(w.opened.size(), 1u);
     EXPECT_EQ(w.opened[0], ProgramFolder() + "help.htm");
     EXPECT_TRUE(std::filesystem::exists(w.opened[0]));
@@ -174,7 +174,7 @@ TEST(MainWindow, CommandLineWithAnUnsupportedExtensionShowsItsBox) {
 
 TEST(MainWindow, ExitClosesTheWindow) {
     Window w;
-    w.form->action(Component::Esc1)->trigger();
+    w.form->action(Component::Exit)->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(w.form->isVisible());
 }

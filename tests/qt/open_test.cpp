@@ -49,7 +49,7 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
     QApplication::sendEvent(w.form, &drop);
     EXPECT_EQ(w.title(), "Kadrix - first.gif (90x112) 12 KB");
     EXPECT_EQ(w.form->statusPanel(1)->text(), "Scale 100%");
-    EXPECT_EQ(w.windows.form3->scaleText(), "100");
+    EXPECT_EQ(w.view().ScaleFieldText, "100");
 
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.put("hat.gif", "notes.txt")))});
@@ -76,7 +76,7 @@ TEST(OpenOnTheWindow, ADroppedNameThatIsNotUtf8OpensThatFileByItsOwnBytes) {
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.form, &drop);
         EXPECT_TRUE(w.boxes.empty());
-        EXPECT_EQ(w.state().OpenDialogFileName, file);
+        EXPECT_EQ(w.state().dialogs.OpenDialogFileName, file);
     }
     // The title shows the name as text can: the byte that is not UTF-8 as U+FFFD.
     EXPECT_EQ(w.title(), "Kadrix - caf\xEF\xBF\xBD.jpeg (90x112) 6 KB");
@@ -85,13 +85,13 @@ TEST(OpenOnTheWindow, ADroppedNameThatIsNotUtf8OpensThatFileByItsOwnBytes) {
 TEST(OpenOnTheWindow, TheOpenDialogGetsTheFilterAndFolderAndItsChoiceOpens) {
     Window w;
     w.openAnswer = w.put("hat.jpeg", "chosen.jpeg");
-    w.form->action(Component::N5)->trigger();
+    w.form->action(Component::Open)->trigger();
     ASSERT_EQ(w.openRequests.size(), 1u);
     EXPECT_EQ(w.openRequests[0].filter.substr(0, 48), "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|");
     EXPECT_EQ(w.openRequests[0].initialFolder, w.form->app().state().ProgramFolder);
     EXPECT_EQ(w.title(), "Kadrix - chosen.jpeg (90x112) 6 KB");
     w.openAnswer.reset();
-    w.form->action(Component::N5)->trigger();  // cancelled: nothing
+    w.form->action(Component::Open)->trigger();  // cancelled: nothing
     EXPECT_EQ(w.openRequests[1].fileName, (w.folder / "chosen.jpeg").string());
     EXPECT_EQ(w.title(), "Kadrix - chosen.jpeg (90x112) 6 KB");
 }
@@ -111,11 +111,11 @@ TEST(OpenOnTheWindow, ArrowKeysWithAnyModifierStepAndPasteReachesCore) {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(QColor(10, 200, 30));
     QApplication::clipboard()->setImage(image);
-    emit w.form->menu(Component::N3)->aboutToShow();
-    ASSERT_TRUE(w.form->action(Component::N15)->isEnabled());
-    w.form->action(Component::N15)->trigger();
+    emit w.form->menu(Component::OptionsMenu)->aboutToShow();
+    ASSERT_TRUE(w.form->action(Component::PasteFromClipboard)->isEnabled());
+    w.form->action(Component::PasteFromClipboard)->trigger();
     EXPECT_EQ(w.title(), "Kadrix - (30x20) Clipboard");
-    EXPECT_EQ(w.form->app().state().SourceBitmap.at(3, 3), MakePixel(10, 200, 30));
+    EXPECT_EQ(w.form->app().state().picture.SourceBitmap.at(3, 3), MakePixel(10, 200, 30));
     QApplication::clipboard()->clear();
 
     w.key(Qt::Key_Left);  // the paste left the folder list alone
@@ -128,7 +128,7 @@ TEST(OpenOnTheWindow, CommandLinePictureOpensBeforeTheWindowShows) {
     fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", copy, fs::copy_options::overwrite_existing);
     Window w({copy.string(), "ignored.txt"});
     EXPECT_EQ(w.title(), "Kadrix - " + copy.filename().string() + " (32x32) 0 KB");
-    EXPECT_EQ(w.windows.form3->scaleText(), "100");  // the dialog came after and kept its text
+    EXPECT_EQ(w.form->settingsDialog().scaleEdit()->text(), "100");  // the dialog came after and kept its text
     EXPECT_TRUE(w.boxes.empty());
     fs::remove(copy);
 }

@@ -29,11 +29,11 @@ struct Window : TestWindow {
         form->resize(700, 500);
         QApplication::processEvents();
         AppState& s = state();
-        s.SourceBitmap = Picture(2000, 1500, MakePixel(40, 90, 140));
-        s.DisplayIsSource = true;
+        s.picture.SourceBitmap = Picture(2000, 1500, MakePixel(40, 90, 140));
+        s.picture.DisplayIsSource = true;
         s.view.ScaledWidth = 2000;
         s.view.ScaledHeight = 1500;
-        s.LastSaveDir = scratch.dir();
+        s.dialogs.LastSaveDir = scratch.dir();
     }
     QString panel1() const { return panel(1); }
 };
@@ -43,7 +43,7 @@ TEST(ZoomOnTheWindow, KeypadKeysAndTheWheelStepMainKeyboardKeysDoNot) {
     w.key(Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(w.view().ScalePercent, 95);
     EXPECT_EQ(w.panel1(), "Scale 95%");
-    EXPECT_EQ(w.windows.form3->scaleText(), "95");
+    EXPECT_EQ(w.view().ScaleFieldText, "95");  // what the Settings dialog shows when it opens
     w.key(Qt::Key_Minus, Qt::NoModifier);  // the main keyboard's minus
     w.key(Qt::Key_Plus, Qt::ShiftModifier);
     EXPECT_EQ(w.view().ScalePercent, 95);
@@ -68,7 +68,7 @@ TEST(ZoomOnTheWindow, TheWheelZoomsAnywhereOverTheWindowAndSidewaysWithAlt) {
     const Turn turns[] = {
         {w.form->statusPanel(0), {0, 120}, Qt::NoModifier, 95},
         {w.form->statusBar(), {0, 120}, Qt::NoModifier, 90},
-        {w.form->image1(), {0, -120}, Qt::NoModifier, 95},
+        {w.form->fitToWindowButton(), {0, -120}, Qt::NoModifier, 95},
         {w.form->menuBar(), {0, 120}, Qt::NoModifier, 90},
         {w.form->view(), {120, 0}, Qt::AltModifier, 85},
         {w.form->statusPanel(2), {-120, 0}, Qt::AltModifier, 90},
@@ -84,35 +84,35 @@ TEST(ZoomOnTheWindow, TheWheelZoomsAnywhereOverTheWindowAndSidewaysWithAlt) {
 TEST(ZoomOnTheWindow, TheStatusBarButtonsFitAndReturnToTrueSize) {
     Window w;
     const ClientSize client = w.form->shell().clientSize();
-    w.form->image1()->click();
+    w.form->fitToWindowButton()->click();
     EXPECT_EQ(w.panel1().toStdString(), "Scale: " + std::to_string(w.view().ScalePercent) + "%");
     EXPECT_LE(w.view().ScaledWidth, client.width);
     EXPECT_LE(w.view().ScaledHeight, client.viewHeight());
-    w.form->image2()->click();
+    w.form->trueSizeButton()->click();
     EXPECT_EQ(w.panel1(), "Scale: 100%");
     EXPECT_EQ(w.view().ScaledWidth, 2000);
 }
 
 TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {
     Window w;
-    w.form->action(Component::N20)->trigger();
+    w.form->action(Component::AutoSave)->trigger();
     EXPECT_TRUE(fs::exists(w.folder / "Photo000.jpg"));
     w.saveAnswer = (w.folder / "chosen.jpg").string();
-    w.form->action(Component::N6)->trigger();
+    w.form->action(Component::SaveAs)->trigger();
     EXPECT_TRUE(fs::exists(w.folder / "chosen.jpg"));
-    EXPECT_EQ(w.form->app().state().FileCounter, 2);
+    EXPECT_EQ(w.form->app().state().output.FileCounter, 2);
 
-    w.form->action(Component::N13)->trigger();
+    w.form->action(Component::Preview)->trigger();
     ASSERT_EQ(w.modalTitles.size(), 1u);
     EXPECT_TRUE(w.modalTitles[0].starts_with("Preview - 240x320 (")) << w.modalTitles[0];
-    EXPECT_EQ(w.windows.form4->size(), QSize(240, 320));
-    EXPECT_EQ(w.windows.form4->toolTip().toStdString(), w.modalTitles[0]);
-    const QRgb shown = w.windows.form4->image().pixel(100, 100);  // the picture's colour after JPEG
+    EXPECT_EQ(w.form->previewWindow().size(), QSize(240, 320));
+    EXPECT_EQ(w.form->previewWindow().toolTip().toStdString(), w.modalTitles[0]);
+    const QRgb shown = w.form->previewWindow().image().pixel(100, 100);  // the picture's colour after JPEG
     EXPECT_NEAR(qRed(shown), 40, 4);
     EXPECT_NEAR(qGreen(shown), 90, 4);
     EXPECT_NEAR(qBlue(shown), 140, 4);
 
-    w.form->action(Component::Left1)->trigger();
+    w.form->action(Component::RotateLeft)->trigger();
     EXPECT_EQ(w.view().ScaledWidth, 1500);
     EXPECT_EQ(w.panel1(), "Scale: 100%");
     EXPECT_TRUE(w.boxes.empty());

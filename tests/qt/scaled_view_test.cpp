@@ -28,7 +28,7 @@ struct ScaledWindow : TestWindow {
     // Opens picture through the clipboard, as a user pastes one.
     void paste(const QImage& picture) {
         QApplication::clipboard()->setImage(picture);
-        form->action(Component::N15)->trigger();
+        form->action(Component::PasteFromClipboard)->trigger();
         QApplication::clipboard()->clear();
     }
     // The view as the screen shows it, one device pixel a pixel.
@@ -57,7 +57,7 @@ TEST(ScaledView, TheViewCountsDevicePixels) {
     // the window's edge, and panel 2 stays on the bar.
     EXPECT_EQ(w.form->statusPanel(1)->width(), view->width() - 228);
     EXPECT_LE(w.form->statusPanel(2)->geometry().right(), w.form->statusBar()->width());
-    EXPECT_EQ(w.form->image2()->size(), QSize(16, 16));
+    EXPECT_EQ(w.form->trueSizeButton()->size(), QSize(16, 16));
 }
 
 TEST(ScaledView, TheFirstViewAreaCountsDevicePixelsOfTheDesignSize) {
@@ -92,7 +92,7 @@ TEST(ScaledView, TheFramesPatternIsDrawnInDevicePixels) {
     const QColor face = w.form->view()->palette().color(QPalette::Button);
     Picture canvas(shot.width(), shot.height());
     ComposeView(canvas, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()), std::uint8_t(face.blue())),
-                w.state().Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+                w.state().picture.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
     int differ = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) differ += (shot.pixel(x, y) & 0xFFFFFFu) != (canvas.at(x, y) & 0xFFFFFFu);
@@ -131,7 +131,7 @@ TEST(ScaledView, TheMouseCountsDevicePixels) {
 TEST(ScaledView, AdjustSizeFitsTheDeviceSizeOfTheView) {
     ScaledWindow w;
     w.paste(QImage(4000, 3000, QImage::Format_RGB32));
-    w.form->image1()->click();
+    w.form->fitToWindowButton()->click();
     const ClientSize client = w.form->shell().clientSize();
     const int percent = std::min(100 * client.width / 4000, 100 * client.viewHeight() / 3000);
     EXPECT_EQ(w.view().ScalePercent, percent);

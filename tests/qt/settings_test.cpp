@@ -23,7 +23,7 @@ std::string FileText(const std::string& path) {
 
 struct Window : TestWindow {
     using TestWindow::TestWindow;
-    TForm3& settings() { return *windows.form3; }
+    SettingsDialog& settings() { return form->settingsDialog(); }
     void openPicture() {
         form->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
         QApplication::processEvents();
@@ -32,7 +32,7 @@ struct Window : TestWindow {
 
 TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
     Window w;
-    w.form->action(Component::N9)->trigger();
+    w.form->action(Component::Settings)->trigger();
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Firstly open an image");
     EXPECT_EQ(w.boxes[0].caption, "Settings");
@@ -42,45 +42,61 @@ TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
     w.openPicture();
     QPoint at;
     w.driveDialog = [&](QDialog& d) { at = d.pos(); };
-    w.form->action(Component::N9)->trigger();
+    w.form->action(Component::Settings)->trigger();
     EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Settings"});
     EXPECT_EQ(at, w.form->frameGeometry().topLeft() + QPoint(150, 50));
-    TForm3& d = w.settings();
+    SettingsDialog& d = w.settings();
     EXPECT_EQ(d.size(), QSize(201, 317));
-    EXPECT_EQ(d.edit(1)->text(), "100");
-    EXPECT_EQ(d.edit(2)->text(), "5");
-    EXPECT_EQ(d.edit(3)->text(), "7");
-    EXPECT_EQ(d.edit(4)->text(), "Photo");
-    EXPECT_EQ(d.edit(4)->geometry(), QRect(48, 40, 121, 21));
-    EXPECT_EQ(d.button(1)->geometry(), QRect(40, 288, 75, 23));
-    EXPECT_FALSE(d.button(1)->isDefault() || d.button(1)->autoDefault() || d.button(2)->autoDefault());
+    EXPECT_EQ(d.scaleEdit()->text(), "100");
+    EXPECT_EQ(d.stepEdit()->text(), "5");
+    EXPECT_EQ(d.qualityEdit()->text(), "7");
+    EXPECT_EQ(d.nameEdit()->text(), "Photo");
+    EXPECT_EQ(d.nameEdit()->geometry(), QRect(48, 40, 121, 21));
+    EXPECT_EQ(d.okButton()->geometry(), QRect(40, 288, 75, 23));
+    EXPECT_FALSE(d.okButton()->isDefault() || d.okButton()->autoDefault() || d.cancelButton()->autoDefault());
+}
+
+TEST(SettingsOnTheWindow, TheScaleFieldShowsTheScaleInForceWhenTheDialogOpens) {
+    Window w;
+    w.openPicture();
+    w.key(Qt::Key_Minus, Qt::KeypadModifier);
+    QString shown;
+    w.driveDialog = [&](QDialog&) {
+        shown = w.settings().scaleEdit()->text();
+        w.settings().scaleEdit()->setText("37");  // typed, then cancelled
+        w.settings().cancelButton()->click();
+    };
+    w.form->action(Component::Settings)->trigger();
+    EXPECT_EQ(shown, "95");
+    w.form->action(Component::Settings)->trigger();
+    EXPECT_EQ(shown, "95");
 }
 
 TEST(SettingsOnTheWindow, OkAppliesTheNumbersAndTheAutoSaveControlsActAtOnce) {
     Window w;
     w.openPicture();
-    TForm3& d = w.settings();
+    SettingsDialog& d = w.settings();
     w.answers = {BoxAnswer::Yes};
-    w.form->app().state().FileCounter = 12;
+    w.form->app().state().output.FileCounter = 12;
     w.driveDialog = [&](QDialog&) {
-        d.edit(1)->setText("50");
-        d.edit(2)->setText("21");   // out of range: ignored
-        d.edit(3)->setText("abc");  // not a number: quality 9
-        d.edit(4)->setText("Shot");
-        d.button(3)->click();       // reset the counter: asked, Yes
-        d.button(1)->click();
+        d.scaleEdit()->setText("50");
+        d.stepEdit()->setText("21");   // out of range: ignored
+        d.qualityEdit()->setText("abc");  // not a number: quality 9
+        d.nameEdit()->setText("Shot");
+        d.resetCounterButton()->click();       // reset the counter: asked, Yes
+        d.okButton()->click();
     };
-    w.form->action(Component::N9)->trigger();
+    w.form->action(Component::Settings)->trigger();
     const AppState& s = w.form->app().state();
     EXPECT_EQ(w.panel(1).toStdString(), "Scale: 50%");
     EXPECT_EQ(s.view.ScalePercent, 50);
     EXPECT_EQ(s.view.ScaledWidth, 45);
     EXPECT_EQ(s.view.ScaleStep, 5);
-    EXPECT_EQ(s.JpegQuality, 90);
-    EXPECT_EQ(d.edit(3)->text(), "9");
-    EXPECT_EQ(d.edit(2)->text(), "21");  // kept as typed
-    EXPECT_EQ(s.AutoFileName, "Shot");
-    EXPECT_EQ(s.FileCounter, 0);
+    EXPECT_EQ(s.output.JpegQuality, 90);
+    EXPECT_EQ(d.qualityEdit()->text(), "9");
+    EXPECT_EQ(d.stepEdit()->text(), "21");  // kept as typed
+    EXPECT_EQ(s.output.AutoFileName, "Shot");
+    EXPECT_EQ(s.output.FileCounter, 0);
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Are you shure you want to reset files counter?");
     EXPECT_EQ(w.boxes[0].caption, "Are you shure?");
@@ -89,31 +105,31 @@ TEST(SettingsOnTheWindow, OkAppliesTheNumbersAndTheAutoSaveControlsActAtOnce) {
 
     // Cancel undoes nothing: the box already turned AutoSave off.
     w.driveDialog = [&](QDialog&) {
-        d.checkBox1()->click();
-        EXPECT_FALSE(d.edit(4)->isEnabled());
-        EXPECT_FALSE(d.button(3)->isEnabled());
-        d.button(2)->click();
+        d.autoSaveCheck()->click();
+        EXPECT_FALSE(d.nameEdit()->isEnabled());
+        EXPECT_FALSE(d.resetCounterButton()->isEnabled());
+        d.cancelButton()->click();
     };
-    w.form->action(Component::N9)->trigger();
-    EXPECT_FALSE(s.AutoSaveEnabled);
-    emit w.form->menu(Component::N4)->aboutToShow();
-    EXPECT_FALSE(w.form->action(Component::N20)->isEnabled());
+    w.form->action(Component::Settings)->trigger();
+    EXPECT_FALSE(s.output.AutoSaveEnabled);
+    emit w.form->menu(Component::FileMenu)->aboutToShow();
+    EXPECT_FALSE(w.form->action(Component::AutoSave)->isEnabled());
 }
 
 TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
     Window w({}, "[Mine]\r\nKey=kept\r\n[Settings]\r\nSizeX=176\r\nSizeY=220\r\nCheck=20\r\nStep=$A\r\n"
                  "Quality=\"3\"\r\nAutoFNCheck=0\r\n");
     EXPECT_EQ(w.panel(0).toStdString(), "Current size 176 x 220");
-    EXPECT_TRUE(w.form->action(Component::N176x220)->isChecked());
-    EXPECT_FALSE(w.form->action(Component::N240x320)->isChecked());
-    TForm3& d = w.settings();
-    EXPECT_EQ(d.edit(2)->text(), "10");
-    EXPECT_EQ(d.edit(3)->text(), "3");
-    EXPECT_FALSE(d.checkBox1()->isChecked());  // AutoSave off: name and reset start disabled
-    EXPECT_FALSE(d.edit(4)->isEnabled());
-    EXPECT_FALSE(d.button(3)->isEnabled());
+    EXPECT_TRUE(w.form->action(Component::Size176x220)->isChecked());
+    EXPECT_FALSE(w.form->action(Component::Size240x320)->isChecked());
+    SettingsDialog& d = w.settings();
+    EXPECT_EQ(d.stepEdit()->text(), "10");
+    EXPECT_EQ(d.qualityEdit()->text(), "3");
+    EXPECT_FALSE(d.autoSaveCheck()->isChecked());  // AutoSave off: name and reset start disabled
+    EXPECT_FALSE(d.nameEdit()->isEnabled());
+    EXPECT_FALSE(d.resetCounterButton()->isEnabled());
 
-    w.form->action(Component::Esc1)->trigger();
+    w.form->action(Component::Exit)->trigger();
     const std::string text = FileText(w.settingsPlace.path);
     EXPECT_TRUE(text.starts_with("[Mine]\r\nKey=kept\r\n[Settings]\r\nSizeX=176\r\nSizeY=220\r\nCheck=20\r\nStep=10\r\n"
                                  "Quality=3\r\nAutoFNCheck=0\r\nOtherX=640\r\n"))
@@ -123,12 +139,12 @@ TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
 
 TEST(SizeLimitOnTheWindow, AfterSettingsInTheOptionsMenuAndOkStoresTheLimit) {
     Window w;
-    const QList<QAction*> options = w.form->menu(Component::N3)->actions();
+    const QList<QAction*> options = w.form->menu(Component::OptionsMenu)->actions();
     ASSERT_GE(options.size(), 2);
-    EXPECT_EQ(options[options.size() - 2]->objectName(), "N9");
+    EXPECT_EQ(options[options.size() - 2]->objectName(), "Settings");
     EXPECT_EQ(options.back()->text(), "Size limit...");
     w.driveDialog = [&](QDialog& d) {
-        auto* form = dynamic_cast<SizeLimitForm*>(&d);
+        auto* form = dynamic_cast<SizeLimitDialog*>(&d);
         ASSERT_NE(form, nullptr);
         EXPECT_FALSE(form->checkBox()->isChecked());
         EXPECT_FALSE(form->spinBox()->isEnabled());
@@ -136,12 +152,12 @@ TEST(SizeLimitOnTheWindow, AfterSettingsInTheOptionsMenuAndOkStoresTheLimit) {
         form->spinBox()->setValue(20);
         form->accept();
     };
-    w.form->action(Component::SizeLimit1)->trigger();
+    w.form->action(Component::SizeLimit)->trigger();
     EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Size limit"});
-    EXPECT_EQ(w.form->app().state().SizeLimit, (SizeLimitSetting{true, 20}));
+    EXPECT_EQ(w.form->app().state().output.SizeLimit, (SizeLimitSetting{true, 20}));
     w.driveDialog = [](QDialog& d) { d.reject(); };
-    w.form->action(Component::SizeLimit1)->trigger();
-    EXPECT_EQ(w.form->app().state().SizeLimit, (SizeLimitSetting{true, 20}));
+    w.form->action(Component::SizeLimit)->trigger();
+    EXPECT_EQ(w.form->app().state().output.SizeLimit, (SizeLimitSetting{true, 20}));
 }
 
 TEST(SettingsOnTheWindow, AFailedWriteIsReportedAndTheWindowStillCloses) {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <deque>
@@ -14,7 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/windows.h"
+#include "app/about_form.h"
+#include "app/main_window.h"
+#include "output/preview_form.h"
+#include "settings/settings_form.h"
+#include "view/set_size_form.h"
 #include "base/paths.h"
 #include "support/scratch_folder.h"
 
@@ -42,8 +47,8 @@ struct TestWindow {
     // start in the program folder, as a portable copy's do.
     ScratchFolder settingsFolder{"window" + std::to_string(NextNumber())};
     SettingsPlace settingsPlace{settingsFolder.path("set.ini"), ProgramFolder()};
-    Windows windows;
-    TForm1* form = nullptr;
+    std::unique_ptr<MainWindow> window;
+    MainWindow* form = nullptr;
 
     // settingsText: the set.ini the program finds at start; none when empty.
     explicit TestWindow(std::vector<std::string> args = {}, const std::string& settingsText = {}) {
@@ -74,8 +79,8 @@ struct TestWindow {
             driveDialog(d);
             d.hide();
         };
-        windows = CreateWindows(args, settingsPlace, hooks);
-        form = windows.form1.get();
+        window = std::make_unique<MainWindow>(args, settingsPlace, hooks);
+        form = window.get();
         form->show();
         QApplication::processEvents();
     }

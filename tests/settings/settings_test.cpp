@@ -80,25 +80,25 @@ TEST(IniFile, WritingChangesOnlyTheKeyLine) {
 }
 
 struct Loaded : StartedState {
-    explicit Loaded(const std::string& text) { LoadSettings(state, shell, IniFile(text), "/opt/kadrix/"); }
+    explicit Loaded(const std::string& text) { LoadSettings(state.target, state.view, state.output, state.dialogs, shell, shell, IniFile(text), "/opt/kadrix/"); }
 };
 
 TEST(LoadSettings, WithoutAFileEveryKeyTakesItsDefault) {
     Loaded l("");
     const AppState& s = l.state;
-    EXPECT_EQ(s.OpenDir, "/opt/kadrix/");
-    EXPECT_EQ(s.SaveDir, "/opt/kadrix/");
-    EXPECT_EQ(s.LastSaveDir, "/opt/kadrix/");
-    EXPECT_EQ(s.JpegQuality, 70);
+    EXPECT_EQ(s.dialogs.OpenDir, "/opt/kadrix/");
+    EXPECT_EQ(s.dialogs.SaveDir, "/opt/kadrix/");
+    EXPECT_EQ(s.dialogs.LastSaveDir, "/opt/kadrix/");
+    EXPECT_EQ(s.output.JpegQuality, 70);
     EXPECT_EQ(s.view.ScaleStep, 5);
-    EXPECT_EQ(s.TargetWidth, 240);
+    EXPECT_EQ(s.target.TargetWidth, 240);
     EXPECT_EQ(s.view.FrameHeight, 320);
-    EXPECT_EQ(s.OtherWidth, 640);
-    EXPECT_EQ(s.OtherHeight, 480);
-    EXPECT_EQ(s.CheckedSizeItem, 21);
-    EXPECT_EQ(s.AutoFileName, "Photo");
-    EXPECT_EQ(s.FileCounter, 0);
-    EXPECT_TRUE(s.AutoSaveEnabled);
+    EXPECT_EQ(s.target.OtherWidth, 640);
+    EXPECT_EQ(s.target.OtherHeight, 480);
+    EXPECT_EQ(s.target.CheckedSizeItem, 21);
+    EXPECT_EQ(s.output.AutoFileName, "Photo");
+    EXPECT_EQ(s.output.FileCounter, 0);
+    EXPECT_TRUE(s.output.AutoSaveEnabled);
     EXPECT_EQ(l.shell.status[0], "Current size 240 x 320");
     EXPECT_EQ(std::vector<int>({l.shell.windowLeft, l.shell.windowTop, l.shell.windowWidth, l.shell.windowHeight}),
               std::vector<int>({0, 0, 700, 500}));
@@ -109,42 +109,42 @@ TEST(LoadSettings, ReadsEveryKeyAndAppliesTheTargetSize) {
              "SizeY=0xDC\r\nOtherX=800\r\nCheck=20\r\nAutoFileName=\r\nFCount=41\r\nAutoFNCheck=2\r\n"
              "[Form Settings]\r\nLeft=40\r\nHeight=600\r\n");
     const AppState& s = l.state;
-    EXPECT_EQ(s.OpenDir, "/home/a/in/");
-    EXPECT_EQ(s.SaveDir, "/opt/kadrix/");
-    EXPECT_EQ(s.JpegQuality, 30);
+    EXPECT_EQ(s.dialogs.OpenDir, "/home/a/in/");
+    EXPECT_EQ(s.dialogs.SaveDir, "/opt/kadrix/");
+    EXPECT_EQ(s.output.JpegQuality, 30);
     EXPECT_EQ(s.view.ScaleStep, 10);
     EXPECT_EQ(s.view.FrameWidth, 176);
     EXPECT_EQ(s.view.FrameHeight, 220);
     EXPECT_DOUBLE_EQ(s.view.AspectRatio, 220.0 / 176.0);
     EXPECT_EQ(l.shell.status[0], "Current size 176 x 220");
-    EXPECT_EQ(s.OtherWidth, 800);
-    EXPECT_EQ(s.OtherHeight, 480);
-    EXPECT_EQ(s.CheckedSizeItem, 20);
-    EXPECT_EQ(s.AutoFileName, "");  // present and empty: no base name
-    EXPECT_EQ(s.FileCounter, 41);
-    EXPECT_TRUE(s.AutoSaveEnabled);
+    EXPECT_EQ(s.target.OtherWidth, 800);
+    EXPECT_EQ(s.target.OtherHeight, 480);
+    EXPECT_EQ(s.target.CheckedSizeItem, 20);
+    EXPECT_EQ(s.output.AutoFileName, "");  // present and empty: no base name
+    EXPECT_EQ(s.output.FileCounter, 41);
+    EXPECT_TRUE(s.output.AutoSaveEnabled);
     EXPECT_EQ(l.shell.windowLeft, 40);
     EXPECT_EQ(l.shell.windowHeight, 600);
 }
 
 TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
     struct Case { const char* line; std::function<std::int32_t(const AppState&)> get; std::int32_t want; } cases[] = {
-        {"Quality=11", [](const AppState& s) { return s.JpegQuality; }, 100},
-        {"Quality=0", [](const AppState& s) { return s.JpegQuality; }, 10},
-        {"Quality=letters", [](const AppState& s) { return s.JpegQuality; }, 70},
+        {"Quality=11", [](const AppState& s) { return s.output.JpegQuality; }, 100},
+        {"Quality=0", [](const AppState& s) { return s.output.JpegQuality; }, 10},
+        {"Quality=letters", [](const AppState& s) { return s.output.JpegQuality; }, 70},
         {"Step=2147483647", [](const AppState& s) { return s.view.ScaleStep; }, 20},
         {"Step=-3", [](const AppState& s) { return s.view.ScaleStep; }, 1},
         {"Step=", [](const AppState& s) { return s.view.ScaleStep; }, 5},
-        {"SizeX=0", [](const AppState& s) { return s.TargetWidth; }, 1},
-        {"OtherY=-480", [](const AppState& s) { return s.OtherHeight; }, 1},
-        {"FCount=-5", [](const AppState& s) { return s.FileCounter; }, 0},
-        {"FCount=2147483647", [](const AppState& s) { return s.FileCounter; }, 2147483647},
+        {"SizeX=0", [](const AppState& s) { return s.target.TargetWidth; }, 1},
+        {"OtherY=-480", [](const AppState& s) { return s.target.OtherHeight; }, 1},
+        {"FCount=-5", [](const AppState& s) { return s.output.FileCounter; }, 0},
+        {"FCount=2147483647", [](const AppState& s) { return s.output.FileCounter; }, 2147483647},
         // Only a Size entry takes the check mark.
-        {"Check=-1", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
-        {"Check=24", [](const AppState& s) { return s.CheckedSizeItem; }, 24},
-        {"Check=5", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
-        {"Check=22", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
-        {"Check=42", [](const AppState& s) { return s.CheckedSizeItem; }, 21},
+        {"Check=-1", [](const AppState& s) { return s.target.CheckedSizeItem; }, 21},
+        {"Check=24", [](const AppState& s) { return s.target.CheckedSizeItem; }, 24},
+        {"Check=5", [](const AppState& s) { return s.target.CheckedSizeItem; }, 21},
+        {"Check=22", [](const AppState& s) { return s.target.CheckedSizeItem; }, 21},
+        {"Check=42", [](const AppState& s) { return s.target.CheckedSizeItem; }, 21},
     };
     for (const auto& c : cases) {
         Loaded l(std::string("[Settings]\r\n") + c.line + "\r\n");
@@ -161,8 +161,8 @@ TEST(LoadSettings, TheSizeLimitsKeysAreReadAfterTheOthersAndMayBeAbsent) {
     };
     for (const auto& c : cases) {
         Loaded l(std::string("[Settings]\r\n") + c.lines);
-        EXPECT_EQ(l.state.SizeLimit, c.want) << c.lines;
-        EXPECT_EQ(l.state.JpegQuality, 70) << c.lines;
+        EXPECT_EQ(l.state.output.SizeLimit, c.want) << c.lines;
+        EXPECT_EQ(l.state.output.JpegQuality, 70) << c.lines;
     }
 }
 
@@ -183,8 +183,8 @@ TEST(KeepOnScreen, AWindowOffEveryScreenMovesOntoThePrimaryOne) {
 TEST(SaveSettings, AFirstCloseWritesTheSixteenKeysInTableOrder) {
     ScratchFolder folder("settings");
     StartedState s;
-    LoadSettings(s.state, s.shell, IniFile(), "/opt/kadrix/");
-    SaveSettings(s.state, s.shell, {folder.path("set.ini"), "/opt/kadrix/"});
+    LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, IniFile(), "/opt/kadrix/");
+    SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, {folder.path("set.ini"), "/opt/kadrix/"});
     EXPECT_EQ(FileText(folder.path("set.ini")), kFreshFile);
 }
 
@@ -195,12 +195,12 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
         << "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=$A\r\nQuality=\"3\"\r\nAutoFNCheck=2\r\n"
            "Check=-1\r\nUnknown=1\n";
     StartedState s;
-    LoadSettings(s.state, s.shell, ReadSettingsFile(place), place.defaultFolder);
-    s.state.LastSaveDir = "/home/a/out/";       // an AutoSave went there
-    s.state.OpenDialogFileName = "/home/a/in/p.jpg";
-    s.state.FileCounter = 42;
+    LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, ReadSettingsFile(place), place.defaultFolder);
+    s.state.dialogs.LastSaveDir = "/home/a/out/";       // an AutoSave went there
+    s.state.dialogs.OpenDialogFileName = "/home/a/in/p.jpg";
+    s.state.output.FileCounter = 42;
     s.shell.window = {-20, 30, 800, 640};
-    SaveSettings(s.state, s.shell, place);
+    SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, place);
     EXPECT_EQ(FileText(place.path),
               "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
               "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
@@ -219,9 +219,9 @@ TEST(SaveSettings, OpenDirIsTheFolderOfTheLastFileOpenedMadeAbsolute) {
     };
     for (const auto& c : cases) {
         StartedState s;
-        LoadSettings(s.state, s.shell, IniFile(), place.defaultFolder);
-        s.state.OpenDialogFileName = c.opened;
-        SaveSettings(s.state, s.shell, place);
+        LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, IniFile(), place.defaultFolder);
+        s.state.dialogs.OpenDialogFileName = c.opened;
+        SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, place);
         EXPECT_EQ(ReadSettingsFile(place).read("Directories", "OpenDir"), c.openDir) << c.opened;
     }
 }
@@ -235,7 +235,7 @@ TEST(SaveSettings, AFailedWriteIsReportedWithThePathAndTheOldFileStays) {
     fs::create_directory(blocked.path);
     StartedState s;
     try {
-        SaveSettings(s.state, s.shell, blocked);
+        SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, blocked);
         ADD_FAILURE() << "no error";
     } catch (const UserError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + blocked.path);
@@ -247,10 +247,10 @@ TEST(SaveSettings, ASettingsFileThatIsAFifoIsNeitherWaitedOnNorReplaced) {
     ScratchFolder folder("settings");
     const SettingsPlace place{folder.fifo("set.ini"), "/opt/kadrix/"};
     StartedState s;
-    LoadSettings(s.state, s.shell, ReadSettingsFile(place), place.defaultFolder);  // read as no file
-    EXPECT_EQ(s.state.TargetWidth, 240);
+    LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, ReadSettingsFile(place), place.defaultFolder);  // read as no file
+    EXPECT_EQ(s.state.target.TargetWidth, 240);
     try {
-        SaveSettings(s.state, s.shell, place);
+        SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, place);
         ADD_FAILURE() << "no error";
     } catch (const UserError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + place.path);

@@ -24,7 +24,7 @@ public:
 
     ClientSize client{615, 446};
     std::string caption;
-    std::map<int, std::string> status;
+    std::map<int, std::string> status;  // by panel number
     std::map<int, int> panelWidth;
     CursorShape cursor = CursorShape::Arrow;
     int repaints = 0;                      // of the whole client area
@@ -35,7 +35,6 @@ public:
     std::map<Component, bool> enabled;
     std::optional<Picture> clipboard;
     std::vector<bool> busyChanges;
-    std::string scaleField = "(no dialog)";
     std::vector<std::string> opened;
     int windowLeft = -1, windowTop = -1, windowWidth = -1, windowHeight = -1;
     int aboutShown = 0;
@@ -45,7 +44,11 @@ public:
     std::vector<FileDialogRequest> openDialogs;
     std::optional<std::string> openDialogAnswer;
     std::vector<std::pair<int, int>> setSizeDialogAt;
+    // What OK is pressed with in the "Set size" dialog, in turn, until one closes
+    // it; none left: Cancel.
+    std::deque<std::pair<std::string, std::string>> setSizeDialogTexts;
     std::vector<std::pair<int, int>> settingsDialogAt;
+    std::vector<std::string> settingsDialogScaleTexts;
     std::vector<SizeLimitSetting> sizeLimitDialogs;
     std::optional<SizeLimitSetting> sizeLimitAnswer;  // nothing: cancelled
     ScreenRect window{0, 0, 700, 500};
@@ -61,8 +64,8 @@ public:
 
     ClientSize clientSize() const override { return client; }
     void setCaption(const std::string& text) override { caption = text; }
-    void setStatusText(int panel, const std::string& text) override { status[panel] = text; }
-    void setStatusPanelWidth(int panel, int width) override { panelWidth[panel] = width; }
+    void setStatusText(StatusPanel panel, const std::string& text) override { status[int(panel)] = text; }
+    void setStatusPanelWidth(StatusPanel panel, int width) override { panelWidth[int(panel)] = width; }
     void setCursor(CursorShape shape) override { cursor = shape; }
     void repaintNow() override { ++repaints; }
     void repaintAreaNow(const ClientRect& area) override { areaRepaints.push_back(area); }
@@ -70,15 +73,16 @@ public:
     BoxAnswer messageBox(const std::string& text, const std::string& boxCaption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;
     void setBusy(bool on) override { busyChanges.push_back(on); }
-    void setSettingsScaleField(const std::string& text) override { scaleField = text; }
     void setItemEnabled(Component item, bool on) override { enabled[item] = on; }
     bool clipboardHasImage() const override { return clipboard.has_value(); }
     std::optional<Picture> clipboardImage() const override { return clipboard; }
     void openWithDesktop(const std::string& fileOrUrl) override { opened.push_back(fileOrUrl); }
-    void setWindowLeft(int v) override { windowLeft = v; }
-    void setWindowTop(int v) override { windowTop = v; }
-    void setWindowWidth(int v) override { windowWidth = v; }
-    void setWindowHeight(int v) override { windowHeight = v; }
+    void setWindowRect(const ScreenRect& rect) override {
+        windowLeft = rect.left;
+        windowTop = rect.top;
+        windowWidth = rect.width;
+        windowHeight = rect.height;
+    }
     std::optional<std::string> runOpenDialog(const FileDialogRequest& request) override {
         openDialogs.push_back(request);
         return openDialogAnswer;
@@ -91,8 +95,19 @@ public:
         previews.push_back({picture, previewCaption});
     }
     void showAbout() override { ++aboutShown; }
-    void showSetSizeDialog(int dx, int dy) override { setSizeDialogAt.push_back({dx, dy}); }
-    void showSettingsDialog(int dx, int dy) override { settingsDialogAt.push_back({dx, dy}); }
+    bool runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) override {
+        setSizeDialogAt.push_back({dx, dy});
+        for (; !setSizeDialogTexts.empty(); setSizeDialogTexts.pop_front())
+            if (ok(setSizeDialogTexts.front().first, setSizeDialogTexts.front().second)) {
+                setSizeDialogTexts.pop_front();
+                return true;
+            }
+        return false;
+    }
+    void runSettingsDialog(int dx, int dy, const std::string& scaleText) override {
+        settingsDialogAt.push_back({dx, dy});
+        settingsDialogScaleTexts.push_back(scaleText);
+    }
     std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override {
         sizeLimitDialogs.push_back(current);
         return sizeLimitAnswer;

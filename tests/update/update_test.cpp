@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "program/build_config.h"
 #include "support/started_state.h"
 #include "support/tiny_http_server.h"
 
@@ -14,28 +15,28 @@ TEST(UpdateAnswer, LinesAndCodes) {
     struct Case {
         std::string body;
         std::vector<std::string> lines;
-        int code;
+        UpdateOutcome outcome;
     } cases[] = {
-        {"1001\r\n1.1", {"1001", "1.1"}, 1},
-        {"1000\n1.0", {"1000", "1.0"}, 0},          // strictly greater than 1000
-        {"1001\r\n1.1\r\n", {"1001", "1.1"}, 1},    // a final line end starts no line
-        {"1001\r\n1.1\r\n\r\n", {"1001", "1.1", ""}, 2},
-        {"1001\n\n", {"1001", ""}, 1},              // an empty second line counts
-        {"1001\n\r1.1", {"1001", "", "1.1"}, 2},    // LF CR is two line ends
-        {"1001\r1.1", {"1001", "1.1"}, 1},          // CR alone ends a line
-        {"1001 \r\n1.1", {"1001 ", "1.1"}, 0},      // a trailing blank: no number
-        {"abc\r\n1.1", {"abc", "1.1"}, 0},
-        {"$3E9\r\n1.1", {"$3E9", "1.1"}, 1},        // hexadecimal 1001
-        {"0x3E8\r\n1.0", {"0x3E8", "1.0"}, 0},
-        {std::string("1001\r\n1.1\0\r\nmore", 15), {"1001", "1.1"}, 1},  // a NUL ends the text
-        {"", {}, 2},
-        {"1001", {"1001"}, 2},
+        {"1001\r\n1.1", {"1001", "1.1"}, UpdateOutcome::NewerVersion},
+        {"1000\n1.0", {"1000", "1.0"}, UpdateOutcome::NoNewerVersion},          // strictly greater than 1000
+        {"1001\r\n1.1\r\n", {"1001", "1.1"}, UpdateOutcome::NewerVersion},    // a final line end starts no line
+        {"1001\r\n1.1\r\n\r\n", {"1001", "1.1", ""}, UpdateOutcome::NoAnswer},
+        {"1001\n\n", {"1001", ""}, UpdateOutcome::NewerVersion},              // an empty second line counts
+        {"1001\n\r1.1", {"1001", "", "1.1"}, UpdateOutcome::NoAnswer},    // LF CR is two line ends
+        {"1001\r1.1", {"1001", "1.1"}, UpdateOutcome::NewerVersion},          // CR alone ends a line
+        {"1001 \r\n1.1", {"1001 ", "1.1"}, UpdateOutcome::NoNewerVersion},      // a trailing blank: no number
+        {"abc\r\n1.1", {"abc", "1.1"}, UpdateOutcome::NoNewerVersion},
+        {"$3E9\r\n1.1", {"$3E9", "1.1"}, UpdateOutcome::NewerVersion},        // hexadecimal 1001
+        {"0x3E8\r\n1.0", {"0x3E8", "1.0"}, UpdateOutcome::NoNewerVersion},
+        {std::string("1001\r\n1.1\0\r\nmore", 15), {"1001", "1.1"}, UpdateOutcome::NewerVersion},  // a NUL ends the text
+        {"", {}, UpdateOutcome::NoAnswer},
+        {"1001", {"1001"}, UpdateOutcome::NoAnswer},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitAnswerLines(c.body), c.lines) << c.body;
         const UpdateResult r = ReadUpdateAnswer(c.body);
-        EXPECT_EQ(r.code, c.code) << c.body;
-        if (c.code != 2) {
+        EXPECT_EQ(r.outcome, c.outcome) << c.body;
+        if (c.outcome != UpdateOutcome::NoAnswer) {
             EXPECT_EQ(r.versionText, c.lines[1]) << c.body;
         }
     }
@@ -61,7 +62,7 @@ TEST(UpdateRequest, AsksOnceWithTheFixedRequestAndReadsTheBodyWhateverTheStatus)
     EXPECT_EQ(request.find("Referer"), std::string::npos) << request;
 
     TinyHttpServer notFound(Response("404 Not Found", "1001\nnot found"));
-    EXPECT_EQ(ReadUpdateAnswer(Fetch(notFound.host())).code, 1);
+    EXPECT_EQ(ReadUpdateAnswer(Fetch(notFound.host())).outcome, UpdateOutcome::NewerVersion);
 
     TinyHttpServer moved("HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(Fetch(moved.host()), "");  // not followed
@@ -72,7 +73,7 @@ TEST(UpdateRequest, TakesAtMost16384BytesAndNothingFromADeadServer) {
     TinyHttpServer big(Response("200 OK", std::string(16384, '7') + "\r\n1.1"));
     const std::string body = Fetch(big.host());
     EXPECT_EQ(body.size(), 16384u);
-    EXPECT_EQ(ReadUpdateAnswer(body).code, 2);
+    EXPECT_EQ(ReadUpdateAnswer(body).outcome, UpdateOutcome::NoAnswer);
 
     TinyHttpServer endless("HTTP/1.1 200 OK\r\n\r\n", TinyHttpServer::Mode::Endless);
     EXPECT_EQ(Fetch(endless.host()).size(), 16384u);
@@ -86,11 +87,12 @@ TEST(UpdateRequest, TakesAtMost16384BytesAndNothingFromADeadServer) {
 
 TEST(UpdateCheck, TheEntryStaysDisabledUntilTheResultIsShown) {
     TinyHttpServer server(Response("200 OK", "1001\r\n<b>1.1</b>"));
-    StartedState s;
+    ::setenv("KADRIX_UPDATE_HOST", server.host().c_str(), 1);
+    StartedState s;  // reads the host once, at start
+    ::unsetenv("KADRIX_UPDATE_HOST");
     s.shell.answers = {BoxAnswer::Yes};
-    UpdateChecker checker;
-    checker.start(s.shell, UpdateRequest{server.host()},
-                  [&](const UpdateResult& r) { ReportUpdateResult(s.state, s.shell, r); });
+    s.app.CheckForUpdate();
+    EXPECT_FALSE(s.shell.enabled[Component::CheckForUpdate]);  // while the check runs
     ASSERT_TRUE(s.shell.runPosted(10));
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.shell.boxes[0].text,
@@ -99,28 +101,28 @@ TEST(UpdateCheck, TheEntryStaysDisabledUntilTheResultIsShown) {
     EXPECT_EQ(s.shell.boxes[0].icon, BoxIcon::Question);
     EXPECT_EQ(s.shell.boxes[0].buttons, BoxButtons::YesNo);
     EXPECT_EQ(s.state.NewVersionText, "<b>1.1</b>");
-    EXPECT_EQ(s.shell.opened, std::vector<std::string>{KADRIX_HOME_PAGE_URL});
-    EXPECT_TRUE(s.shell.enabled[Component::N16]);
+    EXPECT_EQ(s.shell.opened, std::vector<std::string>{kHomePageUrl});
+    EXPECT_TRUE(s.shell.enabled[Component::CheckForUpdate]);
 }
 
 TEST(UpdateCheck, EachCodeHasItsBox) {
     struct Case { UpdateResult result; const char* text; BoxIcon icon; std::string version; } cases[] = {
-        {{0, "1.0"}, "No new versions", BoxIcon::Information, "1.0"},
-        {{2, ""}, "Connection fail", BoxIcon::Information, "before"},  // the version text stays
-        {{1, ""}, "New version  is available.\r\rWould you like to visit the Kadrix website now?", BoxIcon::Question, ""},
+        {{UpdateOutcome::NoNewerVersion, "1.0"}, "No new versions", BoxIcon::Information, "1.0"},
+        {{UpdateOutcome::NoAnswer, ""}, "Connection fail", BoxIcon::Information, "before"},  // the version text stays
+        {{UpdateOutcome::NewerVersion, ""}, "New version  is available.\r\rWould you like to visit the Kadrix website now?", BoxIcon::Question, ""},
     };
     for (const auto& c : cases) {
         StartedState s;
         s.state.NewVersionText = "before";
-        s.shell.enabled[Component::N16] = false;
-        ReportUpdateResult(s.state, s.shell, c.result);
+        s.shell.enabled[Component::CheckForUpdate] = false;
+        ReportUpdateResult(s.state.NewVersionText, s.shell, s.shell, s.shell, c.result);
         ASSERT_EQ(s.shell.boxes.size(), 1u);
         EXPECT_EQ(s.shell.boxes[0].text, c.text);
         EXPECT_EQ(s.shell.boxes[0].icon, c.icon);
         EXPECT_EQ(s.shell.boxes[0].owner, BoxOwner::MainWindow);
         EXPECT_EQ(s.state.NewVersionText, c.version);
         EXPECT_TRUE(s.shell.opened.empty());  // No to the question
-        EXPECT_TRUE(s.shell.enabled[Component::N16]);
+        EXPECT_TRUE(s.shell.enabled[Component::CheckForUpdate]);
     }
 }
 
@@ -132,8 +134,8 @@ TEST(UpdateCheck, ACheckStillWaitingWhenTheProgramClosesIsStoppedAndNeverReporte
     EXPECT_EQ(UpdateHost(), silent.host());
     {
         UpdateChecker checker;
-        N16Click(s.shell, checker, [&](const UpdateResult&) { reported = true; });
-        EXPECT_FALSE(s.shell.enabled[Component::N16]);
+        CheckForUpdate(s.shell, s.shell, checker, UpdateHost(), [&](const UpdateResult&) { reported = true; });
+        EXPECT_FALSE(s.shell.enabled[Component::CheckForUpdate]);
     }
     ::unsetenv("KADRIX_UPDATE_HOST");
     EXPECT_FALSE(s.shell.runPosted(0));

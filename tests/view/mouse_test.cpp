@@ -30,8 +30,8 @@ ViewState Frame(std::int32_t pictureW = 2000, std::int32_t pictureH = 1500) {
 struct Step { std::int32_t x, y; };
 
 ViewState Drag(ViewState v, Step press, std::initializer_list<Step> moves, ShiftState shift = kLeft) {
-    FormMouseDown(v, press.x, press.y);
-    for (Step m : moves) FormMouseMove(v, kClient, shift, m.x, m.y);
+    MouseDown(v, press.x, press.y);
+    for (Step m : moves) MouseMove(v, kClient, shift, m.x, m.y);
     return v;
 }
 
@@ -49,13 +49,13 @@ TEST(MousePress, SetsEveryModeItsPositionHits) {
     for (const auto& c : cases) {
         ViewState v = Frame();
         v.ImageLeft = -30;
-        FormMouseDown(v, c.at.x, c.at.y);
+        MouseDown(v, c.at.x, c.at.y);
         EXPECT_EQ(v.MovingFrame, c.moving) << c.why;
         EXPECT_EQ(v.SizingWidth, c.width) << c.why;
         EXPECT_EQ(v.SizingHeight, c.height) << c.why;
         EXPECT_EQ(v.PanAnchorX, c.at.x);
         EXPECT_EQ(v.PanBaseLeft, -30);
-        FormMouseUp(v);
+        MouseUp(v);
         EXPECT_FALSE(v.MovingFrame || v.SizingWidth || v.SizingHeight);
     }
 }
@@ -70,13 +70,13 @@ TEST(MouseMove, PointerShapesInTheirPrecedence) {
     };
     for (const auto& c : cases) {
         ViewState v = c.picturefits ? Frame(600, 400) : Frame();
-        EXPECT_EQ(FormMouseMove(v, kClient, ShiftState{}, c.at.x, c.at.y).cursor, c.shape) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(MouseMove(v, kClient, ShiftState{}, c.at.x, c.at.y).cursor, c.shape) << c.at.x << "," << c.at.y;
     }
     // A frame so small that both handle zones overlap: the width handle wins.
     ViewState tiny = Frame();
     tiny.FrameWidth = 6;
     tiny.FrameHeight = 8;
-    EXPECT_EQ(FormMouseMove(tiny, kClient, ShiftState{}, 104, 56).cursor, CursorShape::SizeHorizontal);
+    EXPECT_EQ(MouseMove(tiny, kClient, ShiftState{}, 104, 56).cursor, CursorShape::SizeHorizontal);
 }
 
 TEST(MouseMove, FrameFollowsThePointerAndStopsAtTheBoundsWithoutDeadZone) {
@@ -91,14 +91,14 @@ TEST(MouseMove, FrameFollowsThePointerAndStopsAtTheBoundsWithoutDeadZone) {
     v = Drag(v, {210, 205}, {{500, 300}});  // the right edge stops at the picture's: 500 - 240
     EXPECT_EQ(v.FrameLeft, 260);
     EXPECT_EQ(v.FrameTop, 80);              // and the bottom edge at 400 - 320
-    FormMouseMove(v, kClient, kLeft, 495, 295);  // turning back moves at once
+    MouseMove(v, kClient, kLeft, 495, 295);  // turning back moves at once
     EXPECT_EQ(v.FrameLeft, 255);
     EXPECT_EQ(v.FrameTop, 75);
 
-    FormMouseMove(v, kClient, kLeft, 0, 0);  // the near edges stop at 0 ...
+    MouseMove(v, kClient, kLeft, 0, 0);  // the near edges stop at 0 ...
     EXPECT_EQ(v.FrameLeft, 0);
     EXPECT_EQ(v.FrameTop, 0);
-    FormMouseMove(v, kClient, kLeft, 7, 3);  // ... and follow again from there
+    MouseMove(v, kClient, kLeft, 7, 3);  // ... and follow again from there
     EXPECT_EQ(v.FrameLeft, 7);
     EXPECT_EQ(v.FrameTop, 3);
 }
@@ -169,7 +169,7 @@ TEST(MouseMove, DraggingActsOnlyWithExactlyTheLeftButton) {
         ViewState v = Drag(Frame(), {200, 200}, {{260, 240}}, s);
         EXPECT_EQ(v.FrameLeft, 100);
         EXPECT_EQ(v.FrameTop, 50);
-        EXPECT_EQ(FormMouseMove(v, kClient, s, 260, 240).repaints, 0);
+        EXPECT_EQ(MouseMove(v, kClient, s, 260, 240).repaints, 0);
     }
 }
 
@@ -185,16 +185,16 @@ TEST(MouseMove, PanningMovesThePictureWithinItsBoundsOnAxesThatDoNotFit) {
     v = Drag(v, {600, 450}, {{500, 300}});
     EXPECT_EQ(v.ImageLeft, -100);
     EXPECT_EQ(v.ImageTop, 0);  // fits vertically: never panned
-    FormMouseMove(v, kClient, kLeft, 0, 300);  // far bound: 700 - 1000
+    MouseMove(v, kClient, kLeft, 0, 300);  // far bound: 700 - 1000
     EXPECT_EQ(v.ImageLeft, -300);
-    FormMouseMove(v, kClient, kLeft, 10, 300);  // back at once
+    MouseMove(v, kClient, kLeft, 10, 300);  // back at once
     EXPECT_EQ(v.ImageLeft, -290);
-    FormMouseMove(v, kClient, kLeft, 900, 300);  // near bound
+    MouseMove(v, kClient, kLeft, 900, 300);  // near bound
     EXPECT_EQ(v.ImageLeft, 0);
     EXPECT_EQ(v.FrameLeft, 100);  // the frame keeps its client position
     ViewState fits = Drag(Frame(600, 400), {600, 450}, {{500, 300}});
     EXPECT_EQ(fits.ImageLeft, 0);
-    EXPECT_EQ(FormMouseMove(fits, kClient, kLeft, 400, 300).repaints, 0);
+    EXPECT_EQ(MouseMove(fits, kClient, kLeft, 400, 300).repaints, 0);
 }
 
 TEST(MouseMove, AFrameStepRepaintsWhereTheFrameWasAndIsAPanTheWholeView) {
@@ -234,8 +234,8 @@ TEST(MouseMove, AFrameStepRepaintsWhereTheFrameWasAndIsAPanTheWholeView) {
     };
     for (const auto& c : cases) {
         ViewState v = c.start;
-        FormMouseDown(v, c.press.x, c.press.y);
-        const MoveOutcome out = FormMouseMove(v, kClient, kLeft, c.to.x, c.to.y);
+        MouseDown(v, c.press.x, c.press.y);
+        const MoveOutcome out = MouseMove(v, kClient, kLeft, c.to.x, c.to.y);
         EXPECT_EQ(out.repaints, c.repaints) << c.why;
         ASSERT_EQ(out.changed.has_value(), c.changed.has_value()) << c.why;
         if (c.changed) {

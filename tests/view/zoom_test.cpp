@@ -27,99 +27,99 @@ struct Viewing : StartedState {
 
 TEST(Zoom, ARefusedStepLeavesTheDisplayAndNamesTheRefusedScaleInTheField) {
     Viewing z(1000, 1000);
-    ApplyScale(z.state, z.shell, 50, true);
+    ApplyScale(z.state.picture, z.state.view, z.shell, 50, true);
     z.v().ScalePercent = 50;
     z.frameFarEdges(480, 300);
-    ZoomOut(z.state, z.shell);  // 45 per cent is 450 pixels: the frame's right edge at 480 is not covered
+    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);  // 45 per cent is 450 pixels: the frame's right edge at 480 is not covered
     EXPECT_EQ(z.v().ScalePercent, 50);
     EXPECT_EQ(z.v().ScaledWidth, 500);
     EXPECT_EQ(z.shell.status[1], "Scale 50%");
-    EXPECT_EQ(z.shell.scaleField, "45");
+    EXPECT_EQ(z.state.view.ScaleFieldText, "45");
 
     z.frameFarEdges(450, 300);  // 450 >= 450 passes
-    ZoomOut(z.state, z.shell);
+    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 45);
     EXPECT_EQ(z.v().ScaledWidth, 450);
-    EXPECT_EQ(z.st().Displayed().width(), 450);
+    EXPECT_EQ(z.st().picture.Displayed().width(), 450);
     EXPECT_EQ(z.shell.status[1], "Scale 45%");
 }
 
 TEST(Zoom, StepsStopAtTheEndsAndRefusalsPushTheScaleUp) {
     Viewing z(1000, 1000);
     z.frameFarEdges(100, 100);
-    ApplyScale(z.state, z.shell, 3, true);
+    ApplyScale(z.state.picture, z.state.view, z.shell, 3, true);
     z.v().ScalePercent = 3;
-    ZoomOut(z.state, z.shell);  // asks for 0, refused: the frame's far edges are positive
+    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);  // asks for 0, refused: the frame's far edges are positive
     EXPECT_EQ(z.v().ScalePercent, 5);
     EXPECT_EQ(z.v().ScaledWidth, 30);  // still at 3 per cent
 
     z.v().ScalePercent = 97;
-    ZoomIn(z.state, z.shell);
+    ZoomIn(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 100);
-    EXPECT_TRUE(z.st().DisplayIsSource);  // back at one pixel per pixel: no copy
+    EXPECT_TRUE(z.st().picture.DisplayIsSource);  // back at one pixel per pixel: no copy
 
     z.v().FrameWidth = 2000;  // a frame larger than the picture: zoom-in to 100 is refused
     z.v().ScalePercent = 95;
-    ZoomIn(z.state, z.shell);
+    ZoomIn(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 105);
     const int repaints = z.shell.repaints;
-    ZoomIn(z.state, z.shell);  // above 100: nothing at all
+    ZoomIn(z.state.picture, z.state.view, z.shell, z.shell);  // above 100: nothing at all
     EXPECT_EQ(z.v().ScalePercent, 105);
     EXPECT_EQ(z.shell.repaints, repaints);
 }
 
 TEST(Zoom, WithNoPictureZoomOutIsRefusedAndZoomInAt100DoesNothing) {
     Viewing z(0, 0);
-    ZoomOut(z.state, z.shell);
+    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 100);
-    EXPECT_EQ(z.shell.scaleField, "95");
-    ZoomIn(z.state, z.shell);
-    EXPECT_EQ(z.shell.scaleField, "95");
-    AdjustSize(z.state, z.shell);
-    TrueSize(z.state, z.shell);
+    EXPECT_EQ(z.state.view.ScaleFieldText, "95");
+    ZoomIn(z.state.picture, z.state.view, z.shell, z.shell);
+    EXPECT_EQ(z.state.view.ScaleFieldText, "95");
+    FitToWindow(z.state.picture, z.state.view, z.shell, z.shell);
+    ShowTrueSize(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.shell.status[1], "Scale 100%");
 }
 
 TEST(Zoom, AdjustSizeFitsTheViewAreaAndTrueSizeReturns) {
     Viewing z(2000, 1500, {700, 480});
-    AdjustSize(z.state, z.shell);  // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent
+    FitToWindow(z.state.picture, z.state.view, z.shell, z.shell);  // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent
     EXPECT_EQ(z.v().ScalePercent, 30);
     EXPECT_EQ(z.v().ScaledWidth, 600);
     EXPECT_EQ(z.v().ScaledHeight, 450);
     EXPECT_EQ(z.shell.status[1], "Scale: 30%");
-    EXPECT_EQ(z.shell.scaleField, "30");
+    EXPECT_EQ(z.state.view.ScaleFieldText, "30");
     EXPECT_TRUE(z.v().FitsHorizontally && z.v().FitsVertically);
     EXPECT_EQ(z.v().ImageLeft, 0);
 
-    TrueSize(z.state, z.shell);
+    ShowTrueSize(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScaledWidth, 2000);
     EXPECT_EQ(z.shell.status[1], "Scale: 100%");
-    EXPECT_EQ(z.shell.scaleField, "100");
+    EXPECT_EQ(z.state.view.ScaleFieldText, "100");
 
     Viewing small(100, 50);  // smaller than the view: enlarged to fit
-    AdjustSize(small.state, small.shell);
+    FitToWindow(small.state.picture, small.state.view, small.shell, small.shell);
     EXPECT_EQ(small.v().ScalePercent, 700);
     EXPECT_EQ(small.v().ScaledWidth, 700);
 
     Viewing wide(80000, 10);  // over a hundred times wider than the view: 0 per cent, forced
-    AdjustSize(wide.state, wide.shell);
+    FitToWindow(wide.state.picture, wide.state.view, wide.shell, wide.shell);
     EXPECT_EQ(wide.v().ScalePercent, 0);
-    EXPECT_TRUE(wide.st().Displayed().empty());
+    EXPECT_TRUE(wide.st().picture.Displayed().empty());
     EXPECT_TRUE(wide.v().FitsHorizontally);
 
     Viewing flat(100, 50);  // a view area with no height: nothing fits, nothing happens
     flat.shell.client = {700, 20};
-    AdjustSize(flat.state, flat.shell);
+    FitToWindow(flat.state.picture, flat.state.view, flat.shell, flat.shell);
     EXPECT_EQ(flat.v().ScalePercent, 100);
 }
 
 TEST(Zoom, TheDisplayIsRebuiltFromTheSourceEachTime) {
     Viewing z(400, 400);
-    z.st().SourceBitmap.set(0, 0, MakePixel(0, 0, 0));
-    ApplyScale(z.state, z.shell, 50, true);
-    ApplyScale(z.state, z.shell, 25, true);
-    ApplyScale(z.state, z.shell, 50, true);
-    const Picture& shown = z.st().Displayed();
+    z.st().picture.SourceBitmap.set(0, 0, MakePixel(0, 0, 0));
+    ApplyScale(z.state.picture, z.state.view, z.shell, 50, true);
+    ApplyScale(z.state.picture, z.state.view, z.shell, 25, true);
+    ApplyScale(z.state.picture, z.state.view, z.shell, 50, true);
+    const Picture& shown = z.st().picture.Displayed();
     ASSERT_EQ(shown.width(), 200);
     // The first display pixel averages a 2 x 2 block of the source, one of them black.
     EXPECT_EQ(shown.at(0, 0), MakePixel(150, 75, 38));
@@ -130,13 +130,13 @@ TEST(Zoom, APictureTooLargeToMakeIsReportedAndTheShownOneStays) {
     // A view area as large as the picture at 1000000 per cent: a display of 10^12
     // pixels, which no machine can hold.
     Viewing z(100, 100, {1 << 30, 1 << 30});
-    ApplyScale(z.state, z.shell, 50, true);
-    const Picture before = z.st().Displayed();
-    RunHandler(z.shell, [&] { ApplyScale(z.state, z.shell, 1000000, true); });
+    ApplyScale(z.state.picture, z.state.view, z.shell, 50, true);
+    const Picture before = z.st().picture.Displayed();
+    RunHandler(z.shell, [&] { ApplyScale(z.state.picture, z.state.view, z.shell, 1000000, true); });
     ASSERT_EQ(z.shell.boxes.size(), 1u);
     EXPECT_EQ(z.shell.boxes[0].text, "Out of memory.");
     EXPECT_EQ(z.v().ScaledWidth, 50);
-    EXPECT_TRUE(z.st().Displayed() == before);
+    EXPECT_TRUE(z.st().picture.Displayed() == before);
     EXPECT_EQ(z.shell.busyChanges.back(), false);
 }
 
@@ -146,35 +146,35 @@ TEST(Zoom, APictureTooLargeToMakeIsReportedAndTheShownOneStays) {
 // gives exactly the pixels of the whole picture scaled.
 TEST(Zoom, TheDisplayIsAWindowOfTheScaledPictureAroundTheShownPart) {
     Viewing z(3000, 2000);  // view area 700 x 480
-    z.st().SourceBitmap = testing::RandomPicture(3000, 2000, 7);
-    ApplyScale(z.state, z.shell, 95, true);
+    z.st().picture.SourceBitmap = testing::RandomPicture(3000, 2000, 7);
+    ApplyScale(z.state.picture, z.state.view, z.shell, 95, true);
     Picture whole(2850, 1900);
-    AveragingResample(z.st().SourceBitmap, 0, 0, 3000, 2000, whole);
+    AveragingResample(z.st().picture.SourceBitmap, 0, 0, 3000, 2000, whole);
     const auto paintsAsWhole = [&] {
         Picture fromWindow(700, 480), fromWhole(700, 480);
         const ViewState& v = z.v();
-        ComposeView(fromWindow, 0, z.st().Displayed(), v.ImageLeft + z.st().DisplayLeft,
-                    v.ImageTop + z.st().DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+        ComposeView(fromWindow, 0, z.st().picture.Displayed(), v.ImageLeft + z.st().picture.DisplayLeft,
+                    v.ImageTop + z.st().picture.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
         ComposeView(fromWhole, 0, whole, v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth,
                     v.FrameHeight);
         return fromWindow == fromWhole;
     };
-    EXPECT_EQ(z.st().Displayed().width(), 700 + kDisplayMargin);
-    EXPECT_EQ(z.st().Displayed().height(), 480 + kDisplayMargin);
+    EXPECT_EQ(z.st().picture.Displayed().width(), 700 + kDisplayMargin);
+    EXPECT_EQ(z.st().picture.Displayed().height(), 480 + kDisplayMargin);
     EXPECT_TRUE(paintsAsWhole());
 
     z.v().ImageLeft = -200;  // within the margin
-    UpdateDisplay(z.state, z.v(), 700, 480);
-    EXPECT_EQ(z.st().DisplayLeft, 0);
+    UpdateDisplay(z.state.picture, z.v(), 700, 480);
+    EXPECT_EQ(z.st().picture.DisplayLeft, 0);
     EXPECT_TRUE(paintsAsWhole());
 
     z.v().ImageLeft = -1000;
     z.v().ImageTop = -1420;  // the bottom edge of the picture at the view's
-    UpdateDisplay(z.state, z.v(), 700, 480);
-    EXPECT_EQ(z.st().DisplayLeft, 1000 - kDisplayMargin);
-    EXPECT_EQ(z.st().DisplayTop, 1420 - kDisplayMargin);
-    EXPECT_EQ(z.st().Displayed().width(), 700 + 2 * kDisplayMargin);
-    EXPECT_EQ(z.st().Displayed().height(), 480 + kDisplayMargin);
+    UpdateDisplay(z.state.picture, z.v(), 700, 480);
+    EXPECT_EQ(z.st().picture.DisplayLeft, 1000 - kDisplayMargin);
+    EXPECT_EQ(z.st().picture.DisplayTop, 1420 - kDisplayMargin);
+    EXPECT_EQ(z.st().picture.Displayed().width(), 700 + 2 * kDisplayMargin);
+    EXPECT_EQ(z.st().picture.Displayed().height(), 480 + kDisplayMargin);
     EXPECT_TRUE(paintsAsWhole());
 
     // Pans in every direction, each past the margin: the part both windows share
@@ -184,13 +184,13 @@ TEST(Zoom, TheDisplayIsAWindowOfTheScaledPictureAroundTheShownPart) {
     for (const auto& pan : pans) {
         z.v().ImageLeft = pan.left;
         z.v().ImageTop = pan.top;
-        UpdateDisplay(z.state, z.v(), 700, 480);
+        UpdateDisplay(z.state.picture, z.v(), 700, 480);
         EXPECT_TRUE(paintsAsWhole()) << pan.left << ", " << pan.top;
     }
 
-    TrueSize(z.state, z.shell);  // the source itself, no copy
-    EXPECT_TRUE(z.st().DisplayIsSource);
-    EXPECT_TRUE(z.st().DisplayBitmap.empty());
+    ShowTrueSize(z.state.picture, z.state.view, z.shell, z.shell);  // the source itself, no copy
+    EXPECT_TRUE(z.st().picture.DisplayIsSource);
+    EXPECT_TRUE(z.st().picture.DisplayBitmap.empty());
 }
 
 TEST(WheelNotches, FractionsAddUpAndLargeTurnsGiveSeveralNotches) {

@@ -1,0 +1,36 @@
+#include "program/extensions.h"
+
+#include <cctype>
+
+namespace kadrix {
+namespace {
+
+// "*.JPG": the patterns are written in capitals; the dialog matches either case.
+std::string Pattern(std::string_view lowerExtension) {
+    std::string pattern = "*";
+    for (const char c : lowerExtension) pattern += char(std::toupper(static_cast<unsigned char>(c)));
+    return pattern;
+}
+
+}  // namespace
+
+std::string OpenDialogFilter() {
+    // The first choice's description is the program's own text, dots and all.
+    std::string filter = "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|";
+    for (const ImageExtension& e : kImageExtensions) {
+        if (&e != kImageExtensions) filter += ';';
+        filter += Pattern(e.lower);
+    }
+    for (const ImageFormatName& f : kImageFormatNames) {
+        std::string shown, patterns;
+        for (const ImageExtension& e : kImageExtensions) {
+            if (e.format != f.format) continue;
+            shown += (shown.empty() ? "*" : ", *") + std::string(e.lower);
+            patterns += (patterns.empty() ? "" : ";") + Pattern(e.lower);
+        }
+        filter += "|" + std::string(f.name) + " (" + shown + ")|" + patterns;
+    }
+    return filter;
+}
+
+}  // namespace kadrix
