@@ -14,7 +14,7 @@
 #include "program/extensions.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
-#include "settings/settings_dialog.h"
+#include "settings/settings_commands.h"
 #include "view/display.h"
 #include "view/frame_drawing.h"
 #include "view/placement.h"
@@ -96,7 +96,10 @@ void App::ShowAbout() { shell_.showAbout(); }
 
 void App::Exit() { shell_.closeMainWindow(); }
 
-void App::OpenImage(const std::string& path) { kadrix::OpenImage(state_, shell_, path); }
+void App::OpenImage(const std::string& path) {
+    AppState& s = state_;
+    kadrix::OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path);
+}
 
 void App::OpenWithDialog() {
     DialogMemory& memory = state_.dialogs;

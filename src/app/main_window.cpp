@@ -9,14 +9,14 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "app/about_form.h"
+#include "app/about_box.h"
 #include "base/paths.h"
-#include "output/preview_form.h"
+#include "output/preview_window.h"
 #include "program/qt_text.h"
 #include "settings/settings.h"
+#include "settings/settings_commands.h"
 #include "settings/settings_dialog.h"
-#include "settings/settings_form.h"
-#include "view/set_size_form.h"
+#include "view/set_size_dialog.h"
 #include "view/target_size.h"
 
 namespace kadrix {

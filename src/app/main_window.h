@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "app/qt_shell.h"
-#include "settings/settings_form.h"
+#include "settings/settings_dialog.h"
 #include "view/view_widget.h"
 
 class QLabel;

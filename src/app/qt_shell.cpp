@@ -16,13 +16,13 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "app/about_form.h"
+#include "app/about_box.h"
 #include "app/main_window.h"
 #include "program/qt_text.h"
-#include "output/preview_form.h"
-#include "output/size_limit_form.h"
-#include "settings/settings_form.h"
-#include "view/set_size_form.h"
+#include "output/preview_window.h"
+#include "output/size_limit_dialog.h"
+#include "settings/settings_dialog.h"
+#include "view/set_size_dialog.h"
 
 namespace kadrix {
 namespace {
@@ -102,7 +102,7 @@ BoxAnswer ShowRealBox(const BoxRequest& r, QWidget* mainWindow) {
 
 }  // namespace
 
-QtShell::QtShell(MainWindow& form) : form_(form) {}
+QtShell::QtShell(MainWindow& window) : window_(window) {}
 
 // The client area reaches from below the menu bar to the window's bottom edge.
 // The view part counts device pixels. Core takes the bottom 20 rows of the client
@@ -110,36 +110,36 @@ QtShell::QtShell(MainWindow& form) : form_(form) {}
 // at that unscaled height whatever Qt's scaling makes of it, so core's view area
 // is the view in device pixels less one row at every scale, as it is unscaled.
 ClientSize QtShell::clientSize() const {
-    const ViewWidget* view = form_.view();
-    if (form_.isVisible() && view != nullptr) {
-        const int strip = form_.height() - view->y() - view->height();
+    const ViewWidget* view = window_.view();
+    if (window_.isVisible() && view != nullptr) {
+        const int strip = window_.height() - view->y() - view->height();
         const QSize device = view->deviceSize();
         return {device.width(), device.height() + strip};
     }
-    const int strip = form_.statusBar()->height();
-    const qreal ratio = form_.devicePixelRatioF();
-    const int viewHeight = form_.height() - form_.menuBar()->sizeHint().height() - strip;
-    return {DevicePixels(form_.width(), ratio), DevicePixels(viewHeight, ratio) + strip};
+    const int strip = window_.statusBar()->height();
+    const qreal ratio = window_.devicePixelRatioF();
+    const int viewHeight = window_.height() - window_.menuBar()->sizeHint().height() - strip;
+    return {DevicePixels(window_.width(), ratio), DevicePixels(viewHeight, ratio) + strip};
 }
 
-void QtShell::setCaption(const std::string& text) { form_.setWindowTitle(Text(text)); }
+void QtShell::setCaption(const std::string& text) { window_.setWindowTitle(Text(text)); }
 
 void QtShell::setStatusText(StatusPanel panel, const std::string& text) {
-    form_.statusPanel(int(panel))->setText(Text(text));
+    window_.statusPanel(int(panel))->setText(Text(text));
 }
 
 // Core sizes a panel from the client width, which counts device pixels, while the
 // status bar keeps Qt's scaling: the view's extra device pixels are taken off.
 void QtShell::setStatusPanelWidth(StatusPanel panel, int width) {
-    QLabel* label = form_.statusPanel(int(panel));
-    const int extra = clientSize().width - (form_.view() != nullptr ? form_.view()->width() : form_.width());
+    QLabel* label = window_.statusPanel(int(panel));
+    const int extra = clientSize().width - (window_.view() != nullptr ? window_.view()->width() : window_.width());
     label->resize(std::max(width - extra, 0), label->height());
 }
 
-void QtShell::setCursor(CursorShape shape) { form_.view()->setCursor(ToQt(shape)); }
+void QtShell::setCursor(CursorShape shape) { window_.view()->setCursor(ToQt(shape)); }
 
 void QtShell::repaintNow() {
-    if (form_.isVisible()) form_.view()->repaint();
+    if (window_.isVisible()) window_.view()->repaint();
 }
 
 void QtShell::repaintAreaNow(const ClientRect& area) {
@@ -147,15 +147,15 @@ void QtShell::repaintAreaNow(const ClientRect& area) {
         repaintNow();
         return;
     }
-    if (form_.isVisible()) form_.view()->repaintArea(area);
+    if (window_.isVisible()) window_.view()->repaintArea(area);
 }
 
-void QtShell::invalidate() { form_.view()->update(); }
+void QtShell::invalidate() { window_.view()->update(); }
 
 BoxAnswer QtShell::messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                               BoxOwner owner) {
     const BoxRequest request{text, caption, icon, buttons, owner};
-    return hooks.messageBox ? hooks.messageBox(request) : ShowRealBox(request, &form_);
+    return hooks.messageBox ? hooks.messageBox(request) : ShowRealBox(request, &window_);
 }
 
 void QtShell::setBusy(bool busy) {
@@ -166,7 +166,7 @@ void QtShell::setBusy(bool busy) {
 }
 
 void QtShell::setItemEnabled(Component item, bool enabled) {
-    if (QAction* a = form_.action(item)) a->setEnabled(enabled);
+    if (QAction* a = window_.action(item)) a->setEnabled(enabled);
 }
 
 bool QtShell::clipboardHasImage() const {
@@ -196,45 +196,45 @@ void QtShell::openWithDesktop(const std::string& fileOrUrl) {
 }
 
 void QtShell::setWindowRect(const ScreenRect& rect) {
-    form_.move(rect.left, rect.top);
+    window_.move(rect.left, rect.top);
     resizeOuter(rect.width, rect.height);
 }
 
 // Sizes are outer sizes: the window manager's frame, once known, is taken off.
 void QtShell::resizeOuter(int width, int height) {
-    const QSize frame = form_.frameGeometry().size() - form_.size();
+    const QSize frame = window_.frameGeometry().size() - window_.size();
     if (frame.width() == 0 && frame.height() == 0)
         unframedOuter_ = QSize(width, height);
     else
         unframedOuter_.reset();
-    form_.resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
-    unframedSize_ = form_.size();
+    window_.resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
+    unframedSize_ = window_.size();
 }
 
 void QtShell::windowMayBeFramed() {
     if (!unframedOuter_) return;
     // Resized since by something else: that size stands.
-    if (form_.size() != unframedSize_) {
+    if (window_.size() != unframedSize_) {
         unframedOuter_.reset();
         return;
     }
-    if (form_.frameGeometry().size() == form_.size()) return;  // not framed yet
+    if (window_.frameGeometry().size() == window_.size()) return;  // not framed yet
     const QSize outer = *unframedOuter_;
     resizeOuter(outer.width(), outer.height());
 }
 
 std::optional<std::string> QtShell::runOpenDialog(const FileDialogRequest& request) {
     if (hooks.openDialog) return hooks.openDialog(request);
-    return RunFileDialog(&form_, request, QFileDialog::AcceptOpen);
+    return RunFileDialog(&window_, request, QFileDialog::AcceptOpen);
 }
 
 std::optional<std::string> QtShell::runSaveDialog(const FileDialogRequest& request) {
     if (hooks.saveDialog) return hooks.saveDialog(request);
-    return RunFileDialog(&form_, request, QFileDialog::AcceptSave);
+    return RunFileDialog(&window_, request, QFileDialog::AcceptSave);
 }
 
 void QtShell::showPreview(const Picture& picture, const std::string& caption) {
-    PreviewWindow& preview = form_.previewWindow();
+    PreviewWindow& preview = window_.previewWindow();
     preview.present(picture, Text(caption));
     runModal(preview);
 }
@@ -246,17 +246,17 @@ void QtShell::runModal(QDialog& dialog) {
         dialog.exec();
 }
 
-void QtShell::showAbout() { runModal(form_.aboutBox()); }
+void QtShell::showAbout() { runModal(window_.aboutBox()); }
 
 bool QtShell::runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) {
-    SetSizeDialog& dialog = form_.setSizeDialog();
+    SetSizeDialog& dialog = window_.setSizeDialog();
     // OK runs inside the dialog's own loop: its failures are reported there.
     dialog.setOkHandler([this, &ok](const std::string& widthText, const std::string& heightText) {
         bool close = false;
-        form_.guarded([&] { close = ok(widthText, heightText); });
+        window_.guarded([&] { close = ok(widthText, heightText); });
         return close;
     });
-    dialog.move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
+    dialog.move(window_.frameGeometry().topLeft() + QPoint(dx, dy));
     dialog.setResult(QDialog::Rejected);
     runModal(dialog);
     dialog.setOkHandler(nullptr);
@@ -264,14 +264,14 @@ bool QtShell::runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) {
 }
 
 void QtShell::runSettingsDialog(int dx, int dy, const std::string& scaleText) {
-    SettingsDialog& dialog = form_.settingsDialog();
+    SettingsDialog& dialog = window_.settingsDialog();
     dialog.setScaleText(Text(scaleText));
-    dialog.move(form_.frameGeometry().topLeft() + QPoint(dx, dy));
+    dialog.move(window_.frameGeometry().topLeft() + QPoint(dx, dy));
     runModal(dialog);
 }
 
 std::optional<SizeLimitSetting> QtShell::runSizeLimitDialog(const SizeLimitSetting& current) {
-    SizeLimitDialog dialog(&form_, current);
+    SizeLimitDialog dialog(&window_, current);
     runModal(dialog);
     if (dialog.result() != QDialog::Accepted) return std::nullopt;
     return dialog.chosen();
@@ -280,11 +280,11 @@ std::optional<SizeLimitSetting> QtShell::runSizeLimitDialog(const SizeLimitSetti
 ScreenRect QtShell::windowRect() const {
     // The outer rectangle: the frame the window manager added, around the normal
     // geometry while minimised and the present one otherwise.
-    const QRect inner = form_.isMinimized() ? form_.normalGeometry() : form_.geometry();
-    const QMargins frame(form_.geometry().left() - form_.frameGeometry().left(),
-                         form_.geometry().top() - form_.frameGeometry().top(),
-                         form_.frameGeometry().right() - form_.geometry().right(),
-                         form_.frameGeometry().bottom() - form_.geometry().bottom());
+    const QRect inner = window_.isMinimized() ? window_.normalGeometry() : window_.geometry();
+    const QMargins frame(window_.geometry().left() - window_.frameGeometry().left(),
+                         window_.geometry().top() - window_.frameGeometry().top(),
+                         window_.frameGeometry().right() - window_.geometry().right(),
+                         window_.frameGeometry().bottom() - window_.geometry().bottom());
     const QRect outer = inner.marginsAdded(frame);
     return {outer.left(), outer.top(), outer.width(), outer.height()};
 }
@@ -304,12 +304,12 @@ std::vector<ScreenRect> QtShell::screenRects() const {
     return out;
 }
 
-void QtShell::closeMainWindow() { form_.close(); }
+void QtShell::closeMainWindow() { window_.close(); }
 
 void QtShell::postToUiThread(std::function<void()> task) {
     // Queued on the main window: Qt drops the call if the window is gone first.
     QMetaObject::invokeMethod(
-        &form_, [this, task = std::move(task)] { form_.guarded(task); }, Qt::QueuedConnection);
+        &window_, [this, task = std::move(task)] { window_.guarded(task); }, Qt::QueuedConnection);
 }
 
 }  // namespace kadrix

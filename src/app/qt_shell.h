@@ -36,7 +36,7 @@ struct DesktopHooks {
 // Shell on Qt widgets, for the main window MainWindow.
 class QtShell : public Shell {
 public:
-    explicit QtShell(MainWindow& form);
+    explicit QtShell(MainWindow& window);
 
     DesktopHooks hooks;  // empty members use the real desktop
 
@@ -91,7 +91,7 @@ public:
 private:
     void runModal(QDialog& dialog);
 
-    MainWindow& form_;
+    MainWindow& window_;
     Repaints repaints_ = Repaints::Parts;
     // The outer size last asked for while the frame was unknown, kept only while
     // the window still has the size it was given for it.

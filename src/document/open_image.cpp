@@ -21,7 +21,8 @@ std::string FileTitle(const std::string& path, int width, int height, const std:
            sizeText;
 }
 
-void OpenImage(AppState& s, Shell& shell, const std::string& path) {
+void OpenImage(JpegCodec& codec, PictureState& shown, ViewState& view, DialogMemory& memory, FolderList& folder,
+               const PathCollator& collator, Shell& shell, const std::string& path) {
     const std::optional<ImageFormat> format = FormatOfExtension(LowerExtension(path));
     if (!format) {
         shell.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
@@ -34,8 +35,8 @@ void OpenImage(AppState& s, Shell& shell, const std::string& path) {
         BusyCursor busy(shell);
         switch (*format) {
             case ImageFormat::Jpeg:
-                s.JpegImage.loadFromFile(path);
-                s.JpegImage.handPictureTo(picture);  // decoded now, under the busy pointer
+                codec.loadFromFile(path);
+                codec.handPictureTo(picture);  // decoded now, under the busy pointer
                 break;
             case ImageFormat::Bmp: picture = ReadBmpFile(path); break;
             case ImageFormat::Gif:
@@ -55,12 +56,12 @@ void OpenImage(AppState& s, Shell& shell, const std::string& path) {
     // previous picture in place.
     const std::string sizeText = FileSizeText(path);
 
-    s.picture.SourceBitmap = std::move(picture);
-    s.picture.ShowSourceUnscaled();
-    const Picture& source = s.picture.SourceBitmap;
-    PresentNewImage(s.picture, s.view, shell, shell, shell, FileTitle(path, source.width(), source.height(), sizeText));
-    s.dialogs.OpenDialogFileName = path;
-    UpdateFolderList(s.folder, path, s.Collator);
+    shown.SourceBitmap = std::move(picture);
+    shown.ShowSourceUnscaled();
+    const Picture& source = shown.SourceBitmap;
+    PresentNewImage(shown, view, shell, shell, shell, FileTitle(path, source.width(), source.height(), sizeText));
+    memory.OpenDialogFileName = path;
+    UpdateFolderList(folder, path, collator);
 }
 
 }  // namespace kadrix

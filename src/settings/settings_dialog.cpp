@@ -1,56 +1,120 @@
 #include "settings/settings_dialog.h"
 
-#include "base/whole_number.h"
-#include "program/shell.h"
-#include "program/state.h"
-#include "view/zoom.h"
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "program/qt_text.h"
 
 namespace kadrix {
+namespace {
 
-void ShowSettings(const PictureState& picture, const ViewState& view, Dialogs& dialogs) {
-    if (picture.SourceBitmap.empty()) {
-        dialogs.messageBox("Firstly open an image", "Settings", BoxIcon::Information, BoxButtons::Ok,
-                           BoxOwner::MainWindow);
-        return;
-    }
-    dialogs.runSettingsDialog(150, 50, view.ScaleFieldText);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect at) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(at);
+    return edit;
 }
 
-SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output) {
-    SettingsFields f;
-    f.step = std::to_string(view.ScaleStep);
-    f.quality = std::to_string(output.JpegQuality / 10);
-    f.name = output.AutoFileName;
-    f.autoSave = output.AutoSaveEnabled;
-    return f;
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QPoint at, QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->move(at);
+    label->adjustSize();
+    label->setBuddy(buddy);
+    return label;
 }
 
-void SetAutoSaveEnabled(OutputSettings& output, bool checked) { output.AutoSaveEnabled = checked; }
-
-void SetAutoFileName(OutputSettings& output, const std::string& text) { output.AutoFileName = text; }
-
-void ResetFileCounter(OutputSettings& output, Dialogs& dialogs) {
-    if (dialogs.messageBox("Are you shure you want to reset files counter?", "Are you shure?", BoxIcon::Question,
-                           BoxButtons::YesNo, BoxOwner::ActiveDialog) == BoxAnswer::Yes)
-        output.FileCounter = 0;
+// Neither OK nor Cancel is the dialog's default button: Enter in a field presses nothing.
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect at) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(at);
+    button->setAutoDefault(false);
+    return button;
 }
 
-std::string SettingsDialogOk(PictureState& picture, ViewState& v, OutputSettings& output, ViewPort& port,
-                             StatusPanels& status, const std::string& scaleText, const std::string& stepText,
-                             const std::string& qualityText) {
-    const std::int32_t scale = ReadWholeNumber(scaleText, v.ScalePercent);
-    const std::int32_t step = ReadWholeNumber(stepText, v.ScaleStep);
-    const std::int32_t quality = ReadWholeNumber(qualityText, 9);
-    // The field shows what was typed there until a command shows a scale in it.
-    v.ScaleFieldText = scaleText;
-    if (scale >= 0 && scale <= 100) {
-        v.ScalePercent = scale;
-        ApplyScale(picture, v, port, scale, true);
-        status.setStatusText(StatusPanel::Scale, ScaleText(scale, ScaleWording::Set));
-    }
-    if (step >= 1 && step <= 20) v.ScaleStep = step;
-    if (quality >= 1 && quality <= 10) output.JpegQuality = quality * 10;
-    return std::to_string(output.JpegQuality / 10);
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* text, QRect at) {
+    auto* group = new QGroupBox(text, parent);
+    group->setObjectName(name);
+    group->setGeometry(at);
+    return group;
 }
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields, SettingsDialogEvents& events)
+    : QDialog(parent), events_(events) {
+    setObjectName("SettingsDialog");
+    setWindowTitle("Settings");
+    setFixedSize(201, 317);
+    setModal(true);
+
+    QGroupBox* scalingGroup = MakeGroup(this, "ScalingGroup", "Scaling settings", {8, 8, 185, 105});
+    scaleEdit_ = MakeEdit(scalingGroup, "ScaleEdit", {8, 16, 57, 21});
+    MakeLabel(scalingGroup, "ScaleLabel", "Current scale (0 - 100%)", {8, 40}, scaleEdit_);
+    stepEdit_ = MakeEdit(scalingGroup, "StepEdit", {8, 64, 57, 21});
+    MakeLabel(scalingGroup, "StepLabel", "Scaling step (1 - 20%)", {8, 88}, stepEdit_);
+
+    QGroupBox* jpegGroup = MakeGroup(this, "JpegGroup", "JPEG settings", {8, 120, 185, 57});
+    qualityEdit_ = MakeEdit(jpegGroup, "QualityEdit", {8, 16, 57, 21});
+    MakeLabel(jpegGroup, "QualityLabel", "Quality (1 - 10)", {8, 40}, qualityEdit_);
+
+    QGroupBox* autoSaveGroup = MakeGroup(this, "AutoSaveGroup", "AutoSave", {8, 184, 185, 97});
+    autoSaveCheck_ = new QCheckBox("Enable AutoSave", autoSaveGroup);
+    autoSaveCheck_->setObjectName("AutoSaveCheck");
+    autoSaveCheck_->setGeometry(8, 16, 161, 17);
+    autoSaveCheck_->setChecked(true);
+    nameEdit_ = MakeEdit(autoSaveGroup, "NameEdit", {48, 40, 121, 21});
+    // Right-aligned against its field, as high as the field, so that the word fits
+    // before the field in any font.
+    QLabel* nameLabel = MakeLabel(autoSaveGroup, "NameLabel", "Name", {16, 48}, nameEdit_);
+    nameLabel->setGeometry(4, 40, 40, 21);
+    nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    resetCounterButton_ = MakeButton(autoSaveGroup, "ResetCounterButton", "Reset files counter", {48, 64, 121, 23});
+
+    okButton_ = MakeButton(this, "OkButton", "OK", {40, 288, 75, 23});
+    cancelButton_ = MakeButton(this, "CancelButton", "Cancel", {120, 288, 75, 23});
+
+    setTabOrder(okButton_, cancelButton_);
+    setTabOrder(cancelButton_, scaleEdit_);
+    setTabOrder(scaleEdit_, stepEdit_);
+    setTabOrder(stepEdit_, qualityEdit_);
+    setTabOrder(qualityEdit_, autoSaveCheck_);
+    setTabOrder(autoSaveCheck_, nameEdit_);
+    setTabOrder(nameEdit_, resetCounterButton_);
+    okButton_->setFocus();
+
+    // The fields from the settings in force. The box runs its handler
+    // only when this changes it, which happens exactly when AutoSave is off.
+    scaleEdit_->setText(Text(fields.scale));
+    stepEdit_->setText(Text(fields.step));
+    qualityEdit_->setText(Text(fields.quality));
+    nameEdit_->setText(Text(fields.name));
+    connect(autoSaveCheck_, &QCheckBox::toggled, this, &SettingsDialog::followAutoSaveCheck);
+    connect(nameEdit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { events_.autoFileNameEdited(text.toStdString()); });
+    connect(resetCounterButton_, &QPushButton::clicked, this, [this] { events_.resetCounterClicked(); });
+    connect(okButton_, &QPushButton::clicked, this, &SettingsDialog::confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    autoSaveCheck_->setChecked(fields.autoSave);
+}
+
+void SettingsDialog::followAutoSaveCheck() {
+    const bool on = autoSaveCheck_->isChecked();
+    nameEdit_->setEnabled(on);
+    resetCounterButton_->setEnabled(on);
+    events_.autoSaveToggled(on);
+}
+
+void SettingsDialog::confirm() {
+    qualityEdit_->setText(QString::fromStdString(
+        events_.settingsOk(scaleEdit_->text().toStdString(), stepEdit_->text().toStdString(), qualityEdit_->text().toStdString())));
+    accept();
+}
+
+void SettingsDialog::setScaleText(const QString& text) { scaleEdit_->setText(text); }
 
 }  // namespace kadrix

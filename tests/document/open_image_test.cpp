@@ -44,7 +44,9 @@ struct Started : StartedState {
         RunHandler(shell, f);
     }
     void open(const std::string& path) {
-        handler([&] { OpenImage(state, shell, path); });
+        handler([&] {
+            OpenImage(state.JpegImage, state.picture, state.view, state.dialogs, state.folder, state.Collator, shell, path);
+        });
     }
     void paste() {
         handler([&] { PasteFromClipboard(state.picture, state.view, shell); });

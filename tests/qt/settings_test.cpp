@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "output/size_limit_form.h"
+#include "output/size_limit_dialog.h"
 #include "qt/test_window.h"
 
 namespace kadrix {

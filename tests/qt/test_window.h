@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/about_form.h"
+#include "app/about_box.h"
 #include "app/main_window.h"
-#include "output/preview_form.h"
-#include "settings/settings_form.h"
-#include "view/set_size_form.h"
+#include "output/preview_window.h"
+#include "settings/settings_dialog.h"
+#include "view/set_size_dialog.h"
 #include "base/paths.h"
 #include "support/scratch_folder.h"
 

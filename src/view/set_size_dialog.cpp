@@ -1,4 +1,4 @@
-#include "view/set_size_form.h"
+#include "view/set_size_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/about_form.h"
+#include "app/about_box.h"
 
 #include <QGuiApplication>
 #include <QLabel>

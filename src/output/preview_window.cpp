@@ -1,4 +1,4 @@
-#include "output/preview_form.h"
+#include "output/preview_window.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "output/size_limit_form.h"
+#include "output/size_limit_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,0 +1,56 @@
+#include "settings/settings_commands.h"
+
+#include "base/whole_number.h"
+#include "program/shell.h"
+#include "program/state.h"
+#include "view/zoom.h"
+
+namespace kadrix {
+
+void ShowSettings(const PictureState& picture, const ViewState& view, Dialogs& dialogs) {
+    if (picture.SourceBitmap.empty()) {
+        dialogs.messageBox("Firstly open an image", "Settings", BoxIcon::Information, BoxButtons::Ok,
+                           BoxOwner::MainWindow);
+        return;
+    }
+    dialogs.runSettingsDialog(150, 50, view.ScaleFieldText);
+}
+
+SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output) {
+    SettingsFields f;
+    f.step = std::to_string(view.ScaleStep);
+    f.quality = std::to_string(output.JpegQuality / 10);
+    f.name = output.AutoFileName;
+    f.autoSave = output.AutoSaveEnabled;
+    return f;
+}
+
+void SetAutoSaveEnabled(OutputSettings& output, bool checked) { output.AutoSaveEnabled = checked; }
+
+void SetAutoFileName(OutputSettings& output, const std::string& text) { output.AutoFileName = text; }
+
+void ResetFileCounter(OutputSettings& output, Dialogs& dialogs) {
+    if (dialogs.messageBox("Are you shure you want to reset files counter?", "Are you shure?", BoxIcon::Question,
+                           BoxButtons::YesNo, BoxOwner::ActiveDialog) == BoxAnswer::Yes)
+        output.FileCounter = 0;
+}
+
+std::string SettingsDialogOk(PictureState& picture, ViewState& v, OutputSettings& output, ViewPort& port,
+                             StatusPanels& status, const std::string& scaleText, const std::string& stepText,
+                             const std::string& qualityText) {
+    const std::int32_t scale = ReadWholeNumber(scaleText, v.ScalePercent);
+    const std::int32_t step = ReadWholeNumber(stepText, v.ScaleStep);
+    const std::int32_t quality = ReadWholeNumber(qualityText, 9);
+    // The field shows what was typed there until a command shows a scale in it.
+    v.ScaleFieldText = scaleText;
+    if (scale >= 0 && scale <= 100) {
+        v.ScalePercent = scale;
+        ApplyScale(picture, v, port, scale, true);
+        status.setStatusText(StatusPanel::Scale, ScaleText(scale, ScaleWording::Set));
+    }
+    if (step >= 1 && step <= 20) v.ScaleStep = step;
+    if (quality >= 1 && quality <= 10) output.JpegQuality = quality * 10;
+    return std::to_string(output.JpegQuality / 10);
+}
+
+}  // namespace kadrix
