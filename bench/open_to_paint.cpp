@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
                 form.guarded([&] { form.app().OpenImage(path); });
                 form.view()->repaint();
             }));
-            if (form.app().state().picture.SourceBitmap.empty()) std::fprintf(stderr, "%s did not open\n", path.c_str());
+            if (form.app().state().picture.SourceBitmap.empty())
+                std::fprintf(stderr, "%s did not open\n", path.c_str());
         }
     }
 

@@ -39,9 +39,8 @@ int main(int argc, char** argv) {
     // Desktops match the window to its installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(KADRIX_APP_ID);
 
-    kadrix::MainWindow window(args, kadrix::LocateSettings(kadrix::ProgramFolder(), [](const char* name) -> const char* {
-                                  return std::getenv(name);
-                              }));
+    const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
+    kadrix::MainWindow window(args, kadrix::LocateSettings(kadrix::ProgramFolder(), environment));
     window.show();
     return application.exec();
 }

@@ -47,19 +47,20 @@ struct MenuEntry {
 
 constexpr MenuEntry kMenu[] = {
     {Component::FileMenu, 0},
-    {Component::Open, 1}, {Component::AutoSave, 1}, {Component::SaveAs, 1}, {Component::FileSeparator1, 1}, {Component::Preview, 1},
-    {Component::FileSeparator2, 1}, {Component::NextFile, 1}, {Component::PreviousFile, 1}, {Component::FileSeparator3, 1},
-    {Component::Exit, 1},
+    {Component::Open, 1}, {Component::AutoSave, 1}, {Component::SaveAs, 1}, {Component::FileSeparator1, 1},
+    {Component::Preview, 1}, {Component::FileSeparator2, 1}, {Component::NextFile, 1}, {Component::PreviousFile, 1},
+    {Component::FileSeparator3, 1}, {Component::Exit, 1},
     {Component::SizeMenu, 0},
     {Component::Size128x128, 1}, {Component::Size120x160, 1}, {Component::Size132x176, 1}, {Component::Size176x208, 1},
     {Component::Size176x220, 1}, {Component::Size240x320, 1}, {Component::SizeSeparator, 1}, {Component::ImageSize, 1},
     {Component::OtherSize, 1},
     {Component::OptionsMenu, 0},
     {Component::RotateFrame, 1}, {Component::RotateImage, 1}, {Component::RotateLeft, 2}, {Component::RotateRight, 2},
-    {Component::PasteFromClipboard, 1}, {Component::OptionsSeparator, 1}, {Component::Settings, 1}, {Component::SizeLimit, 1},
+    {Component::PasteFromClipboard, 1}, {Component::OptionsSeparator, 1}, {Component::Settings, 1},
+    {Component::SizeLimit, 1},
     {Component::HelpMenu, 0},
-    {Component::ViewHelp, 1}, {Component::HelpSeparator1, 1}, {Component::CheckForUpdate, 1}, {Component::VisitHomePage, 1}, {Component::HelpSeparator2, 1},
-    {Component::About, 1},
+    {Component::ViewHelp, 1}, {Component::HelpSeparator1, 1}, {Component::CheckForUpdate, 1},
+    {Component::VisitHomePage, 1}, {Component::HelpSeparator2, 1}, {Component::About, 1},
 };
 
 
@@ -240,8 +241,10 @@ void MainWindow::connectHandlers() {
     auto on = [&](Component item, auto handler) {
         connect(action(item), &QAction::triggered, this, [this, handler] { guardedCommand([&] { handler(*app_); }); });
     };
-    connect(menu(Component::FileMenu), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->FileMenuOpening(); }); });
-    connect(menu(Component::OptionsMenu), &QMenu::aboutToShow, this, [this] { guarded([&] { app_->OptionsMenuOpening(); }); });
+    connect(menu(Component::FileMenu), &QMenu::aboutToShow, this,
+            [this] { guarded([&] { app_->FileMenuOpening(); }); });
+    connect(menu(Component::OptionsMenu), &QMenu::aboutToShow, this,
+            [this] { guarded([&] { app_->OptionsMenuOpening(); }); });
     on(Component::Open, [](App& a) { a.OpenWithDialog(); });
     on(Component::NextFile, [](App& a) { a.StepToNextFile(); });
     on(Component::PreviousFile, [](App& a) { a.StepToPreviousFile(); });

@@ -27,7 +27,8 @@ struct SaveParts {
 // folder move only once the file is written.
 void SaveCrop(const SaveParts& s, const std::string& path) {
     {
-        const Picture picture = RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight);
+        const Picture picture =
+            RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight);
         const std::optional<int> quality =
             QualityWithinLimit(s.output, s.target, s.dialogs, picture, s.codec.progressive());
         if (!quality) return;

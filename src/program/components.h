@@ -11,8 +11,10 @@ namespace kadrix {
 // stores the checked Size entry by this number, so the order never changes.
 enum class Component : int {
     FitToWindowButton, TrueSizeButton, StatusBar, MainMenu,
-    FileMenu, Open, AutoSave, SaveAs, FileSeparator1, Preview, FileSeparator2, NextFile, PreviousFile, FileSeparator3, Exit,
-    SizeMenu, Size128x128, Size120x160, Size132x176, Size176x208, Size176x220, Size240x320, SizeSeparator, ImageSize, OtherSize,
+    FileMenu, Open, AutoSave, SaveAs, FileSeparator1, Preview, FileSeparator2, NextFile, PreviousFile,
+    FileSeparator3, Exit,
+    SizeMenu, Size128x128, Size120x160, Size132x176, Size176x208, Size176x220, Size240x320, SizeSeparator,
+    ImageSize, OtherSize,
     OptionsMenu, RotateFrame, RotateImage, RotateLeft, RotateRight, PasteFromClipboard, OptionsSeparator, Settings,
     HelpMenu, ViewHelp, HelpSeparator1, CheckForUpdate, VisitHomePage, HelpSeparator2, About,
     OpenDialog, SaveDialog,

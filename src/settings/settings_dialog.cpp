@@ -111,7 +111,8 @@ void SettingsDialog::followAutoSaveCheck() {
 
 void SettingsDialog::confirm() {
     qualityEdit_->setText(QString::fromStdString(
-        events_.settingsOk(scaleEdit_->text().toStdString(), stepEdit_->text().toStdString(), qualityEdit_->text().toStdString())));
+        events_.settingsOk(scaleEdit_->text().toStdString(), stepEdit_->text().toStdString(),
+                           qualityEdit_->text().toStdString())));
     accept();
 }
 

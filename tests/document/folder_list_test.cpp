@@ -41,7 +41,8 @@ TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
     const PathCollator collator("C");
     UpdateFolderList(state.folder, f.path() + "b.JPG", collator);
     EXPECT_EQ(state.folder.FolderPath, f.path());
-    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()), (std::vector<std::string>{".h.png", "A.png", "b.JPG", "c.gif", "d.bmp"}));
+    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()),
+              (std::vector<std::string>{".h.png", "A.png", "b.JPG", "c.gif", "d.bmp"}));
     EXPECT_EQ(state.folder.FolderIndex, 2);
 }
 

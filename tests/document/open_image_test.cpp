@@ -45,7 +45,8 @@ struct Started : StartedState {
     }
     void open(const std::string& path) {
         handler([&] {
-            OpenImage(state.JpegImage, state.picture, state.view, state.dialogs, state.folder, state.Collator, shell, path);
+            OpenImage(state.JpegImage, state.picture, state.view, state.dialogs, state.folder, state.Collator, shell,
+                      path);
         });
     }
     void paste() {

@@ -54,7 +54,8 @@ TEST(RotateImage, AfterAZoomTheTurnedPictureShowsAt100) {
     EXPECT_EQ(r.st().picture.Displayed().height(), 400);
     // Source (x, y) is at (H - 1 - y, x) after a right turn.
     EXPECT_EQ(r.st().picture.SourceBitmap.at(199 - 3, 9), MakePixel(9, 3, 7));
-    UseImageSize(r.state.picture, r.state.target, r.state.view, r.shell, r.shell);  // "Image size" now offers the turned size
+    // "Image size" now offers the turned size.
+    UseImageSize(r.state.picture, r.state.target, r.state.view, r.shell, r.shell);
     EXPECT_EQ(r.st().target.TargetWidth, 200);
     EXPECT_EQ(r.st().target.TargetHeight, 400);
 }

@@ -49,6 +49,10 @@ struct Saving : StartedState {
             command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell);
         });
     }
+    using Preview = void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, Dialogs&);
+    void run(Preview preview) {
+        RunHandler(shell, [&] { preview(state.picture, state.view, state.target, state.output, shell); });
+    }
 };
 
 Picture Decoded(const std::string& path) {
@@ -126,13 +130,15 @@ TEST(Output, ATargetJpegCannotHoldIsRefusedBeforeItIsMadeAndChangesNothing) {
     struct Command { const char* name; void (*run)(Saving&); } commands[] = {
         {"Save As", [](Saving& s) { s.shell.saveDialogAnswer = s.dir() + "big.jpg"; s.run(SaveAs); }},
         {"AutoSave", [](Saving& s) { s.run(AutoSave); }},
-        {"Preview", [](Saving& s) { RunHandler(s.shell, [&] { ShowPreview(s.state.picture, s.state.view, s.state.target, s.state.output, s.shell); }); }},
+        {"Preview", [](Saving& s) { s.run(ShowPreview); }},
     };
     for (const auto& size : sizes) {
         for (const auto& command : commands) {
             const std::string which = std::string(command.name) + " " + size.width + " x " + size.height;
             Saving s;
-            ASSERT_TRUE(SetSizeDialogOk(s.state.target, s.state.view, s.shell, s.shell, s.shell, size.width, size.height)) << which;
+            ASSERT_TRUE(SetSizeDialogOk(s.state.target, s.state.view, s.shell, s.shell, s.shell, size.width,
+                                        size.height))
+                << which;
             command.run(s);
             if (size.text == nullptr) {
                 EXPECT_TRUE(s.shell.boxes.empty()) << which;

@@ -61,7 +61,9 @@ struct Limited : StartedState {
         state.dialogs.LastSaveDir = scratch.dir();
     }
     std::vector<std::uint8_t> autoSave() {
-        RunHandler(shell, [&] { AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell); });
+        RunHandler(shell, [&] {
+            AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell);
+        });
         const std::string path = scratch.path("Photo" + CounterText(state.output.FileCounter - 1) + ".jpg");
         return fs::exists(path) ? ReadFileBytes(path) : std::vector<std::uint8_t>();
     }
@@ -108,8 +110,10 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     Limited s;
     s.state.output.SizeLimit = {true, 1};
     s.shell.saveDialogAnswer = s.scratch.path("chosen.jpg");
-    RunHandler(s.shell, [&] { AutoSave(s.state.picture, s.state.view, s.state.target, s.state.JpegImage, s.state.output, s.state.dialogs, s.shell); });
-    RunHandler(s.shell, [&] { SaveAs(s.state.picture, s.state.view, s.state.target, s.state.JpegImage, s.state.output, s.state.dialogs, s.shell); });
+    AppState& st = s.state;
+    RunHandler(s.shell,
+               [&] { AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell); });
+    RunHandler(s.shell, [&] { SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell); });
     ShowPreview(s.state.picture, s.state.view, s.state.target, s.state.output, s.shell);
     EXPECT_EQ(s.scratch.entries(), 0u);
     EXPECT_EQ(s.state.output.FileCounter, 0);

@@ -92,7 +92,8 @@ TEST(ScaledView, TheFramesPatternIsDrawnInDevicePixels) {
     const QColor face = w.form->view()->palette().color(QPalette::Button);
     Picture canvas(shot.width(), shot.height());
     ComposeView(canvas, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()), std::uint8_t(face.blue())),
-                w.state().picture.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+                w.state().picture.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth,
+                v.FrameHeight);
     int differ = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) differ += (shot.pixel(x, y) & 0xFFFFFFu) != (canvas.at(x, y) & 0xFFFFFFu);

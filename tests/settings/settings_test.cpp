@@ -79,8 +79,18 @@ TEST(IniFile, WritingChangesOnlyTheKeyLine) {
     }
 }
 
+// The settings read into and written from the parts of the state the file holds.
+void Load(StartedState& s, const IniFile& file, const std::string& defaultFolder) {
+    AppState& st = s.state;
+    LoadSettings(st.target, st.view, st.output, st.dialogs, s.shell, s.shell, file, defaultFolder);
+}
+void Save(StartedState& s, const SettingsPlace& place) {
+    const AppState& st = s.state;
+    SaveSettings(st.target, st.view, st.output, st.dialogs, s.shell, place);
+}
+
 struct Loaded : StartedState {
-    explicit Loaded(const std::string& text) { LoadSettings(state.target, state.view, state.output, state.dialogs, shell, shell, IniFile(text), "/opt/kadrix/"); }
+    explicit Loaded(const std::string& text) { Load(*this, IniFile(text), "/opt/kadrix/"); }
 };
 
 TEST(LoadSettings, WithoutAFileEveryKeyTakesItsDefault) {
@@ -183,8 +193,8 @@ TEST(KeepOnScreen, AWindowOffEveryScreenMovesOntoThePrimaryOne) {
 TEST(SaveSettings, AFirstCloseWritesTheSixteenKeysInTableOrder) {
     ScratchFolder folder("settings");
     StartedState s;
-    LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, IniFile(), "/opt/kadrix/");
-    SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, {folder.path("set.ini"), "/opt/kadrix/"});
+    Load(s, IniFile(), "/opt/kadrix/");
+    Save(s, {folder.path("set.ini"), "/opt/kadrix/"});
     EXPECT_EQ(FileText(folder.path("set.ini")), kFreshFile);
 }
 
@@ -195,12 +205,12 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
         << "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=$A\r\nQuality=\"3\"\r\nAutoFNCheck=2\r\n"
            "Check=-1\r\nUnknown=1\n";
     StartedState s;
-    LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, ReadSettingsFile(place), place.defaultFolder);
+    Load(s, ReadSettingsFile(place), place.defaultFolder);
     s.state.dialogs.LastSaveDir = "/home/a/out/";       // an AutoSave went there
     s.state.dialogs.OpenDialogFileName = "/home/a/in/p.jpg";
     s.state.output.FileCounter = 42;
     s.shell.window = {-20, 30, 800, 640};
-    SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, place);
+    Save(s, place);
     EXPECT_EQ(FileText(place.path),
               "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
               "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
@@ -219,9 +229,9 @@ TEST(SaveSettings, OpenDirIsTheFolderOfTheLastFileOpenedMadeAbsolute) {
     };
     for (const auto& c : cases) {
         StartedState s;
-        LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, IniFile(), place.defaultFolder);
+        Load(s, IniFile(), place.defaultFolder);
         s.state.dialogs.OpenDialogFileName = c.opened;
-        SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, place);
+        Save(s, place);
         EXPECT_EQ(ReadSettingsFile(place).read("Directories", "OpenDir"), c.openDir) << c.opened;
     }
 }
@@ -235,7 +245,7 @@ TEST(SaveSettings, AFailedWriteIsReportedWithThePathAndTheOldFileStays) {
     fs::create_directory(blocked.path);
     StartedState s;
     try {
-        SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, blocked);
+        Save(s, blocked);
         ADD_FAILURE() << "no error";
     } catch (const UserError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + blocked.path);
@@ -247,10 +257,10 @@ TEST(SaveSettings, ASettingsFileThatIsAFifoIsNeitherWaitedOnNorReplaced) {
     ScratchFolder folder("settings");
     const SettingsPlace place{folder.fifo("set.ini"), "/opt/kadrix/"};
     StartedState s;
-    LoadSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, s.shell, ReadSettingsFile(place), place.defaultFolder);  // read as no file
+    Load(s, ReadSettingsFile(place), place.defaultFolder);  // read as no file
     EXPECT_EQ(s.state.target.TargetWidth, 240);
     try {
-        SaveSettings(s.state.target, s.state.view, s.state.output, s.state.dialogs, s.shell, place);
+        Save(s, place);
         ADD_FAILURE() << "no error";
     } catch (const UserError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + place.path);

@@ -28,7 +28,8 @@ TEST(UpdateAnswer, LinesAndCodes) {
         {"abc\r\n1.1", {"abc", "1.1"}, UpdateOutcome::NoNewerVersion},
         {"$3E9\r\n1.1", {"$3E9", "1.1"}, UpdateOutcome::NewerVersion},        // hexadecimal 1001
         {"0x3E8\r\n1.0", {"0x3E8", "1.0"}, UpdateOutcome::NoNewerVersion},
-        {std::string("1001\r\n1.1\0\r\nmore", 15), {"1001", "1.1"}, UpdateOutcome::NewerVersion},  // a NUL ends the text
+        // A NUL ends the text.
+        {std::string("1001\r\n1.1\0\r\nmore", 15), {"1001", "1.1"}, UpdateOutcome::NewerVersion},
         {"", {}, UpdateOutcome::NoAnswer},
         {"1001", {"1001"}, UpdateOutcome::NoAnswer},
     };
@@ -109,7 +110,8 @@ TEST(UpdateCheck, EachCodeHasItsBox) {
     struct Case { UpdateResult result; const char* text; BoxIcon icon; std::string version; } cases[] = {
         {{UpdateOutcome::NoNewerVersion, "1.0"}, "No new versions", BoxIcon::Information, "1.0"},
         {{UpdateOutcome::NoAnswer, ""}, "Connection fail", BoxIcon::Information, "before"},  // the version text stays
-        {{UpdateOutcome::NewerVersion, ""}, "New version  is available.\r\rWould you like to visit the Kadrix website now?", BoxIcon::Question, ""},
+        {{UpdateOutcome::NewerVersion, ""},
+         "New version  is available.\r\rWould you like to visit the Kadrix website now?", BoxIcon::Question, ""},
     };
     for (const auto& c : cases) {
         StartedState s;

@@ -86,7 +86,8 @@ TEST(SetSizeDialog, OkReadsTheFieldsWithFallbacksAndRefusesNonPositiveSizes) {
     };
     for (const auto& c : cases) {
         Started s;
-        EXPECT_EQ(SetSizeDialogOk(s.state.target, s.state.view, s.shell, s.shell, s.shell, c.width, c.height), c.closes) << c.width << " x " << c.height;
+        EXPECT_EQ(SetSizeDialogOk(s.state.target, s.state.view, s.shell, s.shell, s.shell, c.width, c.height), c.closes)
+            << c.width << " x " << c.height;
         EXPECT_EQ(s.st().target.TargetWidth, c.w);
         EXPECT_EQ(s.st().target.TargetHeight, c.h);
         if (c.closes) {

@@ -30,7 +30,8 @@ TEST(Zoom, ARefusedStepLeavesTheDisplayAndNamesTheRefusedScaleInTheField) {
     ApplyScale(z.state.picture, z.state.view, z.shell, 50, true);
     z.v().ScalePercent = 50;
     z.frameFarEdges(480, 300);
-    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);  // 45 per cent is 450 pixels: the frame's right edge at 480 is not covered
+    // 45 per cent is 450 pixels: the frame's right edge at 480 is not covered.
+    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 50);
     EXPECT_EQ(z.v().ScaledWidth, 500);
     EXPECT_EQ(z.shell.status[1], "Scale 50%");
@@ -49,7 +50,8 @@ TEST(Zoom, StepsStopAtTheEndsAndRefusalsPushTheScaleUp) {
     z.frameFarEdges(100, 100);
     ApplyScale(z.state.picture, z.state.view, z.shell, 3, true);
     z.v().ScalePercent = 3;
-    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);  // asks for 0, refused: the frame's far edges are positive
+    // Asks for 0, refused: the frame's far edges are positive.
+    ZoomOut(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 5);
     EXPECT_EQ(z.v().ScaledWidth, 30);  // still at 3 per cent
 
@@ -82,7 +84,8 @@ TEST(Zoom, WithNoPictureZoomOutIsRefusedAndZoomInAt100DoesNothing) {
 
 TEST(Zoom, AdjustSizeFitsTheViewAreaAndTrueSizeReturns) {
     Viewing z(2000, 1500, {700, 480});
-    FitToWindow(z.state.picture, z.state.view, z.shell, z.shell);  // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent
+    // a = 100 / (2000 / 700) = 35, b = 100 / (1500 / 460) = 30.66: 30 per cent.
+    FitToWindow(z.state.picture, z.state.view, z.shell, z.shell);
     EXPECT_EQ(z.v().ScalePercent, 30);
     EXPECT_EQ(z.v().ScaledWidth, 600);
     EXPECT_EQ(z.v().ScaledHeight, 450);
