@@ -68,10 +68,7 @@ public:
     void MouseUp();
 
     void ShowSettings();
-    // The Settings dialog's controls.
-    void SetAutoSaveEnabled(bool checked);
-    void SetAutoFileName(const std::string& text);
-    void ResetFileCounter();
+    // The Settings dialog's OK, as the dialog runs it.
     std::string SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality);
 
     void CheckForUpdate();

@@ -106,27 +106,9 @@ MainWindow::~MainWindow() = default;
 void MainWindow::makeDialogs() {
     const AppState& s = app_->state();
     setSizeDialog_ = std::make_unique<SetSizeDialog>(this, s.target.OtherWidth, s.target.OtherHeight);
-    settingsDialog_ = std::make_unique<SettingsDialog>(this, SettingsDialogFields(s.view, s.output), *this);
+    settingsDialog_ = std::make_unique<SettingsDialog>(this, SettingsDialogFields(s.view, s.output));
     previewWindow_ = std::make_unique<PreviewWindow>(this);
     aboutBox_ = std::make_unique<AboutBox>(this);
-}
-
-void MainWindow::autoSaveToggled(bool checked) {
-    guarded([&] { app_->SetAutoSaveEnabled(checked); });
-}
-
-void MainWindow::autoFileNameEdited(const std::string& text) {
-    guarded([&] { app_->SetAutoFileName(text); });
-}
-
-void MainWindow::resetCounterClicked() {
-    guarded([&] { app_->ResetFileCounter(); });
-}
-
-std::string MainWindow::settingsOk(const std::string& scale, const std::string& step, const std::string& quality) {
-    std::string shown = quality;
-    guarded([&] { shown = app_->SettingsDialogOk(scale, step, quality); });
-    return shown;
 }
 
 QAction* MainWindow::action(Component item) const {

@@ -26,7 +26,7 @@ class SettingsDialog;
 
 // The main window. It owns the program's other windows, its dialogs, which it
 // makes once the settings are read, and which go before it.
-class MainWindow : public QMainWindow, private ViewEvents, public SettingsDialogEvents {
+class MainWindow : public QMainWindow, private ViewEvents {
     Q_OBJECT
 public:
     // Builds the window, runs its creation handler with the command-line
@@ -82,10 +82,6 @@ private:
     void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
     void viewMouseUp() override;
 
-    void autoSaveToggled(bool checked) override;
-    void autoFileNameEdited(const std::string& text) override;
-    void resetCounterClicked() override;
-    std::string settingsOk(const std::string& scale, const std::string& step, const std::string& quality) override;
 
     void buildMenu();
     void buildStatusBar();

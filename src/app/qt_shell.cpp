@@ -263,11 +263,26 @@ bool QtShell::runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) {
     return dialog.result() == QDialog::Accepted;
 }
 
-void QtShell::runSettingsDialog(int dx, int dy, const std::string& scaleText) {
+bool QtShell::runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) {
+    // The controls run inside the dialog's own loop: their failures are reported there.
+    SettingsControls guarded;
+    guarded.autoSaveToggled = [&](bool checked) { window_.guarded([&] { controls.autoSaveToggled(checked); }); };
+    guarded.autoFileNameEdited = [&](const std::string& text) {
+        window_.guarded([&] { controls.autoFileNameEdited(text); });
+    };
+    guarded.resetCounterClicked = [&] { window_.guarded([&] { controls.resetCounterClicked(); }); };
+    guarded.ok = [&](const std::string& scale, const std::string& step, const std::string& quality) {
+        std::string shown = quality;
+        window_.guarded([&] { shown = controls.ok(scale, step, quality); });
+        return shown;
+    };
     SettingsDialog& dialog = window_.settingsDialog();
-    dialog.setScaleText(Text(scaleText));
+    dialog.prepare(Text(scaleText), &guarded);
     dialog.move(window_.frameGeometry().topLeft() + QPoint(dx, dy));
+    dialog.setResult(QDialog::Rejected);
     runModal(dialog);
+    dialog.forgetControls();
+    return dialog.result() == QDialog::Accepted;
 }
 
 std::optional<SizeLimitSetting> QtShell::runSizeLimitDialog(const SizeLimitSetting& current) {

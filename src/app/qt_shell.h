@@ -64,7 +64,7 @@ public:
     void showAbout() override;
     bool runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) override;
     std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override;
-    void runSettingsDialog(int dx, int dy, const std::string& scaleText) override;
+    bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) override;
     // Desktop
     bool clipboardHasImage() const override;
     std::optional<Picture> clipboardImage() const override;

@@ -87,10 +87,17 @@ public:
     // The "Size limit" dialog showing current; what it shows at OK, or nothing
     // when cancelled.
     virtual std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) = 0;
+    // What the Settings dialog's controls do while it is shown; each acts at once.
+    struct SettingsControls {
+        std::function<void(bool checked)> autoSaveToggled;
+        std::function<void(const std::string& text)> autoFileNameEdited;
+        std::function<void()> resetCounterClicked;
+        // OK with the three number fields; what the quality field shows afterwards.
+        std::function<std::string(const std::string& scale, const std::string& step, const std::string& quality)> ok;
+    };
     // The "Settings" dialog at the main window's outer corner + (dx, dy), its scale
-    // field showing scaleText. Its controls act at once, each through a handler
-    // of its own.
-    virtual void runSettingsDialog(int dx, int dy, const std::string& scaleText) = 0;
+    // field showing scaleText. True when it closed by OK.
+    virtual bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) = 0;
 };
 
 // The desktop around the program: the clipboard and the handler of files and addresses.

@@ -7,13 +7,21 @@
 
 namespace kadrix {
 
-void ShowSettings(const PictureState& picture, const ViewState& view, Dialogs& dialogs) {
+void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ViewPort& port,
+                  StatusPanels& status, Dialogs& dialogs) {
     if (picture.SourceBitmap.empty()) {
         dialogs.messageBox("Firstly open an image", "Settings", BoxIcon::Information, BoxButtons::Ok,
                            BoxOwner::MainWindow);
         return;
     }
-    dialogs.runSettingsDialog(150, 50, view.ScaleFieldText);
+    Dialogs::SettingsControls controls;
+    controls.autoSaveToggled = [&](bool checked) { SetAutoSaveEnabled(output, checked); };
+    controls.autoFileNameEdited = [&](const std::string& text) { SetAutoFileName(output, text); };
+    controls.resetCounterClicked = [&] { ResetFileCounter(output, dialogs); };
+    controls.ok = [&](const std::string& scale, const std::string& step, const std::string& quality) {
+        return SettingsDialogOk(picture, view, output, port, status, scale, step, quality);
+    };
+    dialogs.runSettingsDialog(150, 50, view.ScaleFieldText, controls);
 }
 
 SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output) {

@@ -13,8 +13,9 @@ class ViewPort;
 
 // "Settings...": without a picture only the "Firstly open an image" box; else the
 // dialog, modal, 150 right of and 50 below the main window's corner, its scale
-// field showing the view's scale field text.
-void ShowSettings(const PictureState& picture, const ViewState& view, Dialogs& dialogs);
+// field showing the view's scale field text, its controls the commands below.
+void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ViewPort& port,
+                  StatusPanels& status, Dialogs& dialogs);
 
 // What the Settings dialog's fields show when it is created.
 struct SettingsFields {

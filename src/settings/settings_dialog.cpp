@@ -45,8 +45,7 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* text, QRect 
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields, SettingsDialogEvents& events)
-    : QDialog(parent), events_(events) {
+SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : QDialog(parent) {
     setObjectName("SettingsDialog");
     setWindowTitle("Settings");
     setFixedSize(201, 317);
@@ -87,16 +86,20 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields, Se
     setTabOrder(nameEdit_, resetCounterButton_);
     okButton_->setFocus();
 
-    // The fields from the settings in force. The box runs its handler
-    // only when this changes it, which happens exactly when AutoSave is off.
+    // The fields from the settings in force. Setting the box enables the name
+    // and the reset button to match.
     scaleEdit_->setText(Text(fields.scale));
     stepEdit_->setText(Text(fields.step));
     qualityEdit_->setText(Text(fields.quality));
     nameEdit_->setText(Text(fields.name));
     connect(autoSaveCheck_, &QCheckBox::toggled, this, &SettingsDialog::followAutoSaveCheck);
     connect(nameEdit_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { events_.autoFileNameEdited(text.toStdString()); });
-    connect(resetCounterButton_, &QPushButton::clicked, this, [this] { events_.resetCounterClicked(); });
+            [this](const QString& text) {
+                if (controls_ != nullptr) controls_->autoFileNameEdited(text.toStdString());
+            });
+    connect(resetCounterButton_, &QPushButton::clicked, this, [this] {
+        if (controls_ != nullptr) controls_->resetCounterClicked();
+    });
     connect(okButton_, &QPushButton::clicked, this, &SettingsDialog::confirm);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     autoSaveCheck_->setChecked(fields.autoSave);
@@ -106,16 +109,19 @@ void SettingsDialog::followAutoSaveCheck() {
     const bool on = autoSaveCheck_->isChecked();
     nameEdit_->setEnabled(on);
     resetCounterButton_->setEnabled(on);
-    events_.autoSaveToggled(on);
+    if (controls_ != nullptr) controls_->autoSaveToggled(on);
 }
 
 void SettingsDialog::confirm() {
-    qualityEdit_->setText(QString::fromStdString(
-        events_.settingsOk(scaleEdit_->text().toStdString(), stepEdit_->text().toStdString(),
-                           qualityEdit_->text().toStdString())));
+    if (controls_ != nullptr)
+        qualityEdit_->setText(QString::fromStdString(controls_->ok(
+            scaleEdit_->text().toStdString(), stepEdit_->text().toStdString(), qualityEdit_->text().toStdString())));
     accept();
 }
 
-void SettingsDialog::setScaleText(const QString& text) { scaleEdit_->setText(text); }
+void SettingsDialog::prepare(const QString& scaleText, const Dialogs::SettingsControls* controls) {
+    scaleEdit_->setText(scaleText);
+    controls_ = controls;
+}
 
 }  // namespace kadrix

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <string>
 
+#include "program/shell.h"
 #include "settings/settings_commands.h"
 
 class QCheckBox;
@@ -11,27 +12,17 @@ class QPushButton;
 
 namespace kadrix {
 
-// What the Settings dialog's controls report; the main window runs each as a
-// handler of core.
-class SettingsDialogEvents {
-public:
-    virtual ~SettingsDialogEvents() = default;
-    virtual void autoSaveToggled(bool checked) = 0;
-    virtual void autoFileNameEdited(const std::string& text) = 0;
-    virtual void resetCounterClicked() = 0;
-    // OK with the three number fields; the quality field's new text.
-    virtual std::string settingsOk(const std::string& scale, const std::string& step, const std::string& quality) = 0;
-};
-
 // The "Settings" dialog. Created once at start-up, after the main window and the
 // "Set size" dialog, with the fields filled from the settings in force.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    SettingsDialog(QWidget* parent, const SettingsFields& fields, SettingsDialogEvents& events);
+    SettingsDialog(QWidget* parent, const SettingsFields& fields);
 
-    // The scale field, set from the program's state each time the dialog opens.
-    void setScaleText(const QString& text);
+    // Before each showing: the scale field from the program's state, and what the
+    // controls do while it is shown (nothing when none are given).
+    void prepare(const QString& scaleText, const Dialogs::SettingsControls* controls);
+    void forgetControls() { controls_ = nullptr; }
 
     QLineEdit* scaleEdit() const { return scaleEdit_; }
     QLineEdit* stepEdit() const { return stepEdit_; }
@@ -46,7 +37,7 @@ private:
     void followAutoSaveCheck();
     void confirm();
 
-    SettingsDialogEvents& events_;
+    const Dialogs::SettingsControls* controls_ = nullptr;
     QLineEdit* scaleEdit_;
     QLineEdit* stepEdit_;
     QLineEdit* qualityEdit_;

@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "settings/settings_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,39 @@ TEST(LocateSettings, BesideAWritableProgramElseInTheUsersConfigFolder) {
     configValue = folder.dir() + "cfg";
     EXPECT_EQ(LocateSettings(installed, env).path, folder.dir() + "cfg/kadrix/set.ini");
     EXPECT_EQ(LocateSettings(installed, env).defaultFolder, home + "/");  // no user-dirs.dirs there: home
+}
+
+TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnTheState) {
+    StartedState s;
+    AppState& st = s.state;
+    ShowSettings(st.picture, st.view, st.output, s.shell, s.shell, s.shell);  // no picture: the box only
+    ASSERT_EQ(s.shell.boxes.size(), 1u);
+    EXPECT_EQ(s.shell.boxes[0].text, "Firstly open an image");
+    EXPECT_TRUE(s.shell.settingsDialogAt.empty());
+
+    s.show(Picture(200, 100, MakePixel(1, 2, 3)));
+    st.view.ScaleFieldText = "95";
+    st.output.FileCounter = 12;
+    s.shell.answers = {BoxAnswer::Yes};
+    std::string qualityShown;
+    s.shell.settingsDialogDrive = [&](const Dialogs::SettingsControls& controls) {
+        controls.autoSaveToggled(false);
+        controls.autoFileNameEdited("Shot");
+        controls.resetCounterClicked();
+        qualityShown = controls.ok("50", "21", "abc");  // the step is out of range, the quality no number
+        return true;
+    };
+    ShowSettings(st.picture, st.view, st.output, s.shell, s.shell, s.shell);
+    EXPECT_EQ(s.shell.settingsDialogAt, (std::vector<std::pair<int, int>>{{150, 50}}));
+    EXPECT_EQ(s.shell.settingsDialogScaleTexts, std::vector<std::string>{"95"});
+    EXPECT_FALSE(st.output.AutoSaveEnabled);
+    EXPECT_EQ(st.output.AutoFileName, "Shot");
+    EXPECT_EQ(st.output.FileCounter, 0);
+    EXPECT_EQ(st.view.ScalePercent, 50);
+    EXPECT_EQ(st.view.ScaleStep, 5);
+    EXPECT_EQ(st.output.JpegQuality, 90);
+    EXPECT_EQ(qualityShown, "9");
+    EXPECT_EQ(st.view.ScaleFieldText, "50");  // what was typed, shown at the next opening
 }
 
 }  // namespace

@@ -104,9 +104,13 @@ public:
             }
         return false;
     }
-    void runSettingsDialog(int dx, int dy, const std::string& scaleText) override {
+    // Records the showing, then lets settingsDialogDrive work the controls; not
+    // confirmed unless it says so.
+    std::function<bool(const SettingsControls&)> settingsDialogDrive;
+    bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) override {
         settingsDialogAt.push_back({dx, dy});
         settingsDialogScaleTexts.push_back(scaleText);
+        return settingsDialogDrive ? settingsDialogDrive(controls) : false;
     }
     std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override {
         sizeLimitDialogs.push_back(current);
