@@ -29,28 +29,28 @@ constexpr int kViewWidth = 1920, kViewHeight = 1080;
 // under the pointer, which holds the press's implicit grab.
 class Pointer {
 public:
-    explicit Pointer(kadrix::MainWindow& form) : form_(form) {}
+    explicit Pointer(kadrix::MainWindow& mainWindow) : window_(mainWindow) {}
     void press(QPoint inView) { send(QEvent::MouseButtonPress, inView, Qt::LeftButton, Qt::LeftButton); }
     void move(QPoint inView) { send(QEvent::MouseMove, inView, Qt::NoButton, Qt::LeftButton); }
     void release(QPoint inView) { send(QEvent::MouseButtonRelease, inView, Qt::LeftButton, Qt::NoButton); }
 
 private:
     void send(QEvent::Type type, QPoint inView, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        const QPointF inWindow = QPointF(form_.view()->mapTo(&form_, inView));
-        QMouseEvent event(type, inWindow, inWindow, QPointF(form_.mapToGlobal(inWindow)), button, buttons,
+        const QPointF inWindow = QPointF(window_.view()->mapTo(&window_, inView));
+        QMouseEvent event(type, inWindow, inWindow, QPointF(window_.mapToGlobal(inWindow)), button, buttons,
                           Qt::NoModifier);
-        QApplication::sendEvent(form_.windowHandle(), &event);
+        QApplication::sendEvent(window_.windowHandle(), &event);
     }
-    kadrix::MainWindow& form_;
+    kadrix::MainWindow& window_;
 };
 
 // The milliseconds a move takes, on average over one drag of the frame there and
 // back: the event, the repaint it makes and whatever else the event loop then has.
 // Nothing when the frame did not follow the pointer.
-std::optional<double> DragOnce(kadrix::MainWindow& form, int moves) {
-    const kadrix::ViewState& v = form.app().state().view;
-    Pointer pointer(form);
-    const qreal ratio = form.devicePixelRatioF();  // the view's positions count device pixels
+std::optional<double> DragOnce(kadrix::MainWindow& mainWindow, int moves) {
+    const kadrix::ViewState& v = mainWindow.app().state().view;
+    Pointer pointer(mainWindow);
+    const qreal ratio = mainWindow.devicePixelRatioF();  // the view's positions count device pixels
     QPoint at(int((v.FrameLeft + 100) / ratio), int((v.FrameTop + 100) / ratio));
     pointer.press(at);
     const int startLeft = v.FrameLeft;
@@ -84,26 +84,26 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     const std::unique_ptr<kadrix::MainWindow> window = bench::MainWindow();
-    kadrix::MainWindow& form = *window;
-    form.show();
+    kadrix::MainWindow& mainWindow = *window;
+    mainWindow.show();
     QApplication::processEvents();
     // The window is sized until the view, between menu bar and status bar, has
     // the wanted device size; the ratio is 1 unless QT_SCALE_FACTOR says otherwise.
     for (int i = 0; i < 3; ++i) {
-        const QSize device = form.view()->deviceSize();
-        const qreal ratio = form.devicePixelRatioF();
-        form.resize(form.width() + int((kViewWidth - device.width()) / ratio),
-                    form.height() + int((kViewHeight - device.height()) / ratio));
+        const QSize device = mainWindow.view()->deviceSize();
+        const qreal ratio = mainWindow.devicePixelRatioF();
+        mainWindow.resize(mainWindow.width() + int((kViewWidth - device.width()) / ratio),
+                    mainWindow.height() + int((kViewHeight - device.height()) / ratio));
         QApplication::processEvents();
     }
-    const QSize view = form.view()->deviceSize();
-    form.guarded([&] { form.app().OpenImage(path); });
-    const kadrix::Picture& photo = form.app().state().picture.SourceBitmap;
+    const QSize view = mainWindow.view()->deviceSize();
+    mainWindow.guarded([&] { mainWindow.app().OpenImage(path); });
+    const kadrix::Picture& photo = mainWindow.app().state().picture.SourceBitmap;
     if (photo.empty()) return 1;
 
     std::printf("%s: %d x %d; view %d x %d device pixels; frame %d x %d\n", path.c_str(), photo.width(),
-                photo.height(), view.width(), view.height(), form.app().state().view.FrameWidth,
-                form.app().state().view.FrameHeight);
+                photo.height(), view.width(), view.height(), mainWindow.app().state().view.FrameWidth,
+                mainWindow.app().state().view.FrameHeight);
     std::printf("ms a mouse move, median of %d drags of %d moves; the goal is %.0f ms\n", drags, moves, kGoalMs);
     std::printf("  %-12s %12s %12s %14s\n", "scale", "frame part", "part / goal", "whole view");
     // True size, then Adjust size.
@@ -112,15 +112,15 @@ int main(int argc, char** argv) {
         {"fit ", &kadrix::App::FitToWindow},
     };
     for (const Zoom& zoom : zooms) {
-        form.guarded([&] { (form.app().*zoom.apply)(); });
+        mainWindow.guarded([&] { (mainWindow.app().*zoom.apply)(); });
         QApplication::processEvents();
         double ms[2] = {};
         for (bool whole : {false, true}) {
-            form.shell().setRepaints(whole ? kadrix::QtShell::Repaints::Whole : kadrix::QtShell::Repaints::Parts);
-            DragOnce(form, moves);  // settles caches and buffers
+            mainWindow.shell().setRepaints(whole ? kadrix::QtShell::Repaints::Whole : kadrix::QtShell::Repaints::Parts);
+            DragOnce(mainWindow, moves);  // settles caches and buffers
             std::vector<double> perMove;
             for (int i = 0; i < drags; ++i) {
-                const std::optional<double> once = DragOnce(form, moves);
+                const std::optional<double> once = DragOnce(mainWindow, moves);
                 if (!once) {
                     std::fprintf(stderr, "the frame did not follow the pointer\n");
                     return 1;
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
             }
             ms[whole] = Median(perMove);
         }
-        form.shell().setRepaints(kadrix::QtShell::Repaints::Parts);
-        const std::string scale = zoom.name + std::to_string(form.app().state().view.ScalePercent) + " %";
+        mainWindow.shell().setRepaints(kadrix::QtShell::Repaints::Parts);
+        const std::string scale = zoom.name + std::to_string(mainWindow.app().state().view.ScalePercent) + " %";
         std::printf("  %-12s %9.3f ms %12.2f %11.3f ms\n", scale.c_str(), ms[0], ms[0] / kGoalMs, ms[1]);
     }
     return 0;

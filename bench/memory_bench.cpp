@@ -65,23 +65,23 @@ int main(int argc, char** argv) {
     hooks.saveDialog = [&](const kadrix::FileDialogRequest&) { return std::optional<std::string>(folder + "saved.jpg"); };
     hooks.runModal = [](QDialog&) {};
     kadrix::MainWindow window({}, kadrix::SettingsPlace{"", folder}, hooks);
-    kadrix::MainWindow& form = window;
-    form.resize(1920, 1080);
-    form.show();
+    kadrix::MainWindow& mainWindow = window;
+    mainWindow.resize(1920, 1080);
+    mainWindow.show();
     Settle();
     const double startKb = StatusKilobytes("VmRSS:");
 
     auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
         QKeyEvent press(QEvent::KeyPress, k, modifiers);
-        QApplication::sendEvent(&form, &press);
+        QApplication::sendEvent(&mainWindow, &press);
     };
     auto wheel = [&](int delta) {
         const QPointF at(400, 300);
-        QWheelEvent event(at, form.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(at, mainWindow.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&form, &event);
+        QApplication::sendEvent(&mainWindow, &event);
     };
-    auto command = [&](kadrix::Component c) { form.action(c)->trigger(); };
+    auto command = [&](kadrix::Component c) { mainWindow.action(c)->trigger(); };
     auto paste = [&] {
         // The clipboard's copy belongs to the program that put it there; it is
         // dropped before the reading, as it would live in another process.
@@ -92,12 +92,12 @@ int main(int argc, char** argv) {
 
     using kadrix::Component;
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"open", [&] { form.guarded([&] { form.app().OpenImage(photo); }); }},
+        {"open", [&] { mainWindow.guarded([&] { mainWindow.app().OpenImage(photo); }); }},
         {"keypad minus (95%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
         {"keypad minus (90%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
-        {"adjust size", [&] { form.fitToWindowButton()->click(); }},
+        {"adjust size", [&] { mainWindow.fitToWindowButton()->click(); }},
         {"keypad plus", [&] { key(Qt::Key_Plus, Qt::KeypadModifier); }},
-        {"true size", [&] { form.trueSizeButton()->click(); }},
+        {"true size", [&] { mainWindow.trueSizeButton()->click(); }},
         {"wheel zoom out", [&] { wheel(120); }},
         {"turn left", [&] { command(Component::RotateLeft); }},
         {"keypad minus", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         {"autosave", [&] { command(Component::AutoSave); }},
         {"save as", [&] { command(Component::SaveAs); }},
         {"next file", [&] { key(Qt::Key_Right, Qt::NoModifier); }},
-        {"adjust size", [&] { form.fitToWindowButton()->click(); }},
+        {"adjust size", [&] { mainWindow.fitToWindowButton()->click(); }},
         {"paste", paste},
         {"wheel zoom out", [&] { wheel(120); }},
         {"previous file", [&] { key(Qt::Key_Left, Qt::NoModifier); }},
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         {"preview", [&] { command(Component::Preview); }},
     };
 
-    const kadrix::AppState& state = form.app().state();
+    const kadrix::AppState& state = mainWindow.app().state();
     double worst = 0;
     std::printf("%-22s %10s %14s %8s\n", "after", "RSS MB", "picture MB", "ratio");
     std::printf("%-22s %10.1f\n", "start", startKb / 1024.0);
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         const double ratio = bytes > 0 ? rss / bytes : 0;
         if (ratio > worst) worst = ratio;
         std::printf("%-22s %10.1f %14.1f %8.2f  %s\n", name, rss / 1048576, bytes / 1048576, ratio,
-                    form.statusPanel(1)->text().toStdString().c_str());
+                    mainWindow.statusPanel(1)->text().toStdString().c_str());
     }
     const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
     std::printf("high-water mark %.1f MB (%.2f x the picture)\n", StatusKilobytes("VmHWM:") / 1024.0,

@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, argv);
 
     const std::unique_ptr<kadrix::MainWindow> window = bench::MainWindow();
-    kadrix::MainWindow& form = *window;
-    form.resize(1200, 800);
-    form.show();
+    kadrix::MainWindow& mainWindow = *window;
+    mainWindow.resize(1200, 800);
+    mainWindow.show();
     QApplication::processEvents();
 
     std::vector<Times> times(photos.size());
@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
                 codec.handPictureTo(picture);
             }));
             t.openToPaint.push_back(Timed([&] {
-                form.guarded([&] { form.app().OpenImage(path); });
-                form.view()->repaint();
+                mainWindow.guarded([&] { mainWindow.app().OpenImage(path); });
+                mainWindow.view()->repaint();
             }));
-            if (form.app().state().picture.SourceBitmap.empty())
+            if (mainWindow.app().state().picture.SourceBitmap.empty())
                 std::fprintf(stderr, "%s did not open\n", path.c_str());
         }
     }

@@ -33,22 +33,22 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     const std::unique_ptr<kadrix::MainWindow> window = bench::MainWindow();
-    kadrix::MainWindow& form = *window;
-    form.resize(1920, 1080);
-    form.show();
+    kadrix::MainWindow& mainWindow = *window;
+    mainWindow.resize(1920, 1080);
+    mainWindow.show();
     QApplication::processEvents();
-    form.guarded([&] { form.app().OpenImage(path); });
-    const kadrix::Picture& photo = form.app().state().picture.SourceBitmap;
+    mainWindow.guarded([&] { mainWindow.app().OpenImage(path); });
+    const kadrix::Picture& photo = mainWindow.app().state().picture.SourceBitmap;
     const std::size_t bytes = photo.pixelCount() * sizeof(kadrix::Pixel);
 
     std::vector<double> step, copy;
     kadrix::Picture target(photo.width(), photo.height(), 0);
     for (int i = 0; i < runs; ++i) {
-        form.trueSizeButton()->click();  // back to 100 per cent, untimed
+        mainWindow.trueSizeButton()->click();  // back to 100 per cent, untimed
         QApplication::processEvents();
         QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier);
         auto start = Clock::now();
-        QApplication::sendEvent(&form, &minus);
+        QApplication::sendEvent(&mainWindow, &minus);
         step.push_back(Milliseconds(Clock::now() - start));
 
         start = Clock::now();
@@ -56,15 +56,15 @@ int main(int argc, char** argv) {
         copy.push_back(Milliseconds(Clock::now() - start));
     }
     std::printf("%s: %d x %d in a %d x %d view, median of %d runs (now at %s)\n", path.c_str(), photo.width(),
-                photo.height(), form.view()->width(), form.view()->height(), runs,
-                form.statusPanel(1)->text().toStdString().c_str());
+                photo.height(), mainWindow.view()->width(), mainWindow.view()->height(), runs,
+                mainWindow.statusPanel(1)->text().toStdString().c_str());
     std::printf("  keypad zoom step 100 -> 95 %%, with the repaint %8.2f ms\n", Median(step));
     std::printf("  memcpy of the photo's pixels              %8.2f ms\n", Median(copy));
     std::printf("  ratio                                     %8.2f (goal 2.0)\n", Median(step) / Median(copy));
 
     // Then a pan at 95 per cent: the picture dragged 8 pixels a move, each move
     // painted, across more than the display's margin many times over.
-    QWidget* view = form.view();
+    QWidget* view = mainWindow.view();
     auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(view, &event);

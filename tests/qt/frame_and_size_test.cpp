@@ -22,51 +22,51 @@ TEST(FrameOnTheWindow, ARealDragMovesTheFrameAndThePaintFollows) {
     w.drag({100, 100}, {160, 130});
     EXPECT_EQ(w.view().FrameLeft, 60);
     EXPECT_EQ(w.view().FrameTop, 30);
-    EXPECT_EQ(w.form->statusPanel(2)->text(), "60 30");
-    const QImage shot = w.form->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(w.mainWindow->statusPanel(2)->text(), "60 30");
+    const QImage shot = w.mainWindow->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shot.pixel(60, 30), qRgb(0, 0, 255));
-    EXPECT_EQ(shot.pixel(0, 0), w.form->view()->palette().color(QPalette::Button).rgb());
+    EXPECT_EQ(shot.pixel(0, 0), w.mainWindow->view()->palette().color(QPalette::Button).rgb());
 
     w.drag({100, 100}, {130, 130}, Qt::ControlModifier);  // a modifier pauses the drag
     EXPECT_EQ(w.view().FrameLeft, 60);
-    EXPECT_EQ(w.form->statusPanel(2)->text(), "60 30");
+    EXPECT_EQ(w.mainWindow->statusPanel(2)->text(), "60 30");
 }
 
 TEST(FrameOnTheWindow, PointerShowsWhatAPressWouldStart) {
     Window w;
     w.mouse(QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(w.mainWindow->view()->cursor().shape(), Qt::SizeAllCursor);
     w.mouse(QEvent::MouseMove, {240, 160}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(w.mainWindow->view()->cursor().shape(), Qt::SizeHorCursor);
     w.mouse(QEvent::MouseMove, {120, 320}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::SizeVerCursor);
+    EXPECT_EQ(w.mainWindow->view()->cursor().shape(), Qt::SizeVerCursor);
     w.mouse(QEvent::MouseMove, {400, 100}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(w.form->view()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(w.mainWindow->view()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(SizeMenuOnTheWindow, EntriesMoveTheCheckMarkOnlyWhenTheySucceed) {
     Window w;
-    w.form->action(Component::Size128x128)->trigger();
-    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
-    EXPECT_FALSE(w.form->action(Component::Size240x320)->isChecked());
-    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 128 x 128");
+    w.mainWindow->action(Component::Size128x128)->trigger();
+    EXPECT_TRUE(w.mainWindow->action(Component::Size128x128)->isChecked());
+    EXPECT_FALSE(w.mainWindow->action(Component::Size240x320)->isChecked());
+    EXPECT_EQ(w.mainWindow->statusPanel(0)->text(), "Current size 128 x 128");
 
-    w.form->action(Component::ImageSize)->trigger();  // no picture: nothing, not even the check mark
-    EXPECT_FALSE(w.form->action(Component::ImageSize)->isChecked());
-    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
+    w.mainWindow->action(Component::ImageSize)->trigger();  // no picture: nothing, not even the check mark
+    EXPECT_FALSE(w.mainWindow->action(Component::ImageSize)->isChecked());
+    EXPECT_TRUE(w.mainWindow->action(Component::Size128x128)->isChecked());
 
-    w.form->action(Component::RotateFrame)->trigger();  // rotate frame keeps the mark
-    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
+    w.mainWindow->action(Component::RotateFrame)->trigger();  // rotate frame keeps the mark
+    EXPECT_TRUE(w.mainWindow->action(Component::Size128x128)->isChecked());
 
-    w.form->action(Component::Size128x128)->trigger();  // a second click does not take the mark away
-    EXPECT_TRUE(w.form->action(Component::Size128x128)->isChecked());
+    w.mainWindow->action(Component::Size128x128)->trigger();  // a second click does not take the mark away
+    EXPECT_TRUE(w.mainWindow->action(Component::Size128x128)->isChecked());
     for (Component c : kSizeEntries)
-        EXPECT_EQ(w.form->action(c)->isChecked(), c == Component::Size128x128) << InfoOf(c).name;
+        EXPECT_EQ(w.mainWindow->action(c)->isChecked(), c == Component::Size128x128) << InfoOf(c).name;
 }
 
 TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {
     Window w;
-    SetSizeDialog& d = w.form->setSizeDialog();
+    SetSizeDialog& d = w.mainWindow->setSizeDialog();
     EXPECT_EQ(d.windowTitle(), "Set size");
     EXPECT_EQ(d.size(), QSize(232, 83));
     EXPECT_EQ(d.widthEdit()->text(), "640");
@@ -91,7 +91,7 @@ TEST(SetSizeDialogOnTheWindow, LaidOutWithItsFieldsFilledOnce) {
 
 TEST(SetSizeDialogOnTheWindow, OkAcceptsRefusesZeroAndCancelChangesNothing) {
     Window w;
-    SetSizeDialog& d = w.form->setSizeDialog();
+    SetSizeDialog& d = w.mainWindow->setSizeDialog();
     w.driveDialog = [&](QDialog&) {
         d.widthEdit()->setText("0");
         d.heightEdit()->setText("150");
@@ -100,26 +100,26 @@ TEST(SetSizeDialogOnTheWindow, OkAcceptsRefusesZeroAndCancelChangesNothing) {
         d.widthEdit()->setText("100");
         d.okButton()->click();
     };
-    w.form->action(Component::OtherSize)->trigger();
+    w.mainWindow->action(Component::OtherSize)->trigger();
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Width and height must be larger then 0");
     EXPECT_EQ(w.boxes[0].owner, BoxOwner::ActiveDialog);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 100 x 150");
-    EXPECT_TRUE(w.form->action(Component::OtherSize)->isChecked());
-    EXPECT_EQ(d.pos(), w.form->frameGeometry().topLeft() + QPoint(120, 100));
+    EXPECT_EQ(w.mainWindow->statusPanel(0)->text(), "Current size 100 x 150");
+    EXPECT_TRUE(w.mainWindow->action(Component::OtherSize)->isChecked());
+    EXPECT_EQ(d.pos(), w.mainWindow->frameGeometry().topLeft() + QPoint(120, 100));
 
     w.driveDialog = [&](QDialog&) {
         d.widthEdit()->setText("letters");
         d.cancelButton()->click();
     };
-    w.form->action(Component::OtherSize)->trigger();
-    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 100 x 150");
+    w.mainWindow->action(Component::OtherSize)->trigger();
+    EXPECT_EQ(w.mainWindow->statusPanel(0)->text(), "Current size 100 x 150");
     EXPECT_EQ(d.widthEdit()->text(), "letters");  // the text stays as typed
 
     w.driveDialog = [&](QDialog&) { d.okButton()->click(); };  // letters read as 640
-    w.form->action(Component::OtherSize)->trigger();
-    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 640 x 150");
+    w.mainWindow->action(Component::OtherSize)->trigger();
+    EXPECT_EQ(w.mainWindow->statusPanel(0)->text(), "Current size 640 x 150");
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ protected:
 // The window's pixels as last painted: a copy of its backing store, in device
 // pixels. A deep copy: on a scaled desktop the store's image only wraps the
 // platform's pixels, which the next paint overwrites.
-QImage Screen(const MainWindow& form) {
-    const auto* image = dynamic_cast<const QImage*>(form.backingStore()->paintDevice());
+QImage Screen(const MainWindow& mainWindow) {
+    const auto* image = dynamic_cast<const QImage*>(mainWindow.backingStore()->paintDevice());
     return image != nullptr ? image->copy().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
@@ -51,19 +51,19 @@ std::string Differences(const QImage& a, const QImage& b) {
 
 TEST(FrameDragPaint, PaintsOnlyTheFramesPlacesAndTheScreenMatchesAWholeRepaint) {
     TestWindow w;
-    const qreal ratio = w.form->devicePixelRatioF();
+    const qreal ratio = w.mainWindow->devicePixelRatioF();
     // A picture larger than the view, each pixel unlike its neighbours, so that a
     // pixel left from an earlier place of the frame shows.
     QImage picture(1200, 900, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x + y) & 255));
     QApplication::clipboard()->setImage(picture);
-    w.form->action(Component::PasteFromClipboard)->trigger();
+    w.mainWindow->action(Component::PasteFromClipboard)->trigger();
     QApplication::clipboard()->clear();
     QApplication::processEvents();
     ASSERT_EQ(w.view().FrameWidth, 240);
 
-    PaintLog log(w.form->view());
+    PaintLog log(w.mainWindow->view());
     // Moves of the frame by odd logical steps, which at a ratio of 1.25 end between
     // device pixels, then its width handle and its height handle dragged.
     const auto press = [&](QPoint at) { w.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); };
@@ -88,12 +88,12 @@ TEST(FrameDragPaint, PaintsOnlyTheFramesPlacesAndTheScreenMatchesAWholeRepaint) 
     QApplication::processEvents();  // the status panel's new text is painted too
 
     ASSERT_FALSE(log.rects.empty());
-    for (const QRect& r : log.rects) EXPECT_FALSE(r.contains(w.form->view()->rect())) << "a whole repaint during the drag";
-    const QImage dragged = Screen(*w.form);
+    for (const QRect& r : log.rects) EXPECT_FALSE(r.contains(w.mainWindow->view()->rect())) << "a whole repaint during the drag";
+    const QImage dragged = Screen(*w.mainWindow);
     ASSERT_FALSE(dragged.isNull());
-    w.form->view()->repaint();
-    EXPECT_EQ(log.rects.back(), w.form->view()->rect());
-    EXPECT_EQ(Differences(dragged, Screen(*w.form)), "0 pixels differ");
+    w.mainWindow->view()->repaint();
+    EXPECT_EQ(log.rects.back(), w.mainWindow->view()->rect());
+    EXPECT_EQ(Differences(dragged, Screen(*w.mainWindow)), "0 pixels differ");
 }
 
 }  // namespace

@@ -27,20 +27,20 @@ QString Caption(Component c) { return QString::fromUtf8(InfoOf(c).caption.data()
 
 TEST(MainWindow, StartsWithCaptionStatusTextsAndTheCheckedSize) {
     Window w;
-    EXPECT_EQ(w.form->windowTitle(), "Kadrix");
-    EXPECT_EQ(w.form->statusPanel(0)->text(), "Current size 240 x 320");
-    EXPECT_EQ(w.form->statusPanel(1)->text(), "Scale 100%");
-    EXPECT_EQ(w.form->statusPanel(2)->text(), "0 0");
-    EXPECT_EQ(w.form->statusPanel(0)->width(), 150);
-    EXPECT_EQ(w.form->statusPanel(2)->width(), 50);
-    EXPECT_TRUE(w.form->action(Component::Size240x320)->isChecked());
-    EXPECT_FALSE(w.form->action(Component::Size128x128)->isChecked());
+    EXPECT_EQ(w.mainWindow->windowTitle(), "Kadrix");
+    EXPECT_EQ(w.mainWindow->statusPanel(0)->text(), "Current size 240 x 320");
+    EXPECT_EQ(w.mainWindow->statusPanel(1)->text(), "Scale 100%");
+    EXPECT_EQ(w.mainWindow->statusPanel(2)->text(), "0 0");
+    EXPECT_EQ(w.mainWindow->statusPanel(0)->width(), 150);
+    EXPECT_EQ(w.mainWindow->statusPanel(2)->width(), 50);
+    EXPECT_TRUE(w.mainWindow->action(Component::Size240x320)->isChecked());
+    EXPECT_FALSE(w.mainWindow->action(Component::Size128x128)->isChecked());
     EXPECT_TRUE(w.boxes.empty());
     // Without settings the window is 700 x 500 at the top-left, frame included:
     // the offscreen platform frames windows once they show, as a window manager does.
-    EXPECT_EQ(w.form->frameGeometry().topLeft(), QPoint(0, 0));
-    EXPECT_EQ(w.form->frameGeometry().size(), QSize(700, 500));
-    EXPECT_LT(w.form->size().width(), 700);
+    EXPECT_EQ(w.mainWindow->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(w.mainWindow->frameGeometry().size(), QSize(700, 500));
+    EXPECT_LT(w.mainWindow->size().width(), 700);
 }
 
 TEST(MainWindow, ASizeGivenBeforeTheWindowShowsStands) {
@@ -56,7 +56,7 @@ TEST(MainWindow, TheFirstViewAreaIsMeasuredAtTheDesignSize) {
     // Before the stored placement, the window has the design's outer size of
     // 623 x 480; no window manager frames it here.
     Window w;
-    const int menu = w.form->menuBar()->sizeHint().height();
+    const int menu = w.mainWindow->menuBar()->sizeHint().height();
     EXPECT_EQ(w.view().ScaledWidth, 623 - 1);
     EXPECT_EQ(w.view().ScaledHeight, 480 - menu - 20);
 }
@@ -66,17 +66,17 @@ TEST(MainWindow, ScreenReadersReadTheStatusPanelsTexts) {
     w.drag({100, 100}, {130, 110});
     const char* texts[3] = {"Current size 240 x 320", "Scale 100%", "30 10"};
     for (int i = 0; i < 3; ++i) {
-        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.form->statusPanel(i));
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.mainWindow->statusPanel(i));
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->text(QAccessible::Name), texts[i]) << i;
         EXPECT_EQ(panel->text(QAccessible::Description), QString("Status panel %1").arg(i));
     }
-    EXPECT_FALSE(w.form->windowIcon().isNull());
+    EXPECT_FALSE(w.mainWindow->windowIcon().isNull());
 }
 
 TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
     Window w;
-    const QList<QAction*> titles = w.form->menuBar()->actions();
+    const QList<QAction*> titles = w.mainWindow->menuBar()->actions();
     ASSERT_EQ(titles.size(), 4);
     EXPECT_EQ(titles[0]->text(), "File");
     EXPECT_EQ(titles[1]->text(), "Size");
@@ -84,7 +84,7 @@ TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
     EXPECT_EQ(titles[3]->text(), "Help");
     for (const ComponentInfo& info : kComponents) {
         if (info.kind != ComponentKind::MenuItem) continue;
-        QAction* a = w.form->action(info.id);
+        QAction* a = w.mainWindow->action(info.id);
         ASSERT_NE(a, nullptr) << info.name;
         EXPECT_EQ(a->objectName().toStdString(), info.name);
         if (info.caption == "-")
@@ -93,37 +93,37 @@ TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
             EXPECT_EQ(a->text(), Caption(info.id)) << info.name;
     }
     // The File menu's entries in order, separators included.
-    const QList<QAction*> file = w.form->menu(Component::FileMenu)->actions();
+    const QList<QAction*> file = w.mainWindow->menu(Component::FileMenu)->actions();
     ASSERT_EQ(file.size(), 10);
     EXPECT_EQ(file[0]->objectName(), "Open");
     EXPECT_EQ(file[9]->objectName(), "Exit");
-    EXPECT_EQ(w.form->menu(Component::RotateImage)->actions().size(), 2);
+    EXPECT_EQ(w.mainWindow->menu(Component::RotateImage)->actions().size(), 2);
 }
 
 TEST(MainWindow, ZoomButtonsSitInTheStatusBarAndPanelOneFollowsTheWidth) {
     Window w;
     for (QSize size : {QSize(700, 500), QSize(900, 620), QSize(420, 300)}) {
-        w.form->resize(size);
+        w.mainWindow->resize(size);
         QApplication::processEvents();
-        const int clientWidth = w.form->view()->width();
-        EXPECT_EQ(w.form->statusPanel(1)->width(), clientWidth - 228);
-        for (QToolButton* b : {w.form->fitToWindowButton(), w.form->trueSizeButton()}) {
-            EXPECT_EQ(b->parentWidget(), w.form->statusBar());
+        const int clientWidth = w.mainWindow->view()->width();
+        EXPECT_EQ(w.mainWindow->statusPanel(1)->width(), clientWidth - 228);
+        for (QToolButton* b : {w.mainWindow->fitToWindowButton(), w.mainWindow->trueSizeButton()}) {
+            EXPECT_EQ(b->parentWidget(), w.mainWindow->statusBar());
             EXPECT_EQ(b->size(), QSize(16, 16));
             EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
         }
-        EXPECT_EQ(w.form->fitToWindowButton()->pos(), QPoint(220, 2));
-        EXPECT_EQ(w.form->trueSizeButton()->pos(), QPoint(240, 2));
+        EXPECT_EQ(w.mainWindow->fitToWindowButton()->pos(), QPoint(220, 2));
+        EXPECT_EQ(w.mainWindow->trueSizeButton()->pos(), QPoint(240, 2));
     }
-    EXPECT_EQ(w.form->fitToWindowButton()->toolTip(), "Adjust size");
-    EXPECT_EQ(w.form->trueSizeButton()->toolTip(), "True size");
+    EXPECT_EQ(w.mainWindow->fitToWindowButton()->toolTip(), "Adjust size");
+    EXPECT_EQ(w.mainWindow->trueSizeButton()->toolTip(), "True size");
 }
 
 TEST(MainWindow, PaintsTheFramePixelExactOverTheBackground) {
     Window w;
-    const QImage shot = w.form->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = w.mainWindow->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
-    const QRgb face = w.form->view()->palette().color(QPalette::Button).rgb();
+    const QRgb face = w.mainWindow->view()->palette().color(QPalette::Button).rgb();
     EXPECT_EQ(shot.pixel(0, 0), blue);     // corner
     EXPECT_EQ(shot.pixel(4, 0), blue);
     EXPECT_EQ(shot.pixel(5, 0), white);    // first dash at 5..9
@@ -141,24 +141,24 @@ TEST(MainWindow, PaintsTheFramePixelExactOverTheBackground) {
 TEST(MainWindow, MenuOpeningEnablesEntriesFromTheState) {
     Window w;
     QApplication::clipboard()->clear();
-    emit w.form->menu(Component::OptionsMenu)->aboutToShow();
-    EXPECT_FALSE(w.form->action(Component::RotateImage)->isEnabled());
-    EXPECT_FALSE(w.form->action(Component::PasteFromClipboard)->isEnabled());
+    emit w.mainWindow->menu(Component::OptionsMenu)->aboutToShow();
+    EXPECT_FALSE(w.mainWindow->action(Component::RotateImage)->isEnabled());
+    EXPECT_FALSE(w.mainWindow->action(Component::PasteFromClipboard)->isEnabled());
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     QApplication::clipboard()->setImage(image);
-    emit w.form->menu(Component::OptionsMenu)->aboutToShow();
-    EXPECT_TRUE(w.form->action(Component::PasteFromClipboard)->isEnabled());
+    emit w.mainWindow->menu(Component::OptionsMenu)->aboutToShow();
+    EXPECT_TRUE(w.mainWindow->action(Component::PasteFromClipboard)->isEnabled());
     QApplication::clipboard()->clear();
 
-    w.form->app().state().output.AutoSaveEnabled = false;
-    emit w.form->menu(Component::FileMenu)->aboutToShow();
-    EXPECT_FALSE(w.form->action(Component::AutoSave)->isEnabled());
+    w.mainWindow->app().state().output.AutoSaveEnabled = false;
+    emit w.mainWindow->menu(Component::FileMenu)->aboutToShow();
+    EXPECT_FALSE(w.mainWindow->action(Component::AutoSave)->isEnabled());
 }
 
 TEST(MainWindow, HelpOpensThePageBuiltBesideTheProgram) {
     Window w;
-    w.form->action(Component::ViewHelp)->trigger();
+    w.mainWindow->action(Component::ViewHelp)->trigger();
     ASSERT_EQ(w.opened.size(), 1u);
     EXPECT_EQ(w.opened[0], ProgramFolder() + "help.htm");
     EXPECT_TRUE(std::filesystem::exists(w.opened[0]));
@@ -169,14 +169,14 @@ TEST(MainWindow, CommandLineWithAnUnsupportedExtensionShowsItsBox) {
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Unsupported format");
     EXPECT_EQ(w.boxes[0].owner, BoxOwner::None);
-    EXPECT_EQ(w.form->windowTitle(), "Kadrix");
+    EXPECT_EQ(w.mainWindow->windowTitle(), "Kadrix");
 }
 
 TEST(MainWindow, ExitClosesTheWindow) {
     Window w;
-    w.form->action(Component::Exit)->trigger();
+    w.mainWindow->action(Component::Exit)->trigger();
     QApplication::processEvents();
-    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_FALSE(w.mainWindow->isVisible());
 }
 
 }  // namespace

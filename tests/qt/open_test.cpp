@@ -43,20 +43,20 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
                   QUrl::fromLocalFile(QString::fromStdString(second))});
     const QPoint at(50, 50);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form, &enter);
+    QApplication::sendEvent(w.mainWindow, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form, &drop);
+    QApplication::sendEvent(w.mainWindow, &drop);
     EXPECT_EQ(w.title(), "Kadrix - first.gif (90x112) 12 KB");
-    EXPECT_EQ(w.form->statusPanel(1)->text(), "Scale 100%");
+    EXPECT_EQ(w.mainWindow->statusPanel(1)->text(), "Scale 100%");
     EXPECT_EQ(w.view().ScaleFieldText, "100");
 
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.put("hat.gif", "notes.txt")))});
     QDragEnterEvent enterText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form, &enterText);
+    QApplication::sendEvent(w.mainWindow, &enterText);
     QDropEvent dropText(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.form, &dropText);
+    QApplication::sendEvent(w.mainWindow, &dropText);
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Unsupported format");
 }
@@ -72,9 +72,9 @@ TEST(OpenOnTheWindow, ADroppedNameThatIsNotUtf8OpensThatFileByItsOwnBytes) {
         data.setData("text/uri-list", "file://" + QByteArray::fromStdString(file).toPercentEncoding("/") + "\r\n");
         const QPoint at(50, 50);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w.form, &enter);
+        QApplication::sendEvent(w.mainWindow, &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w.form, &drop);
+        QApplication::sendEvent(w.mainWindow, &drop);
         EXPECT_TRUE(w.boxes.empty());
         EXPECT_EQ(w.state().dialogs.OpenDialogFileName, file);
     }
@@ -85,13 +85,13 @@ TEST(OpenOnTheWindow, ADroppedNameThatIsNotUtf8OpensThatFileByItsOwnBytes) {
 TEST(OpenOnTheWindow, TheOpenDialogGetsTheFilterAndFolderAndItsChoiceOpens) {
     Window w;
     w.openAnswer = w.put("hat.jpeg", "chosen.jpeg");
-    w.form->action(Component::Open)->trigger();
+    w.mainWindow->action(Component::Open)->trigger();
     ASSERT_EQ(w.openRequests.size(), 1u);
     EXPECT_EQ(w.openRequests[0].filter.substr(0, 48), "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|");
-    EXPECT_EQ(w.openRequests[0].initialFolder, w.form->app().state().ProgramFolder);
+    EXPECT_EQ(w.openRequests[0].initialFolder, w.mainWindow->app().state().ProgramFolder);
     EXPECT_EQ(w.title(), "Kadrix - chosen.jpeg (90x112) 6 KB");
     w.openAnswer.reset();
-    w.form->action(Component::Open)->trigger();  // cancelled: nothing
+    w.mainWindow->action(Component::Open)->trigger();  // cancelled: nothing
     EXPECT_EQ(w.openRequests[1].fileName, (w.folder / "chosen.jpeg").string());
     EXPECT_EQ(w.title(), "Kadrix - chosen.jpeg (90x112) 6 KB");
 }
@@ -100,7 +100,7 @@ TEST(OpenOnTheWindow, ArrowKeysWithAnyModifierStepAndPasteReachesCore) {
     Window w;
     w.put("hat.gif", "a.gif");
     w.put("hat.bmp", "b.bmp");
-    w.form->app().OpenImage((w.folder / "a.gif").string());
+    w.mainWindow->app().OpenImage((w.folder / "a.gif").string());
     w.key(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(w.title(), "Kadrix - b.bmp (90x112) 30 KB");
     w.key(Qt::Key_Down, Qt::NoModifier, true);  // auto-repeat steps too, and wraps
@@ -111,11 +111,11 @@ TEST(OpenOnTheWindow, ArrowKeysWithAnyModifierStepAndPasteReachesCore) {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(QColor(10, 200, 30));
     QApplication::clipboard()->setImage(image);
-    emit w.form->menu(Component::OptionsMenu)->aboutToShow();
-    ASSERT_TRUE(w.form->action(Component::PasteFromClipboard)->isEnabled());
-    w.form->action(Component::PasteFromClipboard)->trigger();
+    emit w.mainWindow->menu(Component::OptionsMenu)->aboutToShow();
+    ASSERT_TRUE(w.mainWindow->action(Component::PasteFromClipboard)->isEnabled());
+    w.mainWindow->action(Component::PasteFromClipboard)->trigger();
     EXPECT_EQ(w.title(), "Kadrix - (30x20) Clipboard");
-    EXPECT_EQ(w.form->app().state().picture.SourceBitmap.at(3, 3), MakePixel(10, 200, 30));
+    EXPECT_EQ(w.mainWindow->app().state().picture.SourceBitmap.at(3, 3), MakePixel(10, 200, 30));
     QApplication::clipboard()->clear();
 
     w.key(Qt::Key_Left);  // the paste left the folder list alone
@@ -128,7 +128,7 @@ TEST(OpenOnTheWindow, CommandLinePictureOpensBeforeTheWindowShows) {
     fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", copy, fs::copy_options::overwrite_existing);
     Window w({copy.string(), "ignored.txt"});
     EXPECT_EQ(w.title(), "Kadrix - " + copy.filename().string() + " (32x32) 0 KB");
-    EXPECT_EQ(w.form->settingsDialog().scaleEdit()->text(), "100");  // the dialog came after and kept its text
+    EXPECT_EQ(w.mainWindow->settingsDialog().scaleEdit()->text(), "100");  // the dialog came after and kept its text
     EXPECT_TRUE(w.boxes.empty());
     fs::remove(copy);
 }

@@ -26,7 +26,7 @@ struct Window : TestWindow {
     ScratchFolder scratch{"qt-output"};
     fs::path folder = scratch.root();
     Window() {
-        form->resize(700, 500);
+        mainWindow->resize(700, 500);
         QApplication::processEvents();
         AppState& s = state();
         s.picture.SourceBitmap = Picture(2000, 1500, MakePixel(40, 90, 140));
@@ -66,13 +66,13 @@ TEST(ZoomOnTheWindow, TheWheelZoomsAnywhereOverTheWindowAndSidewaysWithAlt) {
         int percent;
     };
     const Turn turns[] = {
-        {w.form->statusPanel(0), {0, 120}, Qt::NoModifier, 95},
-        {w.form->statusBar(), {0, 120}, Qt::NoModifier, 90},
-        {w.form->fitToWindowButton(), {0, -120}, Qt::NoModifier, 95},
-        {w.form->menuBar(), {0, 120}, Qt::NoModifier, 90},
-        {w.form->view(), {120, 0}, Qt::AltModifier, 85},
-        {w.form->statusPanel(2), {-120, 0}, Qt::AltModifier, 90},
-        {w.form->statusPanel(1), {0, -120}, Qt::AltModifier, 95},
+        {w.mainWindow->statusPanel(0), {0, 120}, Qt::NoModifier, 95},
+        {w.mainWindow->statusBar(), {0, 120}, Qt::NoModifier, 90},
+        {w.mainWindow->fitToWindowButton(), {0, -120}, Qt::NoModifier, 95},
+        {w.mainWindow->menuBar(), {0, 120}, Qt::NoModifier, 90},
+        {w.mainWindow->view(), {120, 0}, Qt::AltModifier, 85},
+        {w.mainWindow->statusPanel(2), {-120, 0}, Qt::AltModifier, 90},
+        {w.mainWindow->statusPanel(1), {0, -120}, Qt::AltModifier, 95},
     };
     for (const Turn& t : turns) {
         w.wheelOver(t.over, t.angle, t.modifiers);
@@ -83,36 +83,36 @@ TEST(ZoomOnTheWindow, TheWheelZoomsAnywhereOverTheWindowAndSidewaysWithAlt) {
 
 TEST(ZoomOnTheWindow, TheStatusBarButtonsFitAndReturnToTrueSize) {
     Window w;
-    const ClientSize client = w.form->shell().clientSize();
-    w.form->fitToWindowButton()->click();
+    const ClientSize client = w.mainWindow->shell().clientSize();
+    w.mainWindow->fitToWindowButton()->click();
     EXPECT_EQ(w.panel1().toStdString(), "Scale: " + std::to_string(w.view().ScalePercent) + "%");
     EXPECT_LE(w.view().ScaledWidth, client.width);
     EXPECT_LE(w.view().ScaledHeight, client.viewHeight());
-    w.form->trueSizeButton()->click();
+    w.mainWindow->trueSizeButton()->click();
     EXPECT_EQ(w.panel1(), "Scale: 100%");
     EXPECT_EQ(w.view().ScaledWidth, 2000);
 }
 
 TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {
     Window w;
-    w.form->action(Component::AutoSave)->trigger();
+    w.mainWindow->action(Component::AutoSave)->trigger();
     EXPECT_TRUE(fs::exists(w.folder / "Photo000.jpg"));
     w.saveAnswer = (w.folder / "chosen.jpg").string();
-    w.form->action(Component::SaveAs)->trigger();
+    w.mainWindow->action(Component::SaveAs)->trigger();
     EXPECT_TRUE(fs::exists(w.folder / "chosen.jpg"));
-    EXPECT_EQ(w.form->app().state().output.FileCounter, 2);
+    EXPECT_EQ(w.mainWindow->app().state().output.FileCounter, 2);
 
-    w.form->action(Component::Preview)->trigger();
+    w.mainWindow->action(Component::Preview)->trigger();
     ASSERT_EQ(w.modalTitles.size(), 1u);
     EXPECT_TRUE(w.modalTitles[0].starts_with("Preview - 240x320 (")) << w.modalTitles[0];
-    EXPECT_EQ(w.form->previewWindow().size(), QSize(240, 320));
-    EXPECT_EQ(w.form->previewWindow().toolTip().toStdString(), w.modalTitles[0]);
-    const QRgb shown = w.form->previewWindow().image().pixel(100, 100);  // the picture's colour after JPEG
+    EXPECT_EQ(w.mainWindow->previewWindow().size(), QSize(240, 320));
+    EXPECT_EQ(w.mainWindow->previewWindow().toolTip().toStdString(), w.modalTitles[0]);
+    const QRgb shown = w.mainWindow->previewWindow().image().pixel(100, 100);  // the picture's colour after JPEG
     EXPECT_NEAR(qRed(shown), 40, 4);
     EXPECT_NEAR(qGreen(shown), 90, 4);
     EXPECT_NEAR(qBlue(shown), 140, 4);
 
-    w.form->action(Component::RotateLeft)->trigger();
+    w.mainWindow->action(Component::RotateLeft)->trigger();
     EXPECT_EQ(w.view().ScaledWidth, 1500);
     EXPECT_EQ(w.panel1(), "Scale: 100%");
     EXPECT_TRUE(w.boxes.empty());

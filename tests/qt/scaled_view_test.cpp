@@ -28,11 +28,11 @@ struct ScaledWindow : TestWindow {
     // Opens picture through the clipboard, as a user pastes one.
     void paste(const QImage& picture) {
         QApplication::clipboard()->setImage(picture);
-        form->action(Component::PasteFromClipboard)->trigger();
+        mainWindow->action(Component::PasteFromClipboard)->trigger();
         QApplication::clipboard()->clear();
     }
     // The view as the screen shows it, one device pixel a pixel.
-    QImage shot() const { return form->view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage shot() const { return mainWindow->view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // A logical length that is a whole number of device pixels at this scale.
     int device(int logical) const { return int(logical * scale); }
 };
@@ -47,24 +47,24 @@ QImage Checks(int width, int height) {
 
 TEST(ScaledView, TheViewCountsDevicePixels) {
     ScaledWindow w;
-    ASSERT_EQ(w.form->devicePixelRatioF(), w.scale);
-    const QWidget* view = w.form->view();
-    const ClientSize client = w.form->shell().clientSize();
+    ASSERT_EQ(w.mainWindow->devicePixelRatioF(), w.scale);
+    const QWidget* view = w.mainWindow->view();
+    const ClientSize client = w.mainWindow->shell().clientSize();
     EXPECT_EQ(client.width, w.device(view->width()));
     // Below the view, core keeps the status strip's 19 unscaled rows.
     EXPECT_EQ(client.height - 19, std::ceil(view->height() * w.scale - 1e-6));
     // The status bar keeps Qt's scaling: panel 1 reaches to 228 pixels short of
     // the window's edge, and panel 2 stays on the bar.
-    EXPECT_EQ(w.form->statusPanel(1)->width(), view->width() - 228);
-    EXPECT_LE(w.form->statusPanel(2)->geometry().right(), w.form->statusBar()->width());
-    EXPECT_EQ(w.form->trueSizeButton()->size(), QSize(16, 16));
+    EXPECT_EQ(w.mainWindow->statusPanel(1)->width(), view->width() - 228);
+    EXPECT_LE(w.mainWindow->statusPanel(2)->geometry().right(), w.mainWindow->statusBar()->width());
+    EXPECT_EQ(w.mainWindow->trueSizeButton()->size(), QSize(16, 16));
 }
 
 TEST(ScaledView, TheFirstViewAreaCountsDevicePixelsOfTheDesignSize) {
     // Measured before the window shows: 623 x 480 less the menu bar, and less the
     // status strip's unscaled rows, in device pixels.
     ScaledWindow w;
-    const int menu = w.form->menuBar()->sizeHint().height();
+    const int menu = w.mainWindow->menuBar()->sizeHint().height();
     EXPECT_EQ(w.view().ScaledWidth, std::ceil(623 * w.scale) - 1);
     EXPECT_EQ(w.view().ScaledHeight, std::ceil((480 - menu - 19) * w.scale - 1e-6) + 19 - 20);
 }
@@ -74,13 +74,13 @@ TEST(ScaledView, APictureAtOneHundredPerCentIsOneDevicePixelAPixel) {
     w.paste(Checks(400, 400));
     ASSERT_EQ(w.view().ScalePercent, 100);
     const QImage shot = w.shot();
-    EXPECT_EQ(shot.width(), w.device(w.form->view()->width()));
+    EXPECT_EQ(shot.width(), w.device(w.mainWindow->view()->width()));
     // Right of the frame, every screen pixel is the picture's pixel at the same place.
     int wrong = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 260; x < 400; ++x) wrong += shot.pixel(x, y) != ((x + y) % 2 != 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(shot.pixel(400, 100), w.form->view()->palette().color(QPalette::Button).rgb());
+    EXPECT_EQ(shot.pixel(400, 100), w.mainWindow->view()->palette().color(QPalette::Button).rgb());
 }
 
 TEST(ScaledView, TheFramesPatternIsDrawnInDevicePixels) {
@@ -89,7 +89,7 @@ TEST(ScaledView, TheFramesPatternIsDrawnInDevicePixels) {
     const QImage shot = w.shot();
     // The whole screen image is core's composition at the view's device size.
     const ViewState& v = w.view();
-    const QColor face = w.form->view()->palette().color(QPalette::Button);
+    const QColor face = w.mainWindow->view()->palette().color(QPalette::Button);
     Picture canvas(shot.width(), shot.height());
     ComposeView(canvas, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()), std::uint8_t(face.blue())),
                 w.state().picture.Displayed(), v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth,
@@ -132,13 +132,13 @@ TEST(ScaledView, TheMouseCountsDevicePixels) {
 TEST(ScaledView, AdjustSizeFitsTheDeviceSizeOfTheView) {
     ScaledWindow w;
     w.paste(QImage(4000, 3000, QImage::Format_RGB32));
-    w.form->fitToWindowButton()->click();
-    const ClientSize client = w.form->shell().clientSize();
+    w.mainWindow->fitToWindowButton()->click();
+    const ClientSize client = w.mainWindow->shell().clientSize();
     const int percent = std::min(100 * client.width / 4000, 100 * client.viewHeight() / 3000);
     EXPECT_EQ(w.view().ScalePercent, percent);
     EXPECT_EQ(w.panel(1).toStdString(), "Scale: " + std::to_string(percent) + "%");
     EXPECT_LE(w.view().ScaledHeight, client.viewHeight());
-    EXPECT_GT(w.view().ScaledHeight, w.form->view()->height());  // more than the logical pixels would give
+    EXPECT_GT(w.view().ScaledHeight, w.mainWindow->view()->height());  // more than the logical pixels would give
 }
 
 // Zoomed out, the display holds only a window of the scaled picture; panned far
@@ -155,7 +155,7 @@ TEST(ScaledView, ZoomedAndPannedTheViewShowsThePixelsOfTheWholeScaledPicture) {
     const auto showsWhole = [&] {
         const QImage shot = w.shot();
         const ViewState& v = w.view();
-        const QColor face = w.form->view()->palette().color(QPalette::Button);
+        const QColor face = w.mainWindow->view()->palette().color(QPalette::Button);
         Picture canvas(shot.width(), shot.height());
         ComposeView(canvas, MakePixel(std::uint8_t(face.red()), std::uint8_t(face.green()), std::uint8_t(face.blue())),
                     whole, v.ImageLeft, v.ImageTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);

@@ -23,16 +23,16 @@ std::string FileText(const std::string& path) {
 
 struct Window : TestWindow {
     using TestWindow::TestWindow;
-    SettingsDialog& settings() { return form->settingsDialog(); }
+    SettingsDialog& settings() { return mainWindow->settingsDialog(); }
     void openPicture() {
-        form->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
+        mainWindow->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
         QApplication::processEvents();
     }
 };
 
 TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
     Window w;
-    w.form->action(Component::Settings)->trigger();
+    w.mainWindow->action(Component::Settings)->trigger();
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Firstly open an image");
     EXPECT_EQ(w.boxes[0].caption, "Settings");
@@ -42,9 +42,9 @@ TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
     w.openPicture();
     QPoint at;
     w.driveDialog = [&](QDialog& d) { at = d.pos(); };
-    w.form->action(Component::Settings)->trigger();
+    w.mainWindow->action(Component::Settings)->trigger();
     EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Settings"});
-    EXPECT_EQ(at, w.form->frameGeometry().topLeft() + QPoint(150, 50));
+    EXPECT_EQ(at, w.mainWindow->frameGeometry().topLeft() + QPoint(150, 50));
     SettingsDialog& d = w.settings();
     EXPECT_EQ(d.size(), QSize(201, 317));
     EXPECT_EQ(d.scaleEdit()->text(), "100");
@@ -66,9 +66,9 @@ TEST(SettingsOnTheWindow, TheScaleFieldShowsTheScaleInForceWhenTheDialogOpens) {
         w.settings().scaleEdit()->setText("37");  // typed, then cancelled
         w.settings().cancelButton()->click();
     };
-    w.form->action(Component::Settings)->trigger();
+    w.mainWindow->action(Component::Settings)->trigger();
     EXPECT_EQ(shown, "95");
-    w.form->action(Component::Settings)->trigger();
+    w.mainWindow->action(Component::Settings)->trigger();
     EXPECT_EQ(shown, "95");
 }
 
@@ -77,7 +77,7 @@ TEST(SettingsOnTheWindow, OkAppliesTheNumbersAndTheAutoSaveControlsActAtOnce) {
     w.openPicture();
     SettingsDialog& d = w.settings();
     w.answers = {BoxAnswer::Yes};
-    w.form->app().state().output.FileCounter = 12;
+    w.mainWindow->app().state().output.FileCounter = 12;
     w.driveDialog = [&](QDialog&) {
         d.scaleEdit()->setText("50");
         d.stepEdit()->setText("21");   // out of range: ignored
@@ -86,8 +86,8 @@ TEST(SettingsOnTheWindow, OkAppliesTheNumbersAndTheAutoSaveControlsActAtOnce) {
         d.resetCounterButton()->click();       // reset the counter: asked, Yes
         d.okButton()->click();
     };
-    w.form->action(Component::Settings)->trigger();
-    const AppState& s = w.form->app().state();
+    w.mainWindow->action(Component::Settings)->trigger();
+    const AppState& s = w.mainWindow->app().state();
     EXPECT_EQ(w.panel(1).toStdString(), "Scale: 50%");
     EXPECT_EQ(s.view.ScalePercent, 50);
     EXPECT_EQ(s.view.ScaledWidth, 45);
@@ -110,18 +110,18 @@ TEST(SettingsOnTheWindow, OkAppliesTheNumbersAndTheAutoSaveControlsActAtOnce) {
         EXPECT_FALSE(d.resetCounterButton()->isEnabled());
         d.cancelButton()->click();
     };
-    w.form->action(Component::Settings)->trigger();
+    w.mainWindow->action(Component::Settings)->trigger();
     EXPECT_FALSE(s.output.AutoSaveEnabled);
-    emit w.form->menu(Component::FileMenu)->aboutToShow();
-    EXPECT_FALSE(w.form->action(Component::AutoSave)->isEnabled());
+    emit w.mainWindow->menu(Component::FileMenu)->aboutToShow();
+    EXPECT_FALSE(w.mainWindow->action(Component::AutoSave)->isEnabled());
 }
 
 TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
     Window w({}, "[Mine]\r\nKey=kept\r\n[Settings]\r\nSizeX=176\r\nSizeY=220\r\nCheck=20\r\nStep=$A\r\n"
                  "Quality=\"3\"\r\nAutoFNCheck=0\r\n");
     EXPECT_EQ(w.panel(0).toStdString(), "Current size 176 x 220");
-    EXPECT_TRUE(w.form->action(Component::Size176x220)->isChecked());
-    EXPECT_FALSE(w.form->action(Component::Size240x320)->isChecked());
+    EXPECT_TRUE(w.mainWindow->action(Component::Size176x220)->isChecked());
+    EXPECT_FALSE(w.mainWindow->action(Component::Size240x320)->isChecked());
     SettingsDialog& d = w.settings();
     EXPECT_EQ(d.stepEdit()->text(), "10");
     EXPECT_EQ(d.qualityEdit()->text(), "3");
@@ -129,7 +129,7 @@ TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
     EXPECT_FALSE(d.nameEdit()->isEnabled());
     EXPECT_FALSE(d.resetCounterButton()->isEnabled());
 
-    w.form->action(Component::Exit)->trigger();
+    w.mainWindow->action(Component::Exit)->trigger();
     const std::string text = FileText(w.settingsPlace.path);
     EXPECT_TRUE(text.starts_with("[Mine]\r\nKey=kept\r\n[Settings]\r\nSizeX=176\r\nSizeY=220\r\nCheck=20\r\nStep=10\r\n"
                                  "Quality=3\r\nAutoFNCheck=0\r\nOtherX=640\r\n"))
@@ -139,32 +139,32 @@ TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
 
 TEST(SizeLimitOnTheWindow, AfterSettingsInTheOptionsMenuAndOkStoresTheLimit) {
     Window w;
-    const QList<QAction*> options = w.form->menu(Component::OptionsMenu)->actions();
+    const QList<QAction*> options = w.mainWindow->menu(Component::OptionsMenu)->actions();
     ASSERT_GE(options.size(), 2);
     EXPECT_EQ(options[options.size() - 2]->objectName(), "Settings");
     EXPECT_EQ(options.back()->text(), "Size limit...");
     w.driveDialog = [&](QDialog& d) {
-        auto* form = dynamic_cast<SizeLimitDialog*>(&d);
-        ASSERT_NE(form, nullptr);
-        EXPECT_FALSE(form->checkBox()->isChecked());
-        EXPECT_FALSE(form->spinBox()->isEnabled());
-        form->checkBox()->setChecked(true);
-        form->spinBox()->setValue(20);
-        form->accept();
+        auto* mainWindow = dynamic_cast<SizeLimitDialog*>(&d);
+        ASSERT_NE(mainWindow, nullptr);
+        EXPECT_FALSE(mainWindow->checkBox()->isChecked());
+        EXPECT_FALSE(mainWindow->spinBox()->isEnabled());
+        mainWindow->checkBox()->setChecked(true);
+        mainWindow->spinBox()->setValue(20);
+        mainWindow->accept();
     };
-    w.form->action(Component::SizeLimit)->trigger();
+    w.mainWindow->action(Component::SizeLimit)->trigger();
     EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Size limit"});
-    EXPECT_EQ(w.form->app().state().output.SizeLimit, (SizeLimitSetting{true, 20}));
+    EXPECT_EQ(w.mainWindow->app().state().output.SizeLimit, (SizeLimitSetting{true, 20}));
     w.driveDialog = [](QDialog& d) { d.reject(); };
-    w.form->action(Component::SizeLimit)->trigger();
-    EXPECT_EQ(w.form->app().state().output.SizeLimit, (SizeLimitSetting{true, 20}));
+    w.mainWindow->action(Component::SizeLimit)->trigger();
+    EXPECT_EQ(w.mainWindow->app().state().output.SizeLimit, (SizeLimitSetting{true, 20}));
 }
 
 TEST(SettingsOnTheWindow, AFailedWriteIsReportedAndTheWindowStillCloses) {
     Window w;
     std::filesystem::create_directory(w.settingsPlace.path);  // a folder where the file should be
-    w.form->close();
-    EXPECT_FALSE(w.form->isVisible());
+    w.mainWindow->close();
+    EXPECT_FALSE(w.mainWindow->isVisible());
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Unable to write to " + w.settingsPlace.path + ".");  // the report adds the full stop
     EXPECT_EQ(w.boxes[0].icon, BoxIcon::Error);

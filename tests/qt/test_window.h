@@ -47,8 +47,8 @@ struct TestWindow {
     // start in the program folder, as a portable copy's do.
     ScratchFolder settingsFolder{"window" + std::to_string(NextNumber())};
     SettingsPlace settingsPlace{settingsFolder.path("set.ini"), ProgramFolder()};
-    std::unique_ptr<MainWindow> window;
-    MainWindow* form = nullptr;
+    std::unique_ptr<MainWindow> ownedWindow;
+    MainWindow* mainWindow = nullptr;
 
     // settingsText: the set.ini the program finds at start; none when empty.
     explicit TestWindow(std::vector<std::string> args = {}, const std::string& settingsText = {}) {
@@ -79,20 +79,20 @@ struct TestWindow {
             driveDialog(d);
             d.hide();
         };
-        window = std::make_unique<MainWindow>(args, settingsPlace, hooks);
-        form = window.get();
-        form->show();
+        ownedWindow = std::make_unique<MainWindow>(args, settingsPlace, hooks);
+        mainWindow = ownedWindow.get();
+        mainWindow->show();
         QApplication::processEvents();
     }
 
-    const ViewState& view() const { return form->app().state().view; }
-    AppState& state() { return form->app().state(); }
-    std::string title() const { return form->windowTitle().toStdString(); }
-    QString panel(int index) const { return form->statusPanel(index)->text(); }
+    const ViewState& view() const { return mainWindow->app().state().view; }
+    AppState& state() { return mainWindow->app().state(); }
+    std::string title() const { return mainWindow->windowTitle().toStdString(); }
+    QString panel(int index) const { return mainWindow->statusPanel(index)->text(); }
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = form->view();
+        QWidget* target = mainWindow->view();
         QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, modifiers);
         QApplication::sendEvent(target, &event);
     }
@@ -104,9 +104,9 @@ struct TestWindow {
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
-        QApplication::sendEvent(form->view(), &event);
+        QApplication::sendEvent(mainWindow->view(), &event);
     }
-    void wheel(int delta) { wheelOver(form->view(), QPoint(0, delta)); }
+    void wheel(int delta) { wheelOver(mainWindow->view(), QPoint(0, delta)); }
     // A wheel turn over the middle of target, delivered as Qt delivers a real one:
     // to the widget under the pointer, then up its parents while it is ignored
     // (Qt passes on only the window system's own wheel events).

@@ -17,18 +17,18 @@ TEST(UpdateOnTheWindow, TheEntryIsGreyedUntilTheAnswerIsShown) {
     QEventLoop loop;
     bool enabledWhileShown = true;
     w.onBox = [&] {
-        enabledWhileShown = w.form->action(Component::CheckForUpdate)->isEnabled();
+        enabledWhileShown = w.mainWindow->action(Component::CheckForUpdate)->isEnabled();
         loop.quit();
     };
-    w.form->action(Component::CheckForUpdate)->trigger();
-    EXPECT_FALSE(w.form->action(Component::CheckForUpdate)->isEnabled());
+    w.mainWindow->action(Component::CheckForUpdate)->trigger();
+    EXPECT_FALSE(w.mainWindow->action(Component::CheckForUpdate)->isEnabled());
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // a bound, should the answer never come
     loop.exec();
     ::unsetenv("KADRIX_UPDATE_HOST");
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "New version <b>1.1</b> is available.\r\rWould you like to visit the Kadrix website now?");
     EXPECT_FALSE(enabledWhileShown);
-    EXPECT_TRUE(w.form->action(Component::CheckForUpdate)->isEnabled());
+    EXPECT_TRUE(w.mainWindow->action(Component::CheckForUpdate)->isEnabled());
     EXPECT_TRUE(w.opened.empty());  // answered No
 }
 
