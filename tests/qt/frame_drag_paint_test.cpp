@@ -88,7 +88,8 @@ TEST(FrameDragPaint, PaintsOnlyTheFramesPlacesAndTheScreenMatchesAWholeRepaint) 
     QApplication::processEvents();  // the status panel's new text is painted too
 
     ASSERT_FALSE(log.rects.empty());
-    for (const QRect& r : log.rects) EXPECT_FALSE(r.contains(w.mainWindow->view()->rect())) << "a whole repaint during the drag";
+    for (const QRect& r : log.rects)
+        EXPECT_FALSE(r.contains(w.mainWindow->view()->rect())) << "a whole repaint during the drag";
     const QImage dragged = Screen(*w.mainWindow);
     ASSERT_FALSE(dragged.isNull());
     w.mainWindow->view()->repaint();
