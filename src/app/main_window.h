@@ -10,7 +10,6 @@
 
 #include "app/app.h"
 #include "app/qt_shell.h"
-#include "settings/settings_dialog.h"
 #include "view/view_widget.h"
 
 class QLabel;
@@ -81,7 +80,6 @@ private:
     void viewMouseDown(std::int32_t x, std::int32_t y) override;
     void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
     void viewMouseUp() override;
-
 
     void buildMenu();
     void buildStatusBar();
