@@ -171,9 +171,9 @@ void MainWindow::buildStatusBar() {
     bar->setFont(small);
     bar->setStyleSheet("QStatusBar::item { border: none; }");
     const int widths[3] = {kPanel0Width, kPanel1DesignWidth, kPanel2Width};
-    const char* texts[3] = {"Current size 240 x 320", "Scale 100%", ""};
+    const std::string texts[3] = {CurrentSizeText(240, 320), ScaleText(100, ScaleWording::Stepped), ""};
     for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(texts[i]), bar);
+        auto* label = new QLabel(Text(texts[i]), bar);
         label->setObjectName(QString("Panel%1").arg(i));
         // A screen reader reads a label's accessible name, which is its text.
         label->setAccessibleDescription(QString("Status panel %1").arg(i));
