@@ -121,7 +121,10 @@ void App::AutoSave() {
                      shell_);
 }
 
-void App::ShowPreview() { kadrix::ShowPreview(state_.picture, state_.view, state_.target, state_.output, shell_); }
+void App::ShowPreview() {
+    kadrix::ShowPreview(state_.picture, state_.view, state_.target, state_.output, state_.JpegImage.progressive(),
+                        shell_);
+}
 
 void App::RotateLeft() { RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Left); }
 

@@ -313,12 +313,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 // The first local file of a drop is opened; its extension is tested by the open.
+// The open waits until the drop is over, so that the program the file came from
+// is not kept waiting on a long decode or on a box.
 void MainWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
         event->acceptProposedAction();
-        const std::string path = LocalPathBytes(url);
-        guarded([&] { app_->OpenImage(path); });
+        QMetaObject::invokeMethod(
+            this, [this, path = LocalPathBytes(url)] { guarded([&] { app_->OpenImage(path); }); },
+            Qt::QueuedConnection);
         return;
     }
 }

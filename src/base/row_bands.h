@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kadrix {
@@ -17,19 +19,35 @@ inline int BandCount(std::int32_t count, std::size_t totalBytes, std::size_t min
     return int(std::min({cores, byWork, std::size_t(std::max(count, 1))}));
 }
 
+// Starts a thread running task; throws std::system_error when none can be had.
+struct StartThread {
+    template <typename Task>
+    std::jthread operator()(Task&& task) const {
+        return std::jthread(std::forward<Task>(task));
+    }
+};
+
 // Runs work(band, begin, end) over consecutive bands of [0, count), band 0 on the
 // calling thread and each other band on a thread of its own; returns when all are
-// done. The work must not throw: it runs where no one could catch it.
-template <typename Work>
-void ForEachBand(std::int32_t count, int bands, const Work& work) {
+// done. A band whose thread cannot be started (a limit on threads or on memory)
+// runs on the calling thread instead. The work must not throw: it runs where no
+// one could catch it. Tests pass their own start to refuse threads.
+template <typename Work, typename Start = StartThread>
+void ForEachBand(std::int32_t count, int bands, const Work& work, const Start& start = {}) {
     if (count <= 0) return;
     const auto bounds = [&](int band) {
         return std::int32_t(std::int64_t(count) * band / bands);
     };
     std::vector<std::jthread> helpers;
     helpers.reserve(std::size_t(bands - 1));
-    for (int band = 1; band < bands; ++band)
-        helpers.emplace_back([&work, band, begin = bounds(band), end = bounds(band + 1)] { work(band, begin, end); });
+    for (int band = 1; band < bands; ++band) {
+        const std::int32_t begin = bounds(band), end = bounds(band + 1);
+        try {
+            helpers.push_back(start([&work, band, begin, end] { work(band, begin, end); }));
+        } catch (const std::system_error&) {
+            work(band, begin, end);
+        }
+    }
     work(0, bounds(0), bounds(1));
 }
 

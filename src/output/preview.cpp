@@ -4,6 +4,7 @@
 
 #include "base/rounding.h"
 #include "formats/jpeg_codec.h"
+#include "formats/jpeg_library.h"
 #include "output/render_target.h"
 #include "output/size_limit.h"
 #include "program/shell.h"
@@ -19,20 +20,21 @@ std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t 
 }
 
 void ShowPreview(const PictureState& picture, const ViewState& view, const TargetSize& target,
-                 const OutputSettings& output, Dialogs& dialogs) {
+                 const OutputSettings& output, bool savesProgressive, Dialogs& dialogs) {
     if (picture.SourceBitmap.empty()) return;
-    // A codec of its own: fresh, so the preview is always encoded baseline and
-    // the program's codec keeps what it holds.
+    const bool progressive = output.SizeLimit.enabled && savesProgressive;
+    // A codec of its own, so that the program's codec keeps what it holds.
     JpegCodec codec;
     std::stringstream stream;
     Picture cropped = RenderTarget(picture.SourceBitmap, view, target.TargetWidth, target.TargetHeight);
-    const std::optional<int> quality = QualityWithinLimit(output, target, dialogs, cropped, false);
+    const std::optional<int> quality = QualityWithinLimit(output, target, dialogs, cropped, progressive);
     if (!quality) return;
     codec.setQuality(*quality);
-    codec.assign(cropped);
+    // Encoded as the program's codec encodes a save (see JpegCodec::saveToFile).
+    const std::vector<std::uint8_t> file = EncodeJpeg(cropped, codec.quality(), progressive);
     cropped = Picture();
-    codec.saveToStream(stream);
-    const std::size_t bytes = codec.data().size();
+    const std::size_t bytes = file.size();
+    stream.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     stream.seekg(0);
     codec.loadFromStream(stream);
     const Picture& previewBitmap = codec.picture();

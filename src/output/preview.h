@@ -18,9 +18,12 @@ class Dialogs;
 std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes,
                            std::optional<int> limitedQuality = std::nullopt);
 
-// "Preview...": the crop at the target size after a baseline JPEG round trip at
-// the quality in force, shown in the preview window. Writes nothing, changes nothing.
+// "Preview...": the crop at the target size after a JPEG round trip, shown in the
+// preview window. Without the size limit it is encoded baseline at the quality
+// in force; with it, it is the file a save would write: the quality the limit
+// allows and, when the program's codec saves progressive files (savesProgressive),
+// progressive. Writes nothing, changes nothing.
 void ShowPreview(const PictureState& picture, const ViewState& view, const TargetSize& target,
-                 const OutputSettings& output, Dialogs& dialogs);
+                 const OutputSettings& output, bool savesProgressive, Dialogs& dialogs);
 
 }  // namespace kadrix

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/picture.h"
@@ -22,7 +23,11 @@ void PreviewWindow::present(const Picture& picture, const QString& caption) {
     image_ = QImage(picture.width(), picture.height(), QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(image_.scanLine(y), picture.row(y), std::size_t(picture.width()) * sizeof(Pixel));
-    setFixedSize(std::max(picture.width(), 1), std::max(picture.height(), 1));
+    // One screen pixel a picture pixel, as in the view: on a scaled desktop the
+    // window's logical size is the picture's device size over the ratio.
+    const qreal ratio = devicePixelRatioF();
+    setFixedSize(std::max(int(std::ceil(picture.width() / ratio - 1e-6)), 1),
+                 std::max(int(std::ceil(picture.height() / ratio - 1e-6)), 1));
     setWindowTitle(caption);
     setToolTip(caption);
     if (!placed_) {
@@ -37,8 +42,10 @@ void PreviewWindow::present(const Picture& picture, const QString& caption) {
 }
 
 void PreviewWindow::paintEvent(QPaintEvent*) {
+    QImage shown = image_;
+    shown.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(QPointF(0, 0), shown);
 }
 
 }  // namespace kadrix

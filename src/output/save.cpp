@@ -22,20 +22,31 @@ struct SaveParts {
     Dialogs& dialogs;
 };
 
-// The crop, encoded by the program's codec at the quality in force (under the
-// size limit, the highest that fits), written to path; the counter and the
-// folder move only once the file is written.
-void SaveCrop(const SaveParts& s, const std::string& path) {
-    {
-        const Picture picture =
-            RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight);
-        const std::optional<int> quality =
-            QualityWithinLimit(s.output, s.target, s.dialogs, picture, s.codec.progressive());
-        if (!quality) return;
-        s.codec.setQuality(*quality);
-        s.codec.assign(picture);
-        s.codec.saveToFile(path);
-    }
+// The crop and the quality to encode it at.
+struct Crop {
+    Picture picture;
+    int quality = 0;
+};
+
+// The crop at the target size and the quality in force (under the size limit,
+// the highest that fits the form the codec writes); nothing when it does not
+// fit, which a box has said.
+std::optional<Crop> MakeCrop(const SaveParts& s) {
+    Crop crop{RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight)};
+    const std::optional<int> quality =
+        QualityWithinLimit(s.output, s.target, s.dialogs, crop.picture, s.codec.progressive());
+    if (!quality) return std::nullopt;
+    crop.quality = *quality;
+    return crop;
+}
+
+// The crop, encoded by the program's codec, written to path; the counter and
+// the folder move only once the file is written.
+void SaveCrop(const SaveParts& s, Crop crop, const std::string& path) {
+    s.codec.setQuality(crop.quality);
+    s.codec.assign(crop.picture);
+    crop.picture = Picture();
+    s.codec.saveToFile(path);
     // The counter stops at the top of its range rather than wrapping to negative names.
     OutputSettings& output = s.output;
     if (output.AutoSaveEnabled && output.FileCounter < std::numeric_limits<std::int32_t>::max()) ++output.FileCounter;
@@ -57,18 +68,25 @@ std::string CounterText(std::int32_t counter) {
 void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
             OutputSettings& output, DialogMemory& memory, Dialogs& dialogs) {
     if (picture.SourceBitmap.empty()) return;
+    const SaveParts parts{picture, view, target, codec, output, memory, dialogs};
+    // Under the size limit, whether the crop fits is known before a name is asked for.
+    std::optional<Crop> crop;
+    if (output.SizeLimit.enabled && !(crop = MakeCrop(parts))) return;
     if (output.AutoSaveEnabled) memory.SaveDialogFileName = NumberedName(output, memory);
     const std::optional<std::string> path =
         dialogs.runSaveDialog(FileDialogRequest{"JPEG|*jpg", memory.SaveDir, memory.SaveDialogFileName});
     if (!path) return;
     memory.SaveDialogFileName = *path;
-    SaveCrop({picture, view, target, codec, output, memory, dialogs}, *path);
+    if (!crop && !(crop = MakeCrop(parts))) return;
+    SaveCrop(parts, std::move(*crop), *path);
 }
 
 void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
               OutputSettings& output, DialogMemory& memory, Dialogs& dialogs) {
     if (picture.SourceBitmap.empty()) return;
-    SaveCrop({picture, view, target, codec, output, memory, dialogs}, NumberedName(output, memory) + ".jpg");
+    const SaveParts parts{picture, view, target, codec, output, memory, dialogs};
+    if (std::optional<Crop> crop = MakeCrop(parts))
+        SaveCrop(parts, std::move(*crop), NumberedName(output, memory) + ".jpg");
 }
 
 }  // namespace kadrix

@@ -1,5 +1,11 @@
 #include "output/size_limit.h"
 
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "base/row_bands.h"
 #include "formats/jpeg_library.h"
 #include "program/shell.h"
 #include "program/state.h"
@@ -11,15 +17,32 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
     if (!limitBytes) return {maxQuality, 0};
     const auto size = [&](int quality) { return EncodeJpeg(picture, quality, progressive).size(); };
     if (size(maxQuality) <= *limitBytes) return {maxQuality, 0};
+    // Quality 1 first: when even it does not fit, two encodings settle it.
     const std::size_t smallest = size(1);
     if (smallest > *limitBytes) return {std::nullopt, smallest};
-    // size(low) fits and size(high) does not; the answer is low once they meet.
-    int low = 1, high = maxQuality;
-    while (high - low > 1) {
-        const int middle = low + (high - low) / 2;
-        (size(middle) <= *limitBytes ? low : high) = middle;
+    // Then from the top down, as many qualities at a time as there are cores;
+    // the highest of a batch that fits is the answer.
+    const int lanes = BandCount(maxQuality, std::size_t(-1));
+    std::vector<std::size_t> sizes(static_cast<std::size_t>(lanes));
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    for (int top = maxQuality - 1; top > 1; top -= lanes) {
+        const int count = std::min(lanes, top - 1);  // down to quality 2 at the lowest
+        ForEachBand(count, count, [&](int, std::int32_t begin, std::int32_t end) {
+            for (std::int32_t i = begin; i < end; ++i) {
+                try {
+                    sizes[std::size_t(i)] = size(top - i);
+                } catch (...) {
+                    const std::lock_guard lock(failureMutex);
+                    failure = std::current_exception();
+                }
+            }
+        });
+        if (failure) std::rethrow_exception(failure);
+        for (int i = 0; i < count; ++i)
+            if (sizes[std::size_t(i)] <= *limitBytes) return {top - i, smallest};
     }
-    return {low, smallest};
+    return {1, smallest};
 }
 
 std::optional<std::size_t> SizeLimitBytes(const OutputSettings& output) {

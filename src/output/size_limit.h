@@ -15,8 +15,9 @@ class Dialogs;
 
 // The quality to encode with. Without a limit it is maxQuality. With one, it is
 // the highest quality from 1 to maxQuality whose file is at most limitBytes,
-// found by halving the range (one encoding in memory a step); nothing when even
-// quality 1 is larger, with that smallest size.
+// found from the top down, one encoding in memory a quality: a file's size
+// does not always fall with its quality, so no quality may be skipped. Nothing
+// when even quality 1 is larger, with that smallest size.
 struct QualityChoice {
     std::optional<int> quality;
     std::size_t smallestBytes = 0;

@@ -20,13 +20,13 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     StartedState started;
     AppState& s = started.state;
     FakeShell& shell = started.shell;
-    ShowPreview(s.picture, s.view, s.target, s.output, shell);  // no picture: nothing
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);  // no picture: nothing
     EXPECT_TRUE(shell.previews.empty());
 
     started.show(Picture(500, 500, MakePixel(30, 160, 220)));
     SetTargetSize(s.target, s.view, shell, shell, 176, 220);
     const bool progressiveBefore = s.JpegImage.progressive();
-    ShowPreview(s.picture, s.view, s.target, s.output, shell);
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);
     ASSERT_EQ(shell.previews.size(), 1u);
     const auto [picture, caption] = shell.previews[0];
     EXPECT_EQ(picture.width(), 176);
@@ -35,7 +35,8 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     EXPECT_TRUE(caption.starts_with("Preview - 176x220 (")) << caption;
     EXPECT_EQ(s.output.FileCounter, 0);
     EXPECT_EQ(s.JpegImage.progressive(), progressiveBefore);
-    ShowPreview(s.picture, s.view, s.target, s.output, shell);  // again without a change: the same picture and caption
+    // Again without a change: the same picture and caption.
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);
     EXPECT_EQ(shell.previews[1].second, caption);
     EXPECT_TRUE(shell.previews[1].first == picture);
 }

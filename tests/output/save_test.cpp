@@ -49,9 +49,12 @@ struct Saving : StartedState {
             command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell);
         });
     }
-    using Preview = void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, Dialogs&);
+    using Preview =
+        void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, bool, Dialogs&);
     void run(Preview preview) {
-        RunHandler(shell, [&] { preview(state.picture, state.view, state.target, state.output, shell); });
+        RunHandler(shell, [&] {
+            preview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell);
+        });
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "base/file_bytes.h"
 #include "formats/jpeg_library.h"
@@ -21,6 +22,24 @@ Picture Photo() {
     Picture p;
     DecodeJpeg(ReadFileBytes(std::string(KADRIX_TEST_DATA) + "/peacock.default.jpeg"), p);
     return p;
+}
+
+// The crop of Limited below, as it must come out: at 100 per cent with the
+// frame at the origin, the 100 x 75 photo on white.
+Picture CropOnWhite() {
+    const Picture photo = Photo();
+    Picture crop(200, 230, MakePixel(255, 255, 255));
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) crop.set(x, y, photo.at(x, y));
+    return crop;
+}
+
+bool SamePixels(const Picture& a, const Picture& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
 }
 
 std::size_t SizeAt(const Picture& p, int quality, bool progressive = false) {
@@ -46,6 +65,33 @@ TEST(ChooseQuality, TheHighestQualityThatFits) {
     }
 }
 
+TEST(ChooseQuality, SkipsNoQualityWhereTheFileGrowsAsTheQualityFalls) {
+    // Noise in a small picture: its file does not shrink steadily as the quality falls.
+    Picture noise(73, 19);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.set(x, y, MakePixel(std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8)));
+        }
+    std::vector<std::size_t> sizes(101);
+    for (int q = 1; q <= 100; ++q) sizes[std::size_t(q)] = SizeAt(noise, q);
+    // A limit of the size at a quality whose file is smaller than the one below
+    // it: the quality below does not fit, this one and maybe some above do.
+    int dips = 0;
+    for (int q = 2; q <= 100; ++q) {
+        const std::size_t limit = sizes[std::size_t(q)];
+        if (limit >= sizes[std::size_t(q - 1)]) continue;
+        ++dips;
+        for (const int max : {q, std::min(q + 5, 100), 100}) {
+            int highest = max;  // the first from the top that fits
+            while (sizes[std::size_t(highest)] > limit) --highest;
+            EXPECT_EQ(ChooseQuality(noise, max, false, limit).quality, highest) << "limit " << limit << ", max " << max;
+        }
+    }
+    EXPECT_GT(dips, 0);
+}
+
 TEST(DoesNotFit, NamesTheSizesWithTheSmallestRoundedUp) {
     EXPECT_EQ(DoesNotFitText(240, 320, 5, 6 * 1024 + 1), "240 x 320 does not fit in 5 KB: the smallest file is 7 KB (quality 1).");
     EXPECT_EQ(DoesNotFitText(200, 230, 1, 2048), "200 x 230 does not fit in 1 KB: the smallest file is 2 KB (quality 1).");
@@ -59,6 +105,9 @@ struct Limited : StartedState {
         SetTargetSize(state.target, state.view, shell, shell, 200, 230);
         state.output.JpegQuality = 100;
         state.dialogs.LastSaveDir = scratch.dir();
+    }
+    void preview() {
+        ShowPreview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell);
     }
     std::vector<std::uint8_t> autoSave() {
         RunHandler(shell, [&] {
@@ -79,7 +128,7 @@ TEST(SizeLimit, OffLeavesEveryByteAsBeforeAndOnWritesTheCodecsFileAtTheChosenQua
         return p;
     }();
     EXPECT_EQ(plain.size(), SizeAt(off.state.JpegImage.picture(), 100));
-    ShowPreview(off.state.picture, off.state.view, off.state.target, off.state.output, off.shell);
+    off.preview();
     ASSERT_EQ(off.shell.previews.size(), 1u);
     EXPECT_EQ(off.shell.previews[0].second.find("quality"), std::string::npos);
 
@@ -89,21 +138,37 @@ TEST(SizeLimit, OffLeavesEveryByteAsBeforeAndOnWritesTheCodecsFileAtTheChosenQua
     ASSERT_FALSE(limited.empty());
     const std::size_t limit = std::size_t(on.state.output.SizeLimit.kilobytes) * 1024;
     EXPECT_LE(limited.size(), limit);
-    // Worked out without the code under test: at 100 per cent with the frame at
-    // the origin, the crop is the 100 x 75 photo on white, and the quality is the
+    // Worked out without the code under test: the crop, and the quality as the
     // first from the top whose file fits.
-    const Picture photo = Photo();
-    Picture target(200, 230, MakePixel(255, 255, 255));
-    for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x) target.set(x, y, photo.at(x, y));
+    const Picture target = CropOnWhite();
     int q = 100;
     while (q > 1 && SizeAt(target, q) > limit) --q;
     EXPECT_EQ(limited, EncodeJpeg(target, q, false));
     EXPECT_GT(SizeAt(target, q + 1), limit);
-    ShowPreview(on.state.picture, on.state.view, on.state.target, on.state.output, on.shell);
+    on.preview();
     ASSERT_EQ(on.shell.previews.size(), 1u);
     EXPECT_TRUE(on.shell.previews[0].second.ends_with(" KB, quality " + std::to_string(q) + ")"))
         << on.shell.previews[0].second;
+}
+
+TEST(SizeLimit, PreviewShowsTheFileASaveWritesAfterAProgressiveOpen) {
+    Limited s;
+    s.state.JpegImage.loadFromFile(std::string(KADRIX_TEST_DATA) + "/peacock.progressive.jpeg");
+    ASSERT_TRUE(s.state.JpegImage.progressive());  // saves are progressive now
+    const Picture crop = CropOnWhite();
+    s.state.output.SizeLimit = {true, std::int32_t(SizeAt(crop, 100, true) / 1024 / 2)};
+    s.preview();
+    const std::vector<std::uint8_t> file = s.autoSave();
+    ASSERT_FALSE(file.empty());
+    int q = 100;  // the quality the file was written at
+    while (q > 1 && EncodeJpeg(crop, q, true) != file) --q;
+    ASSERT_EQ(EncodeJpeg(crop, q, true), file);
+    ASSERT_EQ(s.shell.previews.size(), 1u);
+    EXPECT_EQ(s.shell.previews[0].second, PreviewCaption(200, 230, file.size(), q));
+    JpegCodec decoder;
+    std::stringstream stream(std::string(file.begin(), file.end()));
+    decoder.loadFromStream(stream);
+    EXPECT_TRUE(SamePixels(s.shell.previews[0].first, decoder.picture()));
 }
 
 TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
@@ -114,8 +179,9 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     RunHandler(s.shell,
                [&] { AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell); });
     RunHandler(s.shell, [&] { SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell); });
-    ShowPreview(s.state.picture, s.state.view, s.state.target, s.state.output, s.shell);
+    s.preview();
     EXPECT_EQ(s.scratch.entries(), 0u);
+    EXPECT_TRUE(s.shell.saveDialogs.empty());  // Save As asked for no name first
     EXPECT_EQ(s.state.output.FileCounter, 0);
     EXPECT_TRUE(s.shell.previews.empty());
     ASSERT_EQ(s.shell.boxes.size(), 3u);

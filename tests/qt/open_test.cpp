@@ -47,6 +47,9 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.mainWindow, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(w.title(), "Kadrix");  // the drop is over before the file is opened
+    QApplication::processEvents();
     EXPECT_EQ(w.title(), "Kadrix - first.gif (90x112) 12 KB");
     EXPECT_EQ(w.mainWindow->statusPanel(1)->text(), "Scale 100%");
     EXPECT_EQ(w.view().ScaleFieldText, "100");
@@ -57,6 +60,8 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
     QApplication::sendEvent(w.mainWindow, &enterText);
     QDropEvent dropText(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.mainWindow, &dropText);
+    EXPECT_TRUE(w.boxes.empty());  // the dragging program is not kept waiting on the box
+    QApplication::processEvents();
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Unsupported format");
 }
@@ -75,6 +80,7 @@ TEST(OpenOnTheWindow, ADroppedNameThatIsNotUtf8OpensThatFileByItsOwnBytes) {
         QApplication::sendEvent(w.mainWindow, &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.mainWindow, &drop);
+        QApplication::processEvents();
         EXPECT_TRUE(w.boxes.empty());
         EXPECT_EQ(w.state().dialogs.OpenDialogFileName, file);
     }

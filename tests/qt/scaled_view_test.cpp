@@ -174,5 +174,20 @@ TEST(ScaledView, ZoomedAndPannedTheViewShowsThePixelsOfTheWholeScaledPicture) {
     EXPECT_EQ(showsWhole(), 0);
 }
 
+TEST(ScaledView, ThePreviewIsOneDevicePixelAPixel) {
+    ScaledWindow w;
+    w.paste(Checks(400, 400));
+    QImage shown;
+    w.driveDialog = [&](QDialog& d) { shown = d.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    w.mainWindow->action(Component::Preview)->trigger();
+    const QImage& picture = w.mainWindow->previewWindow().image();
+    ASSERT_EQ(picture.size(), QSize(240, 320));
+    ASSERT_EQ(shown.size(), QSize(240, 320));  // 192 x 256 at 1.25, 120 x 160 at 2
+    int wrong = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) wrong += shown.pixel(x, y) != picture.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace kadrix

@@ -72,6 +72,26 @@ TEST(SettingsOnTheWindow, TheScaleFieldShowsTheScaleInForceWhenTheDialogOpens) {
     EXPECT_EQ(shown, "95");
 }
 
+TEST(SettingsOnTheWindow, EscCancelsWhereverTheFocusIs) {
+    Window w;
+    w.openPicture();
+    for (const auto field : {&SettingsDialog::scaleEdit, &SettingsDialog::qualityEdit, &SettingsDialog::nameEdit}) {
+        bool open = false;
+        w.driveDialog = [&](QDialog& d) {
+            QLineEdit* edit = (w.settings().*field)();
+            edit->setFocus();
+            edit->setText("3");
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(edit, &escape);
+            open = d.isVisible();
+        };
+        w.mainWindow->action(Component::Settings)->trigger();
+        EXPECT_FALSE(open);
+        EXPECT_EQ(w.settings().result(), QDialog::Rejected);
+        EXPECT_EQ(w.state().output.JpegQuality, 70);  // nothing applied
+    }
+}
+
 TEST(SettingsOnTheWindow, OkAppliesTheNumbersAndTheAutoSaveControlsActAtOnce) {
     Window w;
     w.openPicture();
