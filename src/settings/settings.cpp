@@ -45,6 +45,19 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The program was installed: the install puts the help page in the data folder,
+// while a build tree, and a copy taken from one, have it beside the executable.
+// Write permission says nothing here: root, or a user who installed under
+// ~/.local, may write to bin/ too.
+bool IsInstalled(const std::string& programFolder, const std::string& dataFromProgram) {
+    return !IsFile(programFolder + "help.htm") && IsFile(programFolder + dataFromProgram + "help.htm");
+}
+
 // XDG_PICTURES_DIR of user-dirs.dirs (a line XDG_PICTURES_DIR="$HOME/Pictures"
 // or with an absolute path), when that folder exists.
 std::optional<std::string> PicturesFolder(const std::string& configHome, const std::string& home) {
@@ -71,9 +84,11 @@ std::optional<std::string> PicturesFolder(const std::string& configHome, const s
 
 }  // namespace
 
-SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*)) {
+SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*),
+                             const std::string& dataFromProgram) {
     std::error_code ec;
-    if (access(programFolder.c_str(), W_OK) == 0 || std::filesystem::exists(programFolder + "set.ini", ec))
+    if (!IsInstalled(programFolder, dataFromProgram) &&
+        (access(programFolder.c_str(), W_OK) == 0 || std::filesystem::exists(programFolder + "set.ini", ec)))
         return {programFolder + "set.ini", programFolder};
     const char* homeValue = getenv("HOME");
     const std::string home = homeValue != nullptr && *homeValue == '/' ? homeValue : "/";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "program/build_config.h"
 #include "program/shell.h"
 
 namespace kadrix {
@@ -20,11 +21,16 @@ struct SettingsPlace {
     std::string defaultFolder;  // with its trailing "/"
 };
 
-// The folder of `programFolder` when the user may write there or it already holds
-// a set.ini (a portable copy), with that folder as the default; otherwise
+// Where the program keeps its settings. An installed program (its help page in
+// the data folder, dataFromProgram from its own folder, and not beside it) uses
 // <config home>/kadrix/set.ini, with the pictures folder (else home) as the
-// default. getenv reads the environment (HOME, XDG_CONFIG_HOME).
-SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*));
+// default, whoever may write to its folder. Otherwise (a build tree, a copy
+// carried with its files) the file lies beside the program, with its folder as
+// the default, when the user may write there or a set.ini is already there, and
+// in the config folder as above when not. getenv reads the environment (HOME,
+// XDG_CONFIG_HOME).
+SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*),
+                             const std::string& dataFromProgram = kDataFromProgram);
 
 // The file's text; empty when it is missing or cannot be read.
 IniFile ReadSettingsFile(const SettingsPlace& place);

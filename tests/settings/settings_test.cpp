@@ -303,6 +303,55 @@ TEST(LocateSettings, BesideAWritableProgramElseInTheUsersConfigFolder) {
     EXPECT_EQ(LocateSettings(installed, env).defaultFolder, home + "/");  // no user-dirs.dirs there: home
 }
 
+TEST(LocateSettings, AnInstalledProgramUsesTheConfigFolderWhoeverMayWriteToItsOwn) {
+    ScratchFolder folder("installed");
+    const std::string home = folder.dir() + "home";
+    fs::create_directories(home + "/Pictures");
+    fs::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    static std::string homeValue;
+    homeValue = home;
+    const auto env = [](const char* name) -> const char* {
+        return std::string_view(name) == "HOME" ? homeValue.c_str() : nullptr;
+    };
+    const std::string data = "../share/kadrix/";
+    const auto make = [&](const std::string& tree, const std::vector<std::string>& files) {
+        for (const std::string& name : files) {
+            fs::create_directories(fs::path(tree + name).parent_path());
+            std::ofstream(tree + name) << (name.ends_with("set.ini") ? "[Settings]\r\nSizeX=100\r\n" : "x");
+        }
+    };
+    struct Case { const char* why; std::vector<std::string> files; bool readOnly; bool beside; } cases[] = {
+        // Installed by root or under ~/.local: bin/ is writable, the help page in share/kadrix/.
+        {"installed, writable", {"bin/kadrix", "share/kadrix/help.htm"}, false, false},
+        {"installed, a set.ini left in bin/ by an earlier run",
+         {"bin/kadrix", "bin/set.ini", "share/kadrix/help.htm"}, false, false},
+        {"installed, read-only", {"bin/kadrix", "share/kadrix/help.htm"}, true, false},
+        // The build puts the help page beside the executable, in a folder named bin as well.
+        {"build tree", {"bin/kadrix", "bin/help.htm"}, false, true},
+        {"a copy with its help page beside it", {"bin/kadrix", "bin/help.htm", "share/kadrix/help.htm"}, false, true},
+        {"a copy of the executable alone", {"bin/kadrix"}, false, true},
+        // Portable: a set.ini beside it keeps the file there, even where the user may not write.
+        {"a read-only copy with its set.ini", {"bin/kadrix", "bin/help.htm", "bin/set.ini"}, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string tree = folder.dir() + "tree" + std::to_string(n++) + "/";
+        const std::string program = tree + "bin/";
+        make(tree, c.files);
+        if (c.readOnly) fs::permissions(program, fs::perms::owner_write, fs::perm_options::remove);
+        const SettingsPlace place = LocateSettings(program, env, data);
+        fs::permissions(program, fs::perms::owner_write, fs::perm_options::add);
+        if (c.beside) {
+            EXPECT_EQ(place.path, program + "set.ini") << c.why;
+            EXPECT_EQ(place.defaultFolder, program) << c.why;
+        } else {
+            EXPECT_EQ(place.path, home + "/.config/kadrix/set.ini") << c.why;
+            EXPECT_EQ(place.defaultFolder, home + "/Pictures/") << c.why;
+        }
+    }
+}
+
 TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnTheState) {
     StartedState s;
     AppState& st = s.state;
