@@ -87,6 +87,9 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
     std::string_view value = Entry(lines_[*at].content)->second;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
+    // A value ends at a NUL, as the C strings the format was made for do; the
+    // bytes after one would otherwise reach file names and texts.
+    value = value.substr(0, value.find('\0'));
     return std::string(value.substr(0, kMaxValueBytes));
 }
 

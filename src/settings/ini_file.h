@@ -16,8 +16,9 @@ public:
     explicit IniFile(std::string_view text);
 
     // The value of the key: blanks around "=" and at the end dropped, one pair of
-    // matching quotes (double or single) around it removed, at most 2047 bytes.
-    // Nothing when the section or the key is absent.
+    // matching quotes (double or single) around it removed, then up to its first
+    // NUL byte, if any, and at most 2047 bytes. Nothing when the section or the
+    // key is absent.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
 
     // Replaces the key's line where it stands, adds a missing key after the last

@@ -62,6 +62,22 @@ TEST(IniFile, ReadsByTheFileRules) {
     for (const auto& c : cases) EXPECT_EQ(file.read(c.section, c.key), c.value) << c.section << "/" << c.key;
 }
 
+TEST(IniFile, AValueEndsAtItsFirstNul) {
+    using namespace std::string_literals;
+    const IniFile file("[S]\r\nPlain=ab\0cd\r\nQuoted=\"ab\0cd\"\r\nFirst=\0cd\r\nBlank=ab \0 cd\r\nTwo=a\0b\0c\r\n"
+                       "Long="s + std::string(3000, 'x') + "\0cd\r\nAfter=1\r\n"s);
+    struct Case { const char* key; std::string value; } cases[] = {
+        {"Plain", "ab"},
+        {"Quoted", "ab"},   // the quotes around the whole value are removed first
+        {"First", ""},      // present and empty
+        {"Blank", "ab "},   // blanks are dropped at the line's end, not before the NUL
+        {"Two", "a"},
+        {"Long", std::string(2047, 'x')},
+        {"After", "1"},     // the next line is read as usual
+    };
+    for (const auto& c : cases) EXPECT_EQ(file.read("S", c.key), c.value) << c.key;
+}
+
 TEST(IniFile, WritingChangesOnlyTheKeyLine) {
     struct Case { const char* why; const char* in; const char* section; const char* key; const char* value; const char* out; } cases[] = {
         {"replaced where it stands", "[A]\nx=1\r\n; note\r\nY = 2 \n[B]\r\nz=3", "a", "y", "9",
@@ -136,6 +152,21 @@ TEST(LoadSettings, ReadsEveryKeyAndAppliesTheTargetSize) {
     EXPECT_TRUE(s.output.AutoSaveEnabled);
     EXPECT_EQ(l.shell.windowLeft, 40);
     EXPECT_EQ(l.shell.windowHeight, 600);
+}
+
+TEST(LoadSettings, AnAutoFileNameWithANulIsReadUpToIt) {
+    using namespace std::string_literals;
+    ScratchFolder folder("nul");
+    Loaded l("[Settings]\r\nAutoFileName=ab\0cd\r\nFCount=7\r\n"s);
+    EXPECT_EQ(l.state.output.AutoFileName, "ab");
+    EXPECT_EQ(l.state.output.FileCounter, 7);
+    // AutoSave then names its file from the name read and the counter.
+    l.show(Picture(300, 400, MakePixel(1, 2, 3)));
+    l.state.dialogs.LastSaveDir = folder.dir();
+    l.app.AutoSave();
+    EXPECT_TRUE(l.shell.boxes.empty());
+    EXPECT_TRUE(fs::is_regular_file(folder.path("ab007.jpg")));
+    EXPECT_EQ(folder.entries(), 1u);
 }
 
 TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
