@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,12 @@ struct SettingsPlace {
 SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*),
                              const std::string& dataFromProgram = kDataFromProgram);
 
-// The file's text; empty when it is missing or cannot be read.
+// A settings file larger than this is taken for no file: it is not read whole,
+// and not replaced at close.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = 1 << 20;
+
+// The file's text; empty when it is missing, cannot be read or is larger than
+// kMaxSettingsFileBytes.
 IniFile ReadSettingsFile(const SettingsPlace& place);
 
 // Reads every setting into the parts of the state the file holds, each value
@@ -46,7 +52,8 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
                    const DialogMemory& memory, const MainWindowFrame& window, IniFile& file);
 
 // The close of the main window: the settings into the file at place, which is
-// replaced whole or not at all. A failure raises "Unable to write to <path>".
+// replaced whole or not at all. A failure raises "Unable to write to <path>", as
+// does a file there larger than kMaxSettingsFileBytes, which is left as it is.
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
                   const DialogMemory& memory, const MainWindowFrame& window, const SettingsPlace& place);
 

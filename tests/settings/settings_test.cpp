@@ -300,6 +300,37 @@ TEST(SaveSettings, ASettingsFileThatIsAFifoIsNeitherWaitedOnNorReplaced) {
     EXPECT_TRUE(fs::is_fifo(place.path));
 }
 
+TEST(SaveSettings, AFileLargerThanSettingsCanBeIsReadAsNoFileAndLeftAsItIs) {
+    ScratchFolder folder("large");
+    const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
+    const std::string start = "[Settings]\r\nSizeX=100\r\n";
+    struct Case { std::uint64_t size; std::int32_t width; bool saved; } cases[] = {
+        {kMaxSettingsFileBytes, 100, true},        // the largest file read; the rest of it NUL bytes
+        {kMaxSettingsFileBytes + 1, 240, false},   // taken for no file, and not replaced
+    };
+    for (const auto& c : cases) {
+        std::ofstream(place.path, std::ios::binary | std::ios::trunc) << start;
+        fs::resize_file(place.path, c.size);  // sparse: no disk space taken
+        StartedState s;
+        Load(s, ReadSettingsFile(place), place.defaultFolder);
+        EXPECT_EQ(s.state.target.TargetWidth, c.width) << c.size;
+        s.state.output.FileCounter = 5;
+        if (c.saved) {
+            EXPECT_NO_THROW(Save(s, place)) << c.size;
+            EXPECT_NE(FileText(place.path).find("\r\nFCount=5\r\n"), std::string::npos);
+            continue;
+        }
+        try {
+            Save(s, place);
+            ADD_FAILURE() << "no error";
+        } catch (const UserError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + place.path);
+        }
+        EXPECT_EQ(fs::file_size(place.path), c.size);
+        EXPECT_EQ(FileText(place.path).substr(0, start.size() + 1), start + '\0');
+    }
+}
+
 TEST(LocateSettings, BesideAWritableProgramElseInTheUsersConfigFolder) {
     ScratchFolder folder("place");
     const std::string program = folder.dir() + "bin/";
