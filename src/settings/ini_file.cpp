@@ -6,6 +6,7 @@ namespace kadrix {
 namespace {
 
 constexpr std::size_t kMaxValueBytes = 2047;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -36,6 +37,12 @@ std::optional<std::pair<std::string_view, std::string_view>> Entry(std::string_v
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
+    // Editors may start a UTF-8 file with the mark; left in, it would hide the
+    // first line's section or key.
+    if (text.starts_with(kByteOrderMark)) {
+        byteOrderMark_ = true;
+        text.remove_prefix(kByteOrderMark.size());
+    }
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');
         Line line;
@@ -116,7 +123,7 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
 }
 
 std::string IniFile::text() const {
-    std::string out;
+    std::string out(byteOrderMark_ ? kByteOrderMark : std::string_view());
     for (const Line& line : lines_) out.append(line.content).append(line.end);
     return out;
 }

@@ -9,7 +9,8 @@ namespace kadrix {
 
 // An INI text file kept line by line, so that writing a key leaves every other
 // line exactly as it was. Sections "[name]" and "key=value" entries are matched
-// without regard to (ASCII) case; the first match counts.
+// without regard to (ASCII) case; the first match counts. A UTF-8 byte-order
+// mark at the start of the file is kept apart from its first line.
 class IniFile {
 public:
     IniFile() = default;
@@ -25,7 +26,7 @@ public:
     // entry of its section and a missing section at the end. New lines end in CR LF.
     void write(std::string_view section, std::string_view key, std::string_view value);
 
-    // The whole file.
+    // The whole file, with its byte-order mark if it had one.
     std::string text() const;
 
 private:
@@ -40,6 +41,7 @@ private:
     // One past the section's last line.
     std::size_t sectionEnd(std::size_t header) const;
 
+    bool byteOrderMark_ = false;
     std::vector<Line> lines_;
 };
 

@@ -96,6 +96,27 @@ TEST(IniFile, WritingChangesOnlyTheKeyLine) {
     }
 }
 
+TEST(IniFile, AByteOrderMarkAtTheStartIsSkippedAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const IniFile file(mark + "[Settings]\r\nQuality=3\r\n[Other]\r\nKey=\xEF\xBB\xBFx\r\n");
+    EXPECT_EQ(file.read("Settings", "Quality"), "3");
+    EXPECT_EQ(file.read("Other", "Key"), "\xEF\xBB\xBFx");  // only the file's start holds a mark
+    EXPECT_EQ(file.text(), mark + "[Settings]\r\nQuality=3\r\n[Other]\r\nKey=\xEF\xBB\xBFx\r\n");
+
+    struct Case { const char* why; std::string in; const char* section; const char* key; std::string out; } cases[] = {
+        {"a key of the first section replaced", mark + "[A]\nx=1\n", "A", "x", mark + "[A]\nx=2\r\n"},
+        {"a key added to the first section", mark + "[A]\r\ny=1\r\n", "a", "x", mark + "[A]\r\ny=1\r\nx=2\r\n"},
+        {"a key before any section stays", mark + "x=1\r\n", "A", "x", mark + "x=1\r\n[A]\r\nx=2\r\n"},
+        {"the mark alone", mark, "A", "x", mark + "[A]\r\nx=2\r\n"},
+        {"no mark, none added", "[A]\r\n", "A", "x", "[A]\r\nx=2\r\n"},
+    };
+    for (const auto& c : cases) {
+        IniFile edited(c.in);
+        edited.write(c.section, c.key, "2");
+        EXPECT_EQ(edited.text(), c.out) << c.why;
+    }
+}
+
 // The settings read into and written from the parts of the state the file holds.
 void Load(StartedState& s, const IniFile& file, const std::string& defaultFolder) {
     AppState& st = s.state;
@@ -249,6 +270,23 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
               "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\n"
               "[Directories]\r\nOpenDir=/home/a/in/\r\nSaveDir=/home/a/out/\r\n"
               "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
+}
+
+TEST(SaveSettings, AFileStartingWithAByteOrderMarkIsReadAndWrittenBackWithIt) {
+    ScratchFolder folder("mark");
+    const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
+    const std::string mark = "\xEF\xBB\xBF";
+    std::ofstream(place.path, std::ios::binary) << mark << "[Settings]\r\nSizeX=100\r\nFCount=3\r\n; mine\r\n";
+    StartedState s;
+    Load(s, ReadSettingsFile(place), place.defaultFolder);
+    EXPECT_EQ(s.state.target.TargetWidth, 100);
+    EXPECT_EQ(s.state.output.FileCounter, 3);
+    s.state.output.FileCounter = 4;
+    Save(s, place);
+    const std::string text = FileText(place.path);
+    EXPECT_TRUE(text.starts_with(mark + "[Settings]\r\nSizeX=100\r\nFCount=4\r\n; mine\r\nQuality=7\r\n")) << text;
+    EXPECT_EQ(text.find("[Settings]", 4), std::string::npos) << text;  // one section, not a second
+    EXPECT_EQ(text.find(mark, 1), std::string::npos) << text;
 }
 
 TEST(SaveSettings, OpenDirIsTheFolderOfTheLastFileOpenedMadeAbsolute) {
