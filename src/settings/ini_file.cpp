@@ -6,6 +6,7 @@ namespace kadrix {
 namespace {
 
 constexpr std::size_t kMaxValueBytes = 2047;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -36,6 +37,12 @@ std::optional<std::pair<std::string_view, std::string_view>> Entry(std::string_v
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
+    // Editors may start a UTF-8 file with the mark; left in, it would hide the
+    // first line's section or key.
+    if (text.starts_with(kByteOrderMark)) {
+        byteOrderMark_ = true;
+        text.remove_prefix(kByteOrderMark.size());
+    }
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');
         Line line;
@@ -87,6 +94,9 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
     std::string_view value = Entry(lines_[*at].content)->second;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
+    // A value ends at a NUL, as the C strings the format was made for do; the
+    // bytes after one would otherwise reach file names and texts.
+    value = value.substr(0, value.find('\0'));
     return std::string(value.substr(0, kMaxValueBytes));
 }
 
@@ -113,7 +123,7 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
 }
 
 std::string IniFile::text() const {
-    std::string out;
+    std::string out(byteOrderMark_ ? kByteOrderMark : std::string_view());
     for (const Line& line : lines_) out.append(line.content).append(line.end);
     return out;
 }

@@ -9,22 +9,24 @@ namespace kadrix {
 
 // An INI text file kept line by line, so that writing a key leaves every other
 // line exactly as it was. Sections "[name]" and "key=value" entries are matched
-// without regard to (ASCII) case; the first match counts.
+// without regard to (ASCII) case; the first match counts. A UTF-8 byte-order
+// mark at the start of the file is kept apart from its first line.
 class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(std::string_view text);
 
     // The value of the key: blanks around "=" and at the end dropped, one pair of
-    // matching quotes (double or single) around it removed, at most 2047 bytes.
-    // Nothing when the section or the key is absent.
+    // matching quotes (double or single) around it removed, then up to its first
+    // NUL byte, if any, and at most 2047 bytes. Nothing when the section or the
+    // key is absent.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
 
     // Replaces the key's line where it stands, adds a missing key after the last
     // entry of its section and a missing section at the end. New lines end in CR LF.
     void write(std::string_view section, std::string_view key, std::string_view value);
 
-    // The whole file.
+    // The whole file, with its byte-order mark if it had one.
     std::string text() const;
 
 private:
@@ -39,6 +41,7 @@ private:
     // One past the section's last line.
     std::size_t sectionEnd(std::size_t header) const;
 
+    bool byteOrderMark_ = false;
     std::vector<Line> lines_;
 };
 

@@ -1,8 +1,11 @@
 #include "settings/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -10,6 +13,7 @@
 
 #include "base/error.h"
 #include "base/file_bytes.h"
+#include "base/file_descriptor.h"
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/whole_number.h"
@@ -45,6 +49,19 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The program was installed: the install puts the help page in the data folder,
+// while a build tree, and a copy taken from one, have it beside the executable.
+// Write permission says nothing here: root, or a user who installed under
+// ~/.local, may write to bin/ too.
+bool IsInstalled(const std::string& programFolder, const std::string& dataFromProgram) {
+    return !IsFile(programFolder + "help.htm") && IsFile(programFolder + dataFromProgram + "help.htm");
+}
+
 // XDG_PICTURES_DIR of user-dirs.dirs (a line XDG_PICTURES_DIR="$HOME/Pictures"
 // or with an absolute path), when that folder exists.
 std::optional<std::string> PicturesFolder(const std::string& configHome, const std::string& home) {
@@ -69,11 +86,46 @@ std::optional<std::string> PicturesFolder(const std::string& configHome, const s
     return std::nullopt;
 }
 
+// The settings file as read: its lines, none when there is no file to read,
+// and whether it was left unread for its size.
+struct SettingsText {
+    IniFile file;
+    bool tooLarge = false;
+};
+
+// Reads no more than kMaxSettingsFileBytes + 1 bytes, so that a huge file costs
+// neither time nor memory. Only a regular file is read: the type is checked on
+// the name before the open, so that a device is never opened, and again on the
+// descriptor; the open does not wait, so a FIFO cannot hang it.
+SettingsText ReadSettingsText(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    if (std::uint64_t(status.st_size) > kMaxSettingsFileBytes) return {IniFile(), true};
+    // The file may grow meanwhile: the reading stops one byte past the limit.
+    std::string text;
+    text.reserve(std::size_t(status.st_size));
+    char chunk[4096];
+    while (text.size() <= kMaxSettingsFileBytes) {
+        const std::size_t want = std::min(sizeof chunk, std::size_t(kMaxSettingsFileBytes + 1 - text.size()));
+        const ssize_t n = read(file.get(), chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {};  // unreadable: every key takes its default
+        if (n == 0) break;
+        text.append(chunk, std::size_t(n));
+    }
+    if (text.size() > kMaxSettingsFileBytes) return {IniFile(), true};
+    return {IniFile(text), false};
+}
+
 }  // namespace
 
-SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*)) {
+SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*),
+                             const std::string& dataFromProgram) {
     std::error_code ec;
-    if (access(programFolder.c_str(), W_OK) == 0 || std::filesystem::exists(programFolder + "set.ini", ec))
+    if (!IsInstalled(programFolder, dataFromProgram) &&
+        (access(programFolder.c_str(), W_OK) == 0 || std::filesystem::exists(programFolder + "set.ini", ec)))
         return {programFolder + "set.ini", programFolder};
     const char* homeValue = getenv("HOME");
     const std::string home = homeValue != nullptr && *homeValue == '/' ? homeValue : "/";
@@ -84,13 +136,8 @@ SettingsPlace LocateSettings(const std::string& programFolder, const char* (*get
 }
 
 IniFile ReadSettingsFile(const SettingsPlace& place) {
-    if (place.path.empty()) return IniFile();
-    try {
-        const std::vector<std::uint8_t> bytes = ReadFileBytes(place.path);
-        return IniFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const UserError&) {
-        return IniFile();  // a missing or unreadable file: every key takes its default
-    }
+    // A missing, unreadable or oversized file: every key takes its default.
+    return place.path.empty() ? IniFile() : ReadSettingsText(place.path).file;
 }
 
 ScreenRect KeepOnScreen(ScreenRect window, const std::vector<ScreenRect>& screens) {
@@ -175,8 +222,12 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
                   const DialogMemory& memory, const MainWindowFrame& mainWindow, const SettingsPlace& place) {
     if (place.path.empty()) return;
+    const auto failed = [&] { return UserError("Unable to write to " + FullPath(place.path)); };
     // The file as it is now, so that lines written by hand during the run survive too.
-    IniFile file = ReadSettingsFile(place);
+    SettingsText old = ReadSettingsText(place.path);
+    // A file too large was not read, so writing the settings would lose its lines: it stays.
+    if (old.tooLarge) throw failed();
+    IniFile& file = old.file;
     StoreSettings(target, view, output, memory, mainWindow, file);
     const std::string text = file.text();
     try {
@@ -184,7 +235,7 @@ void SaveSettings(const TargetSize& target, const ViewState& view, const OutputS
         std::filesystem::create_directories(FolderPart(place.path), ec);
         ReplaceFile(place.path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     } catch (const UserError&) {
-        throw UserError("Unable to write to " + FullPath(place.path));
+        throw failed();
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "program/build_config.h"
 #include "program/shell.h"
 
 namespace kadrix {
@@ -20,13 +22,23 @@ struct SettingsPlace {
     std::string defaultFolder;  // with its trailing "/"
 };
 
-// The folder of `programFolder` when the user may write there or it already holds
-// a set.ini (a portable copy), with that folder as the default; otherwise
+// Where the program keeps its settings. An installed program (its help page in
+// the data folder, dataFromProgram from its own folder, and not beside it) uses
 // <config home>/kadrix/set.ini, with the pictures folder (else home) as the
-// default. getenv reads the environment (HOME, XDG_CONFIG_HOME).
-SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*));
+// default, whoever may write to its folder. Otherwise (a build tree, a copy
+// carried with its files) the file lies beside the program, with its folder as
+// the default, when the user may write there or a set.ini is already there, and
+// in the config folder as above when not. getenv reads the environment (HOME,
+// XDG_CONFIG_HOME).
+SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*),
+                             const std::string& dataFromProgram = kDataFromProgram);
 
-// The file's text; empty when it is missing or cannot be read.
+// A settings file larger than this is taken for no file: it is not read whole,
+// and not replaced at close.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = 1 << 20;
+
+// The file's text; empty when it is missing, cannot be read or is larger than
+// kMaxSettingsFileBytes.
 IniFile ReadSettingsFile(const SettingsPlace& place);
 
 // Reads every setting into the parts of the state the file holds, each value
@@ -40,7 +52,8 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
                    const DialogMemory& memory, const MainWindowFrame& window, IniFile& file);
 
 // The close of the main window: the settings into the file at place, which is
-// replaced whole or not at all. A failure raises "Unable to write to <path>".
+// replaced whole or not at all. A failure raises "Unable to write to <path>", as
+// does a file there larger than kMaxSettingsFileBytes, which is left as it is.
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
                   const DialogMemory& memory, const MainWindowFrame& window, const SettingsPlace& place);
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR under prefix /usr and checks what a
 # desktop needs: every file in its place, the help page where the installed
-# program looks for it, and the desktop entry and AppStream metadata valid.
+# program looks for it, the desktop entry and AppStream metadata valid, and the
+# settings and AutoSave files kept out of the installed bin/.
 # Usage: install_test.sh <build folder> <app id> <data folder from the program's folder>
+#                        <installed_settings_check executable>
 set -euo pipefail
-build=$1 id=$2 data_from_program=$3
+build=$1 id=$2 data_from_program=$3 check=$4
 stage="$build/install-test"
 rm -rf "$stage"
 trap 'rm -rf "$stage"' EXIT
@@ -33,4 +35,26 @@ appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" || status=
 # The tree as a whole: the metadata's desktop entry and icon are there.
 appstreamcli validate-tree --no-net "$usr" || status=1
 grep -q "<image[^>]*>https://" "$usr/share/metainfo/$id.metainfo.xml" || { echo "screenshot not on https"; status=1; }
+
+# An installed program keeps set.ini in the user's config folder and auto-saves
+# into the Pictures folder, even when it may write to its own folder (root may,
+# and so may a user who installed under ~/.local, as here): the check program,
+# run from the installed bin/, finds the settings place as main() does, starts
+# the core with it, auto-saves a pasted picture and closes.
+home="$stage/home" config="$stage/config"
+mkdir -p "$home/Pictures" "$config"
+echo 'XDG_PICTURES_DIR="$HOME/Pictures"' >"$config/user-dirs.dirs"
+run="$usr/bin/${check##*/}"
+cp "$check" "$run"
+before=$(ls -A "$usr/bin")
+if place=$(HOME="$home" XDG_CONFIG_HOME="$config" "$run"); then
+  [ "$place" = "$config/kadrix/set.ini"$'\n'"$home/Pictures/" ] || { echo "settings place: $place"; status=1; }
+  [ -f "$config/kadrix/set.ini" ] || { echo "no set.ini in the config folder"; status=1; }
+  [ -f "$home/Pictures/Photo000.jpg" ] || { echo "no Photo000.jpg in the Pictures folder"; status=1; }
+else
+  echo "the settings check failed"; status=1
+fi
+after=$(ls -A "$usr/bin")
+[ "$after" = "$before" ] || { echo "written into bin/:" $(comm -13 <(echo "$before") <(echo "$after")); status=1; }
+rm "$run"
 exit $status

@@ -62,6 +62,22 @@ TEST(IniFile, ReadsByTheFileRules) {
     for (const auto& c : cases) EXPECT_EQ(file.read(c.section, c.key), c.value) << c.section << "/" << c.key;
 }
 
+TEST(IniFile, AValueEndsAtItsFirstNul) {
+    using namespace std::string_literals;
+    const IniFile file("[S]\r\nPlain=ab\0cd\r\nQuoted=\"ab\0cd\"\r\nFirst=\0cd\r\nBlank=ab \0 cd\r\nTwo=a\0b\0c\r\n"
+                       "Long="s + std::string(3000, 'x') + "\0cd\r\nAfter=1\r\n"s);
+    struct Case { const char* key; std::string value; } cases[] = {
+        {"Plain", "ab"},
+        {"Quoted", "ab"},   // the quotes around the whole value are removed first
+        {"First", ""},      // present and empty
+        {"Blank", "ab "},   // blanks are dropped at the line's end, not before the NUL
+        {"Two", "a"},
+        {"Long", std::string(2047, 'x')},
+        {"After", "1"},     // the next line is read as usual
+    };
+    for (const auto& c : cases) EXPECT_EQ(file.read("S", c.key), c.value) << c.key;
+}
+
 TEST(IniFile, WritingChangesOnlyTheKeyLine) {
     struct Case { const char* why; const char* in; const char* section; const char* key; const char* value; const char* out; } cases[] = {
         {"replaced where it stands", "[A]\nx=1\r\n; note\r\nY = 2 \n[B]\r\nz=3", "a", "y", "9",
@@ -77,6 +93,27 @@ TEST(IniFile, WritingChangesOnlyTheKeyLine) {
         IniFile file(c.in);
         file.write(c.section, c.key, c.value);
         EXPECT_EQ(file.text(), c.out) << c.why;
+    }
+}
+
+TEST(IniFile, AByteOrderMarkAtTheStartIsSkippedAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const IniFile file(mark + "[Settings]\r\nQuality=3\r\n[Other]\r\nKey=\xEF\xBB\xBFx\r\n");
+    EXPECT_EQ(file.read("Settings", "Quality"), "3");
+    EXPECT_EQ(file.read("Other", "Key"), "\xEF\xBB\xBFx");  // only the file's start holds a mark
+    EXPECT_EQ(file.text(), mark + "[Settings]\r\nQuality=3\r\n[Other]\r\nKey=\xEF\xBB\xBFx\r\n");
+
+    struct Case { const char* why; std::string in; const char* section; const char* key; std::string out; } cases[] = {
+        {"a key of the first section replaced", mark + "[A]\nx=1\n", "A", "x", mark + "[A]\nx=2\r\n"},
+        {"a key added to the first section", mark + "[A]\r\ny=1\r\n", "a", "x", mark + "[A]\r\ny=1\r\nx=2\r\n"},
+        {"a key before any section stays", mark + "x=1\r\n", "A", "x", mark + "x=1\r\n[A]\r\nx=2\r\n"},
+        {"the mark alone", mark, "A", "x", mark + "[A]\r\nx=2\r\n"},
+        {"no mark, none added", "[A]\r\n", "A", "x", "[A]\r\nx=2\r\n"},
+    };
+    for (const auto& c : cases) {
+        IniFile edited(c.in);
+        edited.write(c.section, c.key, "2");
+        EXPECT_EQ(edited.text(), c.out) << c.why;
     }
 }
 
@@ -136,6 +173,21 @@ TEST(LoadSettings, ReadsEveryKeyAndAppliesTheTargetSize) {
     EXPECT_TRUE(s.output.AutoSaveEnabled);
     EXPECT_EQ(l.shell.windowLeft, 40);
     EXPECT_EQ(l.shell.windowHeight, 600);
+}
+
+TEST(LoadSettings, AnAutoFileNameWithANulIsReadUpToIt) {
+    using namespace std::string_literals;
+    ScratchFolder folder("nul");
+    Loaded l("[Settings]\r\nAutoFileName=ab\0cd\r\nFCount=7\r\n"s);
+    EXPECT_EQ(l.state.output.AutoFileName, "ab");
+    EXPECT_EQ(l.state.output.FileCounter, 7);
+    // AutoSave then names its file from the name read and the counter.
+    l.show(Picture(300, 400, MakePixel(1, 2, 3)));
+    l.state.dialogs.LastSaveDir = folder.dir();
+    l.app.AutoSave();
+    EXPECT_TRUE(l.shell.boxes.empty());
+    EXPECT_TRUE(fs::is_regular_file(folder.path("ab007.jpg")));
+    EXPECT_EQ(folder.entries(), 1u);
 }
 
 TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
@@ -220,6 +272,23 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
               "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
 }
 
+TEST(SaveSettings, AFileStartingWithAByteOrderMarkIsReadAndWrittenBackWithIt) {
+    ScratchFolder folder("mark");
+    const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
+    const std::string mark = "\xEF\xBB\xBF";
+    std::ofstream(place.path, std::ios::binary) << mark << "[Settings]\r\nSizeX=100\r\nFCount=3\r\n; mine\r\n";
+    StartedState s;
+    Load(s, ReadSettingsFile(place), place.defaultFolder);
+    EXPECT_EQ(s.state.target.TargetWidth, 100);
+    EXPECT_EQ(s.state.output.FileCounter, 3);
+    s.state.output.FileCounter = 4;
+    Save(s, place);
+    const std::string text = FileText(place.path);
+    EXPECT_TRUE(text.starts_with(mark + "[Settings]\r\nSizeX=100\r\nFCount=4\r\n; mine\r\nQuality=7\r\n")) << text;
+    EXPECT_EQ(text.find("[Settings]", 4), std::string::npos) << text;  // one section, not a second
+    EXPECT_EQ(text.find(mark, 1), std::string::npos) << text;
+}
+
 TEST(SaveSettings, OpenDirIsTheFolderOfTheLastFileOpenedMadeAbsolute) {
     ScratchFolder folder("settings");
     const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
@@ -269,6 +338,37 @@ TEST(SaveSettings, ASettingsFileThatIsAFifoIsNeitherWaitedOnNorReplaced) {
     EXPECT_TRUE(fs::is_fifo(place.path));
 }
 
+TEST(SaveSettings, AFileLargerThanSettingsCanBeIsReadAsNoFileAndLeftAsItIs) {
+    ScratchFolder folder("large");
+    const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
+    const std::string start = "[Settings]\r\nSizeX=100\r\n";
+    struct Case { std::uint64_t size; std::int32_t width; bool saved; } cases[] = {
+        {kMaxSettingsFileBytes, 100, true},        // the largest file read; the rest of it NUL bytes
+        {kMaxSettingsFileBytes + 1, 240, false},   // taken for no file, and not replaced
+    };
+    for (const auto& c : cases) {
+        std::ofstream(place.path, std::ios::binary | std::ios::trunc) << start;
+        fs::resize_file(place.path, c.size);  // sparse: no disk space taken
+        StartedState s;
+        Load(s, ReadSettingsFile(place), place.defaultFolder);
+        EXPECT_EQ(s.state.target.TargetWidth, c.width) << c.size;
+        s.state.output.FileCounter = 5;
+        if (c.saved) {
+            EXPECT_NO_THROW(Save(s, place)) << c.size;
+            EXPECT_NE(FileText(place.path).find("\r\nFCount=5\r\n"), std::string::npos);
+            continue;
+        }
+        try {
+            Save(s, place);
+            ADD_FAILURE() << "no error";
+        } catch (const UserError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + place.path);
+        }
+        EXPECT_EQ(fs::file_size(place.path), c.size);
+        EXPECT_EQ(FileText(place.path).substr(0, start.size() + 1), start + '\0');
+    }
+}
+
 TEST(LocateSettings, BesideAWritableProgramElseInTheUsersConfigFolder) {
     ScratchFolder folder("place");
     const std::string program = folder.dir() + "bin/";
@@ -301,6 +401,55 @@ TEST(LocateSettings, BesideAWritableProgramElseInTheUsersConfigFolder) {
     configValue = folder.dir() + "cfg";
     EXPECT_EQ(LocateSettings(installed, env).path, folder.dir() + "cfg/kadrix/set.ini");
     EXPECT_EQ(LocateSettings(installed, env).defaultFolder, home + "/");  // no user-dirs.dirs there: home
+}
+
+TEST(LocateSettings, AnInstalledProgramUsesTheConfigFolderWhoeverMayWriteToItsOwn) {
+    ScratchFolder folder("installed");
+    const std::string home = folder.dir() + "home";
+    fs::create_directories(home + "/Pictures");
+    fs::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    static std::string homeValue;
+    homeValue = home;
+    const auto env = [](const char* name) -> const char* {
+        return std::string_view(name) == "HOME" ? homeValue.c_str() : nullptr;
+    };
+    const std::string data = "../share/kadrix/";
+    const auto make = [&](const std::string& tree, const std::vector<std::string>& files) {
+        for (const std::string& name : files) {
+            fs::create_directories(fs::path(tree + name).parent_path());
+            std::ofstream(tree + name) << (name.ends_with("set.ini") ? "[Settings]\r\nSizeX=100\r\n" : "x");
+        }
+    };
+    struct Case { const char* why; std::vector<std::string> files; bool readOnly; bool beside; } cases[] = {
+        // Installed by root or under ~/.local: bin/ is writable, the help page in share/kadrix/.
+        {"installed, writable", {"bin/kadrix", "share/kadrix/help.htm"}, false, false},
+        {"installed, a set.ini left in bin/ by an earlier run",
+         {"bin/kadrix", "bin/set.ini", "share/kadrix/help.htm"}, false, false},
+        {"installed, read-only", {"bin/kadrix", "share/kadrix/help.htm"}, true, false},
+        // The build puts the help page beside the executable, in a folder named bin as well.
+        {"build tree", {"bin/kadrix", "bin/help.htm"}, false, true},
+        {"a copy with its help page beside it", {"bin/kadrix", "bin/help.htm", "share/kadrix/help.htm"}, false, true},
+        {"a copy of the executable alone", {"bin/kadrix"}, false, true},
+        // Portable: a set.ini beside it keeps the file there, even where the user may not write.
+        {"a read-only copy with its set.ini", {"bin/kadrix", "bin/help.htm", "bin/set.ini"}, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string tree = folder.dir() + "tree" + std::to_string(n++) + "/";
+        const std::string program = tree + "bin/";
+        make(tree, c.files);
+        if (c.readOnly) fs::permissions(program, fs::perms::owner_write, fs::perm_options::remove);
+        const SettingsPlace place = LocateSettings(program, env, data);
+        fs::permissions(program, fs::perms::owner_write, fs::perm_options::add);
+        if (c.beside) {
+            EXPECT_EQ(place.path, program + "set.ini") << c.why;
+            EXPECT_EQ(place.defaultFolder, program) << c.why;
+        } else {
+            EXPECT_EQ(place.path, home + "/.config/kadrix/set.ini") << c.why;
+            EXPECT_EQ(place.defaultFolder, home + "/Pictures/") << c.why;
+        }
+    }
 }
 
 TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnTheState) {
