@@ -27,19 +27,22 @@ UserError CannotWriteFile(const std::string& path, int errorNumber) {
     return UserError("Cannot write file \"" + path + "\". " + std::strerror(errorNumber));
 }
 
-// The file that writing to path would change: the end of a chain of links.
-std::string ResolveLinks(const std::string& path) {
+// The file that writing to path would change: the end of a chain of links. A
+// chain that goes on past the 40 links the system follows (a link to itself, or
+// links in a ring) ends in its error, ELOOP, as opening the path would.
+std::string ResolveLinks(const std::string& path, const std::string& shown) {
+    constexpr int kMostLinks = 40;
     std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0;; ++hops) {
         struct stat status {};
         if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+        if (hops == kMostLinks) throw CannotCreateFile(shown, ELOOP);
         std::vector<char> target(PATH_MAX);
         const ssize_t n = readlink(current.c_str(), target.data(), target.size() - 1);
         if (n < 0) return current;
         std::string next(target.data(), std::size_t(n));
         current = next.starts_with('/') ? next : FolderPart(current) + next;
     }
-    return current;
 }
 
 // Makes the open file hold exactly bytes: written from its start, every byte
@@ -193,10 +196,13 @@ void WriteInPlace(int fd, bool readable, const std::string& shown, std::span<con
 
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string shown = FullPath(path);
-    const std::string target = ResolveLinks(path);
+    const std::string target = ResolveLinks(path, shown);
 
     struct stat old {};
     if (stat(target.c_str(), &old) != 0) {
+        // Only a missing file is made; anything else that keeps the path from
+        // being followed (a folder in it that is a ring of links) is refused.
+        if (errno != ENOENT) throw CannotCreateFile(shown, errno);
         if (const int error = ReplaceByRename(target, shown, bytes, nullptr); error != 0)
             throw CannotCreateFile(shown, error);
         return;

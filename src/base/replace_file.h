@@ -20,7 +20,8 @@ namespace kadrix {
 // or replaced.
 // Errors: "Cannot create file "<full path>". <reason>" when the file cannot be
 // made or replaced (missing folder, no permission, an existing file the user may
-// not write, "Not a regular file"); "Cannot write file "<full path>". <reason>"
+// not write, "Not a regular file", links that never end in a file: "Too many
+// levels of symbolic links"); "Cannot write file "<full path>". <reason>"
 // when writing fails (a full disk).
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 

@@ -6,11 +6,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -301,6 +304,80 @@ TEST(ReplaceFile, AFifoIsRefusedWithoutWaitingAndStaysAFifo) {
         EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
     }
     EXPECT_EQ(f.entries(), 2u);
+}
+
+// The links in the folder and where each points, to tell that a refused save
+// left them as they were.
+std::vector<std::pair<std::string, std::string>> LinksIn(const Folder& f) {
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& entry : fs::recursive_directory_iterator(f.root()))
+        if (entry.is_symlink()) links.emplace_back(entry.path().string(), fs::read_symlink(entry.path()).string());
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
+// A file real.jpg and a chain of `count` links to it, each to the one before;
+// gives the last link.
+std::string ChainOfLinks(Folder& f, int count) {
+    ReplaceFile(f.path("real.jpg"), Bytes("old"));
+    std::string last = "real.jpg";
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = "chain" + std::to_string(i) + ".jpg";
+        f.link(name, last);
+        last = name;
+    }
+    return (f.root() / last).string();
+}
+
+// A path whose links never end in a file is refused with the system's reason,
+// as one that ends in a device is; the links stay as they were. A chain as long
+// as the system follows (40 links) still reaches its file.
+TEST(ReplaceFile, ALinkThatNeverEndsOrEndsInADeviceIsRefusedAndLeftAsItWas) {
+    const std::string loop = "Too many levels of symbolic links";
+    struct Case {
+        const char* why;
+        std::function<std::string(Folder&)> setUp;  // the path to save
+        std::string reason;                         // "" for a save that succeeds
+    } cases[] = {
+        {"a link to itself", [](Folder& f) { return f.link("Photo003.jpg", "Photo003.jpg"); }, loop},
+        {"two links that point to each other",
+         [](Folder& f) {
+             f.link("b.jpg", "a.jpg");
+             return f.link("a.jpg", "b.jpg");
+         },
+         loop},
+        {"a link into a ring of links",
+         [](Folder& f) {
+             f.link("b.jpg", "a.jpg");
+             f.link("a.jpg", "b.jpg");
+             return f.link("c.jpg", "a.jpg");
+         },
+         loop},
+        {"a folder that is a link to itself",
+         [](Folder& f) {
+             f.link("loop", "loop");
+             return f.path("loop/out.jpg");
+         },
+         loop},
+        {"a link to a device", [](Folder& f) { return f.link("null.jpg", "/dev/null"); }, kNotARegularFile},
+        {"41 links", [](Folder& f) { return ChainOfLinks(f, 41); }, loop},
+        {"40 links", [](Folder& f) { return ChainOfLinks(f, 40); }, ""},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        const std::string path = c.setUp(f);
+        const auto links = LinksIn(f);
+        const std::size_t entries = f.entries();
+        const std::string error = ErrorOf(path, "new picture");
+        if (c.reason.empty()) {
+            EXPECT_EQ(error, "") << c.why;
+            EXPECT_EQ(Contents(f.path("real.jpg")), "new picture") << c.why;
+        } else {
+            EXPECT_EQ(error, "Cannot create file \"" + path + "\". " + c.reason) << c.why;
+        }
+        EXPECT_EQ(LinksIn(f), links) << c.why;
+        EXPECT_EQ(f.entries(), entries) << c.why << ": nothing made or removed";
+    }
 }
 
 }  // namespace
