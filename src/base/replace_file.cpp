@@ -21,6 +21,9 @@
 #include "base/paths.h"
 
 namespace kadrix {
+
+void (*replaceFileWriteHookForTests)(int fd, std::size_t written) = nullptr;
+
 namespace {
 
 UserError CannotWriteFile(const std::string& path, int errorNumber) {
@@ -45,12 +48,16 @@ std::string ResolveLinks(const std::string& path, const std::string& shown) {
     }
 }
 
-// Makes the open file hold exactly bytes: written from its start, every byte
-// checked, then cut to that length. 0, or the errno of the failure.
+// Makes the open file hold exactly bytes: written from its start a megabyte at a
+// time, every byte checked, then cut to that length. 0, or the errno of the
+// failure.
 int WriteWhole(int fd, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
+    for (;;) {
+        if (replaceFileWriteHookForTests != nullptr) replaceFileWriteHookForTests(fd, written);
+        if (written == bytes.size()) break;
+        const ssize_t n = pwrite(fd, bytes.data() + written, std::min(bytes.size() - written, kPiece), off_t(written));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : EIO;
         written += std::size_t(n);
@@ -115,6 +122,9 @@ std::string NameLetters(int attempt) {
     return letters;
 }
 
+// The folder part of a path as a path to open: "." for the current folder.
+std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
+
 // Makes a file of a new name in folder ("" or ending in "/"), of the given mode
 // less the umask, and opens it: ".kdx" and six letters or digits, another name
 // tried while one is taken. The descriptor, or -1 with errno set.
@@ -127,26 +137,64 @@ int MakeUniqueFile(const std::string& folder, mode_t mode, std::string& name) {
     return -1;  // errno is EEXIST
 }
 
-// Removes the temporary file unless it was renamed into place.
+// Makes a file without a name in folder, of the given mode less the umask (the
+// kernel takes it off as for a named file), that vanishes if it is closed, or
+// the process dies, before it is given one. The descriptor, or -1 with errno
+// set, among others where the file system has no such files.
+int MakeUnnamedFile(const std::string& folder, mode_t mode) {
+    return open(FolderToOpen(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+// Gives the open unnamed file a ".kdx" name of six letters or digits in folder,
+// another tried while one is taken. Linking the descriptor itself needs the
+// right to find any file by its descriptor (or a kernel that lets the opener do
+// it); without that, the file is linked through its entry in /proc. 0, or the
+// errno of the failure.
+int NameUnnamedFile(int fd, const std::string& folder, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + ".kdx" + NameLetters(attempt);
+        if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != EEXIST && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// A new file in a folder that is to take the place of another by a rename. It
+// is made without a name where the file system allows, and named only once it
+// is complete, just before the rename, so that a crash while it is written
+// leaves nothing behind; else it has its name from the start. Its name is
+// removed again unless the file was renamed into place.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& folder, mode_t mode)
-        : file_(MakeUniqueFile(folder, mode, name_)), made_(file_.get() >= 0) {}
+    TemporaryFile(const std::string& folder, mode_t mode, bool unnamed)
+        : folder_(folder),
+          file_(unnamed ? MakeUnnamedFile(folder, mode) : MakeUniqueFile(folder, mode, name_)),
+          named_(!unnamed && file_.get() >= 0) {}
     ~TemporaryFile() {
-        if (made_ && !kept_) unlink(name_.c_str());
+        if (named_ && !kept_) unlink(name_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int fd() const { return file_.get(); }
+    // Gives an unnamed file its name: 0, or the errno of the failure.
+    int giveName() {
+        const int error = NameUnnamedFile(file_.get(), folder_, name_);
+        named_ = error == 0;
+        return error;
+    }
     const std::string& name() const { return name_; }
     int closeFile() { return file_.close(); }
     void keep() { kept_ = true; }
 
 private:
+    std::string folder_;
     std::string name_;
     FileDescriptor file_;
-    bool made_;
+    bool named_;
     bool kept_ = false;
 };
 
@@ -157,26 +205,46 @@ private:
 // caller may write in place instead. The temporary name is short, so that a
 // target of the longest name the folder allows still fits beside it.
 //
+// The file is first made without a name, which it gets only when complete:
+// then a crash can leave its name behind only in the moment between the link
+// and the rename. Where the file system has no unnamed files or the file cannot
+// be linked, it is written again as a named file.
+//
 // A new file is made with mode 0666, so that the kernel takes off the umask and
 // its mode is already the one it keeps: asking for the umask would mean setting
 // it, which races with other threads making files. A replacement is made for the
 // owner only, so that nobody else can open it before it has the old file's mode.
 int ReplaceByRename(const std::string& target, const std::string& shown, std::span<const std::uint8_t> bytes,
                     const struct stat* old) {
-    TemporaryFile temp(FolderPart(target), old != nullptr ? 0600 : 0666);
-    if (temp.fd() < 0) return errno;
-    struct stat made {};
-    if (fstat(temp.fd(), &made) != 0) return errno;
-    if (const int error = WriteWhole(temp.fd(), bytes); error != 0) throw CannotWriteFile(shown, error);
-    // The group first: a change of group clears the set-ID bits, which the mode then sets.
-    if (old != nullptr && made.st_gid != old->st_gid && fchown(temp.fd(), uid_t(-1), old->st_gid) != 0) return errno;
-    if (fchmod(temp.fd(), (old != nullptr ? old->st_mode : made.st_mode) & 07777) != 0) return errno;
-    if (old != nullptr && !CopyAttributes(target, temp.fd())) return EPERM;
-    if (fsync(temp.fd()) != 0) throw CannotWriteFile(shown, errno);
-    if (temp.closeFile() != 0) throw CannotWriteFile(shown, errno);
-    if (rename(temp.name().c_str(), target.c_str()) != 0) return errno;
-    temp.keep();
-    return 0;
+    for (const bool unnamed : {true, false}) {
+        TemporaryFile temp(FolderPart(target), old != nullptr ? 0600 : 0666, unnamed);
+        if (temp.fd() < 0) {
+            if (unnamed) continue;
+            return errno;
+        }
+        struct stat made {};
+        if (fstat(temp.fd(), &made) != 0) return errno;
+        if (const int error = WriteWhole(temp.fd(), bytes); error != 0) throw CannotWriteFile(shown, error);
+        // The group first: a change of group clears the set-ID bits, which the mode then sets.
+        if (old != nullptr && made.st_gid != old->st_gid && fchown(temp.fd(), uid_t(-1), old->st_gid) != 0)
+            return errno;
+        if (fchmod(temp.fd(), (old != nullptr ? old->st_mode : made.st_mode) & 07777) != 0) return errno;
+        if (old != nullptr && !CopyAttributes(target, temp.fd())) return EPERM;
+        if (fsync(temp.fd()) != 0) throw CannotWriteFile(shown, errno);
+        // A named file is closed before the rename, so that a late write error
+        // (on a network file system) still stops it. An unnamed one is linked
+        // through its descriptor, and stays open until after the rename to keep
+        // its name's life short; the fsync has reported any write error.
+        if (unnamed) {
+            if (temp.giveName() != 0) continue;
+        } else if (temp.closeFile() != 0) {
+            throw CannotWriteFile(shown, errno);
+        }
+        if (rename(temp.name().c_str(), target.c_str()) != 0) return errno;
+        temp.keep();
+        return 0;
+    }
+    return EIO;  // not reached: the named attempt always returns
 }
 
 // Writes over the open file, which keeps its inode and with it its other names,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,10 +9,12 @@ namespace kadrix {
 
 // Writes bytes as the file at path, following links, so that their target gets
 // them. A new file, or an old one of a single name that the user owns, is
-// replaced whole: the bytes go to a temporary file with a short name in the
-// same folder, get the old file's mode, group and extended attributes (its
-// access control list among them), are flushed to the disk, and only then take
-// the place of path; on failure path is untouched and the temporary file gone.
+// replaced whole: the bytes go to a temporary file in the same folder, get the
+// old file's mode, group and extended attributes (its access control list among
+// them), are flushed to the disk, and only then take the place of path; on
+// failure path is untouched and the temporary file gone. Where the file system
+// allows, the temporary file has no name until it is complete (a short one
+// then, just for the rename), so that a crash leaves none behind.
 // Where that cannot be done (another owner, other hard links, a folder the
 // user may not write in or that is sticky) or the old file's attributes cannot
 // be carried, the old file is written over in place, keeping its inode, owner
@@ -24,5 +27,11 @@ namespace kadrix {
 // levels of symbolic links"); "Cannot write file "<full path>". <reason>"
 // when writing fails (a full disk).
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// For tests only, never set by the program: when set, ReplaceFile calls it
+// before each piece of bytes it writes to a file (fd) and once more when all are
+// written, with the count written so far, so that a test can stop or kill the
+// process at that moment.
+extern void (*replaceFileWriteHookForTests)(int fd, std::size_t written);
 
 }  // namespace kadrix

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -33,7 +35,9 @@ struct Folder : ScratchFolder {
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
@@ -377,6 +381,185 @@ TEST(ReplaceFile, ALinkThatNeverEndsOrEndsInADeviceIsRefusedAndLeftAsItWas) {
         }
         EXPECT_EQ(LinksIn(f), links) << c.why;
         EXPECT_EQ(f.entries(), entries) << c.why << ": nothing made or removed";
+    }
+}
+
+// The names in the folder that start with prefix.
+std::vector<std::string> NamesStartingWith(const Folder& f, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(f.root()))
+        if (entry.path().filename().string().starts_with(prefix)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// Bytes for the saves that a process is killed in: `size` of them, different
+// for each seed and hardly ever alike at the same place.
+std::string Payload(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    return bytes;
+}
+
+// Which of the given bytes a file holds, for messages that do not print megabytes.
+std::string WhichOf(const std::string& contents, const std::vector<std::pair<std::string, std::string>>& known) {
+    for (const auto& [name, bytes] : known)
+        if (contents == bytes) return name;
+    return "neither (" + std::to_string(contents.size()) + " bytes)";
+}
+
+// Where a child that saves is stopped: once `at` bytes are written to the file
+// saved over (inTarget) or to a file beside it. The child tells the parent then
+// and waits to be killed, or, when it should go on, goes on and is killed
+// whenever the parent gets to it.
+struct Stop {
+    bool inTarget;
+    std::size_t at;
+    bool goOn = false;
+};
+
+// What the hook in the child knows: the inode of the file saved over (0 for a
+// new one), where to stop, and the pipe to tell the parent through.
+struct ChildStop {
+    ino_t target = 0;
+    Stop stop {};
+    int tell = -1;
+    bool told = false;
+};
+ChildStop childStop;
+
+void StopTheChild(int fd, std::size_t written) {
+    struct stat st {};
+    if (childStop.told || written < childStop.stop.at || fstat(fd, &st) != 0) return;
+    if ((childStop.target != 0 && st.st_ino == childStop.target) != childStop.stop.inTarget) return;
+    childStop.told = true;
+    const char sign = 1;
+    if (write(childStop.tell, &sign, 1) != 1) _exit(3);
+    if (!childStop.stop.goOn)
+        for (;;) pause();
+}
+
+// A child process that saves the bytes as path and is stopped as `stop` says;
+// the parent kills it with SIGKILL then, or when it ends its life, whichever is
+// first. reached() says whether the child got to the stop.
+class SavingChild {
+public:
+    SavingChild(const std::string& path, const std::string& bytes, Stop stop) {
+        struct stat st {};
+        const ino_t target = stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            childStop = ChildStop{target, stop, fds[1], false};
+            replaceFileWriteHookForTests = &StopTheChild;
+            try {
+                ReplaceFile(path, Bytes(bytes));
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        heard_ = fds[0];
+    }
+    ~SavingChild() { kill(); }
+    SavingChild(const SavingChild&) = delete;
+    SavingChild& operator=(const SavingChild&) = delete;
+
+    // Waits for the child to get to its stop or end; true if it got there.
+    bool reached() {
+        if (!waited_) {
+            char sign = 0;
+            reached_ = read(heard_, &sign, 1) == 1;
+            waited_ = true;
+        }
+        return reached_;
+    }
+    // Kills the child at once, unless it has ended, and waits for it to go.
+    void kill() {
+        if (pid_ <= 0) return;
+        reached();
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "the child saved with an error or was stopped otherwise: " << status;
+        close(heard_);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int heard_ = -1;
+    bool waited_ = false;
+    bool reached_ = false;
+};
+
+TEST(ReplaceFile, SavesLeaveNoTemporaryName) {
+    Folder f;
+    ReplaceFile(f.path("new.jpg"), Bytes("new"));
+    ReplaceFile(f.path("new.jpg"), Bytes("replaced"));
+    ReplaceFile(f.path("linked.jpg"), Bytes("old"));
+    fs::create_hard_link(f.path("linked.jpg"), f.path("other-name.jpg"));
+    ReplaceFile(f.path("linked.jpg"), Bytes("written in place"));
+    EXPECT_EQ(Contents(f.path("new.jpg")), "replaced");
+    EXPECT_EQ(Contents(f.path("other-name.jpg")), "written in place");
+    EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
+    EXPECT_EQ(f.entries(), 3u);
+}
+
+// A save killed while its file is written, or just before the rename, leaves
+// no temporary file behind, and the target whole: as it was, or absent when it
+// was new. One that is killed at any moment leaves the old or the new bytes.
+TEST(ReplaceFile, ASaveKilledWhileItWritesItsTemporaryFileLeavesNothingBehind) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string fresh = Payload(4 * kMiB, 2);
+    struct Case {
+        const char* why;
+        bool replace;  // over an old file of one name, else a new one
+        Stop stop;
+    } cases[] = {
+        {"a new file, before its first byte", false, {false, 0}},
+        {"a new file, half written", false, {false, 2 * kMiB}},
+        {"a new file, all written", false, {false, 4 * kMiB}},
+        {"a replacement, before its first byte", true, {false, 0}},
+        {"a replacement, a megabyte written", true, {false, kMiB}},
+        {"a replacement, all written", true, {false, 4 * kMiB}},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        const std::string path = f.path("out.jpg");
+        if (c.replace) ReplaceFile(path, Bytes(old));
+        {
+            SavingChild child(path, fresh, c.stop);
+            ASSERT_TRUE(child.reached()) << c.why;
+        }
+        EXPECT_EQ(NamesStartingWith(f, ".kdx"), std::vector<std::string>{}) << c.why;
+        if (c.replace)
+            EXPECT_EQ(WhichOf(Contents(path), {{"old", old}, {"new", fresh}}), "old") << c.why;
+        else
+            EXPECT_FALSE(fs::exists(path)) << c.why;
+    }
+    // Killed as soon as the parent gets to it after the writing begins: the
+    // moment varies from one run to the next.
+    for (int run = 0; run < 8; ++run) {
+        Folder f;
+        const std::string path = f.path("out.jpg");
+        ReplaceFile(path, Bytes(old));
+        {
+            SavingChild child(path, fresh, {false, std::size_t(run % 4) * kMiB, true});
+            EXPECT_TRUE(child.reached()) << run;
+        }
+        EXPECT_NE(WhichOf(Contents(path), {{"old", old}, {"new", fresh}}).substr(0, 7), "neither") << run;
+        EXPECT_EQ(NamesStartingWith(f, ".kdx"), std::vector<std::string>{}) << run;
     }
 }
 
