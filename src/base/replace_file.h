@@ -19,8 +19,12 @@ namespace kadrix {
 // user may not write in or that is sticky) or the old file's attributes cannot
 // be carried, the old file is written over in place, keeping its inode, owner
 // and attributes; if that fails, its old bytes are written back where they
-// could be read. A FIFO, device or socket at path is refused, never waited on
-// or replaced.
+// could be read. While it is written over, its old bytes are kept in a file
+// beside it (where the folder lets the user make one), which is removed once
+// the new bytes are on the disk; a save into the folder that finds one left by
+// a crash writes the old bytes back if the file was left incomplete, and
+// removes it. A FIFO, device or socket at path is refused, never waited on or
+// replaced.
 // Errors: "Cannot create file "<full path>". <reason>" when the file cannot be
 // made or replaced (missing folder, no permission, an existing file the user may
 // not write, "Not a regular file", links that never end in a file: "Too many

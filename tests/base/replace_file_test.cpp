@@ -1,5 +1,6 @@
 #include "base/replace_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -394,6 +395,15 @@ std::vector<std::string> NamesStartingWith(const Folder& f, const std::string& p
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 
+// Whether the file system of the scratch folders makes files without a name
+// (O_TMPFILE); where it does not, a temporary file has its name from the start.
+bool HasUnnamedFiles() {
+    const int fd = open(fs::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 // Bytes for the saves that a process is killed in: `size` of them, different
 // for each seed and hardly ever alike at the same place.
 std::string Payload(std::size_t size, std::uint32_t seed) {
@@ -520,6 +530,7 @@ TEST(ReplaceFile, SavesLeaveNoTemporaryName) {
 // no temporary file behind, and the target whole: as it was, or absent when it
 // was new. One that is killed at any moment leaves the old or the new bytes.
 TEST(ReplaceFile, ASaveKilledWhileItWritesItsTemporaryFileLeavesNothingBehind) {
+    if (!HasUnnamedFiles()) GTEST_SKIP() << "the file system of the scratch folders has no unnamed files";
     const std::string old = Payload(3 * kMiB, 1);
     const std::string fresh = Payload(4 * kMiB, 2);
     struct Case {
@@ -561,6 +572,158 @@ TEST(ReplaceFile, ASaveKilledWhileItWritesItsTemporaryFileLeavesNothingBehind) {
         EXPECT_NE(WhichOf(Contents(path), {{"old", old}, {"new", fresh}}).substr(0, 7), "neither") << run;
         EXPECT_EQ(NamesStartingWith(f, ".kdx"), std::vector<std::string>{}) << run;
     }
+}
+
+// Which of the known bytes each ".kdx" file in the folder holds.
+std::vector<std::string> KeptIn(const Folder& f, const std::vector<std::pair<std::string, std::string>>& known) {
+    std::vector<std::string> kept;
+    for (const std::string& name : NamesStartingWith(f, ".kdx"))
+        kept.push_back(WhichOf(Contents(f.path(name.c_str())), known));
+    return kept;
+}
+
+// A folder with a.jpg and its second name b.jpg, which a save writes over in
+// place, holding `old`.
+void TwoNames(const Folder& f, const std::string& old) {
+    ReplaceFile(f.path("a.jpg"), Bytes(old));
+    fs::create_hard_link(f.path("a.jpg"), f.path("b.jpg"));
+}
+
+// A save that writes over a file of two names is killed at moments from the
+// keeping of its old bytes to the end of the writing. The file then holds the
+// old bytes or the new ones whole, or its old bytes are kept whole beside it;
+// the next save into the folder puts it right: the new bytes stay where they
+// were written whole, the old ones are written back where they were not, and
+// nothing is left beside it.
+TEST(ReplaceFile, AWriteInPlaceKilledAtAnyMomentLosesNothingAndTheNextSavePutsItRight) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string longer = Payload(4 * kMiB, 2);
+    const std::string shorter = Payload(2 * kMiB, 3);
+    struct Case {
+        const char* why;
+        const std::string& fresh;
+        Stop stop;
+        bool keptAfterKill;         // the old bytes are kept beside the file
+        const char* afterNextSave;  // what the file holds then
+    } cases[] = {
+        {"the old bytes half kept", longer, {false, kMiB}, false, "old"},
+        {"the old bytes all kept but not yet named", longer, {false, 3 * kMiB}, false, "old"},
+        {"before the first new byte", longer, {true, 0}, true, "old"},
+        {"a megabyte written", longer, {true, kMiB}, true, "old"},
+        {"as much written as there was", longer, {true, 3 * kMiB}, true, "old"},
+        {"the longer bytes all written", longer, {true, 4 * kMiB}, true, "new"},
+        {"the shorter bytes all written, the file not yet cut", shorter, {true, 2 * kMiB}, true, "old"},
+    };
+    for (const auto& c : cases) {
+        // Without unnamed files, the old bytes are kept under a temporary name until they are whole.
+        if (!c.stop.inTarget && !HasUnnamedFiles()) continue;
+        Folder f;
+        TwoNames(f, old);
+        {
+            SavingChild child(f.path("a.jpg"), c.fresh, c.stop);
+            ASSERT_TRUE(child.reached()) << c.why;
+        }
+        const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", c.fresh}};
+        const std::string afterKill = WhichOf(Contents(f.path("a.jpg")), known);
+        const std::vector<std::string> keptOld = {"old"};
+        EXPECT_EQ(KeptIn(f, known), c.keptAfterKill ? keptOld : std::vector<std::string>{}) << c.why;
+        if (!c.keptAfterKill) {
+            EXPECT_EQ(afterKill, "old") << c.why;
+        }
+
+        ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+        EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), c.afterNextSave) << c.why;
+        EXPECT_EQ(WhichOf(Contents(f.path("b.jpg")), known), c.afterNextSave) << c.why;
+        EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{}) << c.why;
+        EXPECT_EQ(f.entries(), 3u) << c.why;
+    }
+    // Killed as soon as the parent gets to it after the writing in place begins:
+    // the moment varies from one run to the next.
+    for (int run = 0; run < 8; ++run) {
+        Folder f;
+        TwoNames(f, old);
+        const std::string& fresh = run % 2 == 0 ? longer : shorter;
+        {
+            SavingChild child(f.path("a.jpg"), fresh, {true, std::size_t(run % 3) * kMiB, true});
+            EXPECT_TRUE(child.reached()) << run;
+        }
+        const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", fresh}};
+        const std::string afterKill = WhichOf(Contents(f.path("a.jpg")), known);
+        const std::vector<std::string> kept = KeptIn(f, known);
+        EXPECT_TRUE(afterKill == "old" || afterKill == "new" || kept == std::vector<std::string>{"old"})
+            << run << ": the file holds " << afterKill << ", " << kept.size() << " files are kept";
+
+        ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+        const std::string afterNextSave = WhichOf(Contents(f.path("a.jpg")), known);
+        EXPECT_TRUE(afterNextSave == "old" || afterNextSave == "new") << run << ": " << afterNextSave;
+        EXPECT_TRUE(Contents(f.path("b.jpg")) == Contents(f.path("a.jpg"))) << run << ": the names differ";
+        EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{}) << run;
+    }
+}
+
+// What the next save makes of old bytes kept for a write in place that was cut
+// short depends on what became of the file since: kept bytes that may be the
+// only whole copy are never removed.
+TEST(ReplaceFile, KeptBytesAreWrittenBackOrLeftByWhatBecameOfTheFile) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string fresh = Payload(4 * kMiB, 2);
+    struct Case {
+        const char* why;
+        std::function<void(Folder&)> since;
+        std::string nextSave;  // the name saved next in the folder
+        const char* holds;     // what a.jpg holds after it, "" when gone
+        bool keptAfter;        // the old bytes are still kept beside it
+    } cases[] = {
+        {"nothing; another file is saved", [](Folder&) {}, "other.jpg", "old", false},
+        {"nothing; the same file is saved again", [](Folder&) {}, "a.jpg", "saved again", false},
+        {"both names removed",
+         [](Folder& f) {
+             fs::remove(f.path("a.jpg"));
+             fs::remove(f.path("b.jpg"));
+         },
+         "other.jpg", "", true},
+        {"written over in place at another length",
+         [](Folder& f) { std::ofstream(f.path("a.jpg"), std::ios::binary | std::ios::trunc) << "rewritten"; },
+         "other.jpg", "rewritten", true},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        TwoNames(f, old);
+        {
+            SavingChild child(f.path("a.jpg"), fresh, {true, kMiB});
+            ASSERT_TRUE(child.reached()) << c.why;
+        }
+        c.since(f);
+        ReplaceFile(f.path(c.nextSave.c_str()), Bytes("saved again"));
+        const std::vector<std::pair<std::string, std::string>> known = {
+            {"old", old}, {"new", fresh}, {"saved again", "saved again"}, {"rewritten", "rewritten"}};
+        if (*c.holds == '\0')
+            EXPECT_FALSE(fs::exists(f.path("a.jpg"))) << c.why;
+        else
+            EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), c.holds) << c.why;
+        const std::vector<std::string> keptOld = {"old"};
+        EXPECT_EQ(KeptIn(f, known), c.keptAfter ? keptOld : std::vector<std::string>{}) << c.why;
+    }
+}
+
+// A save into the folder while another still writes a file over in place
+// leaves that one's kept bytes, and the file, to it.
+TEST(ReplaceFile, KeptBytesOfAWriteStillGoingOnAreLeftAlone) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string fresh = Payload(4 * kMiB, 2);
+    Folder f;
+    TwoNames(f, old);
+    const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", fresh}};
+    SavingChild child(f.path("a.jpg"), fresh, {true, kMiB});
+    ASSERT_TRUE(child.reached());
+    const std::string during = Contents(f.path("a.jpg"));
+    ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+    EXPECT_TRUE(Contents(f.path("a.jpg")) == during) << "the file was changed under the save writing it";
+    EXPECT_EQ(KeptIn(f, known), std::vector<std::string>{"old"});
+    child.kill();
+    ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+    EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), "old");
+    EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
 }
 
 }  // namespace
