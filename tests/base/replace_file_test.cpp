@@ -1,16 +1,22 @@
 #include "base/replace_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,7 +36,9 @@ struct Folder : ScratchFolder {
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
@@ -301,6 +309,421 @@ TEST(ReplaceFile, AFifoIsRefusedWithoutWaitingAndStaysAFifo) {
         EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
     }
     EXPECT_EQ(f.entries(), 2u);
+}
+
+// The links in the folder and where each points, to tell that a refused save
+// left them as they were.
+std::vector<std::pair<std::string, std::string>> LinksIn(const Folder& f) {
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& entry : fs::recursive_directory_iterator(f.root()))
+        if (entry.is_symlink()) links.emplace_back(entry.path().string(), fs::read_symlink(entry.path()).string());
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
+// A file real.jpg and a chain of `count` links to it, each to the one before;
+// gives the last link.
+std::string ChainOfLinks(Folder& f, int count) {
+    ReplaceFile(f.path("real.jpg"), Bytes("old"));
+    std::string last = "real.jpg";
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = "chain" + std::to_string(i) + ".jpg";
+        f.link(name, last);
+        last = name;
+    }
+    return (f.root() / last).string();
+}
+
+// A path whose links never end in a file is refused with the system's reason,
+// as one that ends in a device is; the links stay as they were. A chain as long
+// as the system follows (40 links) still reaches its file.
+TEST(ReplaceFile, ALinkThatNeverEndsOrEndsInADeviceIsRefusedAndLeftAsItWas) {
+    const std::string loop = "Too many levels of symbolic links";
+    struct Case {
+        const char* why;
+        std::function<std::string(Folder&)> setUp;  // the path to save
+        std::string reason;                         // "" for a save that succeeds
+    } cases[] = {
+        {"a link to itself", [](Folder& f) { return f.link("Photo003.jpg", "Photo003.jpg"); }, loop},
+        {"two links that point to each other",
+         [](Folder& f) {
+             f.link("b.jpg", "a.jpg");
+             return f.link("a.jpg", "b.jpg");
+         },
+         loop},
+        {"a link into a ring of links",
+         [](Folder& f) {
+             f.link("b.jpg", "a.jpg");
+             f.link("a.jpg", "b.jpg");
+             return f.link("c.jpg", "a.jpg");
+         },
+         loop},
+        {"a folder that is a link to itself",
+         [](Folder& f) {
+             f.link("loop", "loop");
+             return f.path("loop/out.jpg");
+         },
+         loop},
+        {"a link to a device", [](Folder& f) { return f.link("null.jpg", "/dev/null"); }, kNotARegularFile},
+        {"41 links", [](Folder& f) { return ChainOfLinks(f, 41); }, loop},
+        {"40 links", [](Folder& f) { return ChainOfLinks(f, 40); }, ""},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        const std::string path = c.setUp(f);
+        const auto links = LinksIn(f);
+        const std::size_t entries = f.entries();
+        const std::string error = ErrorOf(path, "new picture");
+        if (c.reason.empty()) {
+            EXPECT_EQ(error, "") << c.why;
+            EXPECT_EQ(Contents(f.path("real.jpg")), "new picture") << c.why;
+        } else {
+            EXPECT_EQ(error, "Cannot create file \"" + path + "\". " + c.reason) << c.why;
+        }
+        EXPECT_EQ(LinksIn(f), links) << c.why;
+        EXPECT_EQ(f.entries(), entries) << c.why << ": nothing made or removed";
+    }
+}
+
+// The names in the folder that start with prefix.
+std::vector<std::string> NamesStartingWith(const Folder& f, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(f.root()))
+        if (entry.path().filename().string().starts_with(prefix)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// Whether the file system of the scratch folders makes files without a name
+// (O_TMPFILE); where it does not, a temporary file has its name from the start.
+bool HasUnnamedFiles() {
+    const int fd = open(fs::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// Bytes for the saves that a process is killed in: `size` of them, different
+// for each seed and hardly ever alike at the same place.
+std::string Payload(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    return bytes;
+}
+
+// Which of the given bytes a file holds, for messages that do not print megabytes.
+std::string WhichOf(const std::string& contents, const std::vector<std::pair<std::string, std::string>>& known) {
+    for (const auto& [name, bytes] : known)
+        if (contents == bytes) return name;
+    return "neither (" + std::to_string(contents.size()) + " bytes)";
+}
+
+// Where a child that saves is stopped: once `at` bytes are written to the file
+// saved over (inTarget) or to a file beside it. The child tells the parent then
+// and waits to be killed, or, when it should go on, goes on and is killed
+// whenever the parent gets to it.
+struct Stop {
+    bool inTarget;
+    std::size_t at;
+    bool goOn = false;
+};
+
+// What the hook in the child knows: the inode of the file saved over (0 for a
+// new one), where to stop, and the pipe to tell the parent through.
+struct ChildStop {
+    ino_t target = 0;
+    Stop stop {};
+    int tell = -1;
+    bool told = false;
+};
+ChildStop childStop;
+
+void StopTheChild(int fd, std::size_t written) {
+    struct stat st {};
+    if (childStop.told || written < childStop.stop.at || fstat(fd, &st) != 0) return;
+    if ((childStop.target != 0 && st.st_ino == childStop.target) != childStop.stop.inTarget) return;
+    childStop.told = true;
+    const char sign = 1;
+    if (write(childStop.tell, &sign, 1) != 1) _exit(3);
+    if (!childStop.stop.goOn)
+        for (;;) pause();
+}
+
+// A child process that saves the bytes as path and is stopped as `stop` says;
+// the parent kills it with SIGKILL then, or when it ends its life, whichever is
+// first. reached() says whether the child got to the stop.
+class SavingChild {
+public:
+    SavingChild(const std::string& path, const std::string& bytes, Stop stop) {
+        struct stat st {};
+        const ino_t target = stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            childStop = ChildStop{target, stop, fds[1], false};
+            replaceFileWriteHookForTests = &StopTheChild;
+            try {
+                ReplaceFile(path, Bytes(bytes));
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        heard_ = fds[0];
+    }
+    ~SavingChild() { kill(); }
+    SavingChild(const SavingChild&) = delete;
+    SavingChild& operator=(const SavingChild&) = delete;
+
+    // Waits for the child to get to its stop or end; true if it got there.
+    bool reached() {
+        if (!waited_) {
+            char sign = 0;
+            reached_ = read(heard_, &sign, 1) == 1;
+            waited_ = true;
+        }
+        return reached_;
+    }
+    // Kills the child at once, unless it has ended, and waits for it to go.
+    void kill() {
+        if (pid_ <= 0) return;
+        reached();
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "the child saved with an error or was stopped otherwise: " << status;
+        close(heard_);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int heard_ = -1;
+    bool waited_ = false;
+    bool reached_ = false;
+};
+
+TEST(ReplaceFile, SavesLeaveNoTemporaryName) {
+    Folder f;
+    ReplaceFile(f.path("new.jpg"), Bytes("new"));
+    ReplaceFile(f.path("new.jpg"), Bytes("replaced"));
+    ReplaceFile(f.path("linked.jpg"), Bytes("old"));
+    fs::create_hard_link(f.path("linked.jpg"), f.path("other-name.jpg"));
+    ReplaceFile(f.path("linked.jpg"), Bytes("written in place"));
+    EXPECT_EQ(Contents(f.path("new.jpg")), "replaced");
+    EXPECT_EQ(Contents(f.path("other-name.jpg")), "written in place");
+    EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
+    EXPECT_EQ(f.entries(), 3u);
+}
+
+// A save killed while its file is written, or just before the rename, leaves
+// no temporary file behind, and the target whole: as it was, or absent when it
+// was new. One that is killed at any moment leaves the old or the new bytes.
+TEST(ReplaceFile, ASaveKilledWhileItWritesItsTemporaryFileLeavesNothingBehind) {
+    if (!HasUnnamedFiles()) GTEST_SKIP() << "the file system of the scratch folders has no unnamed files";
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string fresh = Payload(4 * kMiB, 2);
+    struct Case {
+        const char* why;
+        bool replace;  // over an old file of one name, else a new one
+        Stop stop;
+    } cases[] = {
+        {"a new file, before its first byte", false, {false, 0}},
+        {"a new file, half written", false, {false, 2 * kMiB}},
+        {"a new file, all written", false, {false, 4 * kMiB}},
+        {"a replacement, before its first byte", true, {false, 0}},
+        {"a replacement, a megabyte written", true, {false, kMiB}},
+        {"a replacement, all written", true, {false, 4 * kMiB}},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        const std::string path = f.path("out.jpg");
+        if (c.replace) ReplaceFile(path, Bytes(old));
+        {
+            SavingChild child(path, fresh, c.stop);
+            ASSERT_TRUE(child.reached()) << c.why;
+        }
+        EXPECT_EQ(NamesStartingWith(f, ".kdx"), std::vector<std::string>{}) << c.why;
+        if (c.replace)
+            EXPECT_EQ(WhichOf(Contents(path), {{"old", old}, {"new", fresh}}), "old") << c.why;
+        else
+            EXPECT_FALSE(fs::exists(path)) << c.why;
+    }
+    // Killed as soon as the parent gets to it after the writing begins: the
+    // moment varies from one run to the next.
+    for (int run = 0; run < 8; ++run) {
+        Folder f;
+        const std::string path = f.path("out.jpg");
+        ReplaceFile(path, Bytes(old));
+        {
+            SavingChild child(path, fresh, {false, std::size_t(run % 4) * kMiB, true});
+            EXPECT_TRUE(child.reached()) << run;
+        }
+        EXPECT_NE(WhichOf(Contents(path), {{"old", old}, {"new", fresh}}).substr(0, 7), "neither") << run;
+        EXPECT_EQ(NamesStartingWith(f, ".kdx"), std::vector<std::string>{}) << run;
+    }
+}
+
+// Which of the known bytes each ".kdx" file in the folder holds.
+std::vector<std::string> KeptIn(const Folder& f, const std::vector<std::pair<std::string, std::string>>& known) {
+    std::vector<std::string> kept;
+    for (const std::string& name : NamesStartingWith(f, ".kdx"))
+        kept.push_back(WhichOf(Contents(f.path(name.c_str())), known));
+    return kept;
+}
+
+// A folder with a.jpg and its second name b.jpg, which a save writes over in
+// place, holding `old`.
+void TwoNames(const Folder& f, const std::string& old) {
+    ReplaceFile(f.path("a.jpg"), Bytes(old));
+    fs::create_hard_link(f.path("a.jpg"), f.path("b.jpg"));
+}
+
+// A save that writes over a file of two names is killed at moments from the
+// keeping of its old bytes to the end of the writing. The file then holds the
+// old bytes or the new ones whole, or its old bytes are kept whole beside it;
+// the next save into the folder puts it right: the new bytes stay where they
+// were written whole, the old ones are written back where they were not, and
+// nothing is left beside it.
+TEST(ReplaceFile, AWriteInPlaceKilledAtAnyMomentLosesNothingAndTheNextSavePutsItRight) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string longer = Payload(4 * kMiB, 2);
+    const std::string shorter = Payload(2 * kMiB, 3);
+    struct Case {
+        const char* why;
+        const std::string& fresh;
+        Stop stop;
+        bool keptAfterKill;         // the old bytes are kept beside the file
+        const char* afterNextSave;  // what the file holds then
+    } cases[] = {
+        {"the old bytes half kept", longer, {false, kMiB}, false, "old"},
+        {"the old bytes all kept but not yet named", longer, {false, 3 * kMiB}, false, "old"},
+        {"before the first new byte", longer, {true, 0}, true, "old"},
+        {"a megabyte written", longer, {true, kMiB}, true, "old"},
+        {"as much written as there was", longer, {true, 3 * kMiB}, true, "old"},
+        {"the longer bytes all written", longer, {true, 4 * kMiB}, true, "new"},
+        {"the shorter bytes all written, the file not yet cut", shorter, {true, 2 * kMiB}, true, "old"},
+    };
+    for (const auto& c : cases) {
+        // Without unnamed files, the old bytes are kept under a temporary name until they are whole.
+        if (!c.stop.inTarget && !HasUnnamedFiles()) continue;
+        Folder f;
+        TwoNames(f, old);
+        {
+            SavingChild child(f.path("a.jpg"), c.fresh, c.stop);
+            ASSERT_TRUE(child.reached()) << c.why;
+        }
+        const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", c.fresh}};
+        const std::string afterKill = WhichOf(Contents(f.path("a.jpg")), known);
+        const std::vector<std::string> keptOld = {"old"};
+        EXPECT_EQ(KeptIn(f, known), c.keptAfterKill ? keptOld : std::vector<std::string>{}) << c.why;
+        if (!c.keptAfterKill) {
+            EXPECT_EQ(afterKill, "old") << c.why;
+        }
+
+        ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+        EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), c.afterNextSave) << c.why;
+        EXPECT_EQ(WhichOf(Contents(f.path("b.jpg")), known), c.afterNextSave) << c.why;
+        EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{}) << c.why;
+        EXPECT_EQ(f.entries(), 3u) << c.why;
+    }
+    // Killed as soon as the parent gets to it after the writing in place begins:
+    // the moment varies from one run to the next.
+    for (int run = 0; run < 8; ++run) {
+        Folder f;
+        TwoNames(f, old);
+        const std::string& fresh = run % 2 == 0 ? longer : shorter;
+        {
+            SavingChild child(f.path("a.jpg"), fresh, {true, std::size_t(run % 3) * kMiB, true});
+            EXPECT_TRUE(child.reached()) << run;
+        }
+        const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", fresh}};
+        const std::string afterKill = WhichOf(Contents(f.path("a.jpg")), known);
+        const std::vector<std::string> kept = KeptIn(f, known);
+        EXPECT_TRUE(afterKill == "old" || afterKill == "new" || kept == std::vector<std::string>{"old"})
+            << run << ": the file holds " << afterKill << ", " << kept.size() << " files are kept";
+
+        ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+        const std::string afterNextSave = WhichOf(Contents(f.path("a.jpg")), known);
+        EXPECT_TRUE(afterNextSave == "old" || afterNextSave == "new") << run << ": " << afterNextSave;
+        EXPECT_TRUE(Contents(f.path("b.jpg")) == Contents(f.path("a.jpg"))) << run << ": the names differ";
+        EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{}) << run;
+    }
+}
+
+// What the next save makes of old bytes kept for a write in place that was cut
+// short depends on what became of the file since: kept bytes that may be the
+// only whole copy are never removed.
+TEST(ReplaceFile, KeptBytesAreWrittenBackOrLeftByWhatBecameOfTheFile) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string fresh = Payload(4 * kMiB, 2);
+    struct Case {
+        const char* why;
+        std::function<void(Folder&)> since;
+        std::string nextSave;  // the name saved next in the folder
+        const char* holds;     // what a.jpg holds after it, "" when gone
+        bool keptAfter;        // the old bytes are still kept beside it
+    } cases[] = {
+        {"nothing; another file is saved", [](Folder&) {}, "other.jpg", "old", false},
+        {"nothing; the same file is saved again", [](Folder&) {}, "a.jpg", "saved again", false},
+        {"both names removed",
+         [](Folder& f) {
+             fs::remove(f.path("a.jpg"));
+             fs::remove(f.path("b.jpg"));
+         },
+         "other.jpg", "", true},
+        {"written over in place at another length",
+         [](Folder& f) { std::ofstream(f.path("a.jpg"), std::ios::binary | std::ios::trunc) << "rewritten"; },
+         "other.jpg", "rewritten", true},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        TwoNames(f, old);
+        {
+            SavingChild child(f.path("a.jpg"), fresh, {true, kMiB});
+            ASSERT_TRUE(child.reached()) << c.why;
+        }
+        c.since(f);
+        ReplaceFile(f.path(c.nextSave.c_str()), Bytes("saved again"));
+        const std::vector<std::pair<std::string, std::string>> known = {
+            {"old", old}, {"new", fresh}, {"saved again", "saved again"}, {"rewritten", "rewritten"}};
+        if (*c.holds == '\0')
+            EXPECT_FALSE(fs::exists(f.path("a.jpg"))) << c.why;
+        else
+            EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), c.holds) << c.why;
+        const std::vector<std::string> keptOld = {"old"};
+        EXPECT_EQ(KeptIn(f, known), c.keptAfter ? keptOld : std::vector<std::string>{}) << c.why;
+    }
+}
+
+// A save into the folder while another still writes a file over in place
+// leaves that one's kept bytes, and the file, to it.
+TEST(ReplaceFile, KeptBytesOfAWriteStillGoingOnAreLeftAlone) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string fresh = Payload(4 * kMiB, 2);
+    Folder f;
+    TwoNames(f, old);
+    const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", fresh}};
+    SavingChild child(f.path("a.jpg"), fresh, {true, kMiB});
+    ASSERT_TRUE(child.reached());
+    const std::string during = Contents(f.path("a.jpg"));
+    ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+    EXPECT_TRUE(Contents(f.path("a.jpg")) == during) << "the file was changed under the save writing it";
+    EXPECT_EQ(KeptIn(f, known), std::vector<std::string>{"old"});
+    child.kill();
+    ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
+    EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), "old");
+    EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
 }
 
 }  // namespace
