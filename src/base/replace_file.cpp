@@ -30,8 +30,6 @@
 
 namespace kadrix {
 
-void (*replaceFileWriteHookForTests)(int fd, std::size_t written) = nullptr;
-
 namespace {
 
 UserError CannotWriteFile(const std::string& path, int errorNumber) {
@@ -59,11 +57,11 @@ std::string ResolveLinks(const std::string& path, const std::string& shown) {
 // Makes the open file hold exactly bytes: written from its start a megabyte at a
 // time, every byte checked, then cut to that length. 0, or the errno of the
 // failure.
-int WriteWhole(int fd, std::span<const std::uint8_t> bytes) {
+int WriteWhole(int fd, std::span<const std::uint8_t> bytes, WriteProgress progress) {
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::size_t written = 0;
     for (;;) {
-        if (replaceFileWriteHookForTests != nullptr) replaceFileWriteHookForTests(fd, written);
+        if (progress != nullptr) progress(fd, written);
         if (written == bytes.size()) break;
         const ssize_t n = pwrite(fd, bytes.data() + written, std::min(bytes.size() - written, kPiece), off_t(written));
         if (n < 0 && errno == EINTR) continue;
@@ -223,7 +221,7 @@ private:
 // it, which races with other threads making files. A replacement is made for the
 // owner only, so that nobody else can open it before it has the old file's mode.
 int ReplaceByRename(const std::string& target, const std::string& shown, std::span<const std::uint8_t> bytes,
-                    const struct stat* old) {
+                    const struct stat* old, WriteProgress progress) {
     for (const bool unnamed : {true, false}) {
         TemporaryFile temp(FolderPart(target), old != nullptr ? 0600 : 0666, unnamed);
         if (temp.fd() < 0) {
@@ -232,7 +230,7 @@ int ReplaceByRename(const std::string& target, const std::string& shown, std::sp
         }
         struct stat made {};
         if (fstat(temp.fd(), &made) != 0) return errno;
-        if (const int error = WriteWhole(temp.fd(), bytes); error != 0) throw CannotWriteFile(shown, error);
+        if (const int error = WriteWhole(temp.fd(), bytes, progress); error != 0) throw CannotWriteFile(shown, error);
         // The group first: a change of group clears the set-ID bits, which the mode then sets.
         if (old != nullptr && made.st_gid != old->st_gid && fchown(temp.fd(), uid_t(-1), old->st_gid) != 0)
             return errno;
@@ -342,7 +340,8 @@ void FlushFolder(const std::string& folder) {
 // not write in, a full disk); the file is then written over all the same.
 class KeptBytes {
 public:
-    KeptBytes(const std::string& folder, const KeptFor& kept, std::span<const std::uint8_t> before) {
+    KeptBytes(const std::string& folder, const KeptFor& kept, std::span<const std::uint8_t> before,
+              WriteProgress progress) {
         for (const bool unnamed : {true, false}) {
             std::string temporary;
             FileDescriptor file(unnamed ? MakeUnnamedFile(folder, 0600) : MakeUniqueFile(folder, 0600, temporary));
@@ -350,7 +349,8 @@ public:
             // A file system without locks gets the kept bytes all the same.
             flock(file.get(), LOCK_EX);
             // Owner read and write whatever the umask, so that a later save can undo with it.
-            bool done = fchmod(file.get(), 0600) == 0 && WriteWhole(file.get(), before) == 0 && fsync(file.get()) == 0;
+            bool done = fchmod(file.get(), 0600) == 0 && WriteWhole(file.get(), before, progress) == 0 &&
+                        fsync(file.get()) == 0;
             if (done && unnamed) {
                 if (NameUnnamedFile(file.get(), folder + KeptPrefix(kept), name_) != 0) continue;
             } else if (done) {
@@ -389,12 +389,12 @@ private:
 // kept beside it in folder until the new ones are flushed (see above); if the
 // writing fails, they are written back before the failure is reported.
 void WriteInPlace(int fd, bool readable, const std::string& folder, const struct stat& old, const std::string& shown,
-                  std::span<const std::uint8_t> bytes) {
+                  std::span<const std::uint8_t> bytes, WriteProgress progress) {
     std::vector<std::uint8_t> before;
     const bool restorable = readable && ReadWhole(fd, before);
     std::optional<KeptBytes> kept;
-    if (restorable) kept.emplace(folder, KeptFor{std::uint64_t(old.st_ino), bytes.size(), HashOf(bytes)}, before);
-    int error = WriteWhole(fd, bytes);
+    if (restorable) kept.emplace(folder, KeptFor{std::uint64_t(old.st_ino), bytes.size(), HashOf(bytes)}, before, progress);
+    int error = WriteWhole(fd, bytes, progress);
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (error == 0) {
         if (kept) kept->drop();
@@ -402,14 +402,14 @@ void WriteInPlace(int fd, bool readable, const std::string& folder, const struct
     }
     // Where even the old bytes cannot be written back, the kept file stays for
     // a later save to try again.
-    if (restorable && WriteWhole(fd, before) == 0 && fsync(fd) == 0 && kept) kept->drop();
+    if (restorable && WriteWhole(fd, before, progress) == 0 && fsync(fd) == 0 && kept) kept->drop();
     throw CannotWriteFile(shown, error);
 }
 
 // Sees to the kept files that saves which ended early left in folder (see
 // above). Nothing here stops the save that calls it: whatever cannot be read,
 // locked or written is left for another time.
-void RecoverKeptBytes(const std::string& folder) {
+void RecoverKeptBytes(const std::string& folder, WriteProgress progress) {
     FileDescriptor dir(open(FolderToOpen(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return;
     const int listed = fcntl(dir.get(), F_DUPFD_CLOEXEC, 0);
@@ -478,7 +478,8 @@ void RecoverKeptBytes(const std::string& folder) {
             // Written since at another length: left alone, and so are the kept bytes.
             if (length < std::min(oldLength, kept.length) || length > std::max(oldLength, kept.length)) continue;
             if (length != oldLength && !ReadWhole(keptFile.get(), before)) continue;
-            if (before.size() != oldLength || WriteWhole(target.get(), before) != 0 || fsync(target.get()) != 0)
+            if (before.size() != oldLength || WriteWhole(target.get(), before, progress) != 0 ||
+                fsync(target.get()) != 0)
                 continue;
         }
         if (stillNamed()) unlinkat(dir.get(), name.c_str(), 0);
@@ -487,17 +488,17 @@ void RecoverKeptBytes(const std::string& folder) {
 
 }  // namespace
 
-void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, WriteProgress progress) {
     const std::string shown = FullPath(path);
     const std::string target = ResolveLinks(path, shown);
-    RecoverKeptBytes(FolderPart(target));
+    RecoverKeptBytes(FolderPart(target), progress);
 
     struct stat old {};
     if (stat(target.c_str(), &old) != 0) {
         // Only a missing file is made; anything else that keeps the path from
         // being followed (a folder in it that is a ring of links) is refused.
         if (errno != ENOENT) throw CannotCreateFile(shown, errno);
-        if (const int error = ReplaceByRename(target, shown, bytes, nullptr); error != 0)
+        if (const int error = ReplaceByRename(target, shown, bytes, nullptr, progress); error != 0)
             throw CannotCreateFile(shown, error);
         return;
     }
@@ -520,8 +521,8 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     // another owner would lose the file. Where the folder does not let the rename
     // happen (read-only, or sticky and the file another's), or the group or an
     // attribute cannot be carried over, the file is written in place.
-    if (old.st_nlink == 1 && old.st_uid == geteuid() && ReplaceByRename(target, shown, bytes, &old) == 0) return;
-    WriteInPlace(file.get(), readable, FolderPart(target), old, shown, bytes);
+    if (old.st_nlink == 1 && old.st_uid == geteuid() && ReplaceByRename(target, shown, bytes, &old, progress) == 0) return;
+    WriteInPlace(file.get(), readable, FolderPart(target), old, shown, bytes, progress);
 }
 
 }  // namespace kadrix

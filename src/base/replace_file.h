@@ -30,12 +30,10 @@ namespace kadrix {
 // not write, "Not a regular file", links that never end in a file: "Too many
 // levels of symbolic links"); "Cannot write file "<full path>". <reason>"
 // when writing fails (a full disk).
-void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
-
-// For tests only, never set by the program: when set, ReplaceFile calls it
-// before each piece of bytes it writes to a file (fd) and once more when all are
-// written, with the count written so far, so that a test can stop or kill the
-// process at that moment.
-extern void (*replaceFileWriteHookForTests)(int fd, std::size_t written);
+// progress, given by tests only, is called before each piece of bytes written to
+// a file (fd) and once more when all are written, with the count written so
+// far, so that a test can stop or kill the process at that moment.
+using WriteProgress = void (*)(int fd, std::size_t written);
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, WriteProgress progress = nullptr);
 
 }  // namespace kadrix

@@ -468,9 +468,8 @@ public:
         if (pid_ == 0) {
             close(fds[0]);
             childStop = ChildStop{target, stop, fds[1], false};
-            replaceFileWriteHookForTests = &StopTheChild;
             try {
-                ReplaceFile(path, Bytes(bytes));
+                ReplaceFile(path, Bytes(bytes), &StopTheChild);
             } catch (...) {
                 _exit(2);
             }
