@@ -393,7 +393,8 @@ void WriteInPlace(int fd, bool readable, const std::string& folder, const struct
     std::vector<std::uint8_t> before;
     const bool restorable = readable && ReadWhole(fd, before);
     std::optional<KeptBytes> kept;
-    if (restorable) kept.emplace(folder, KeptFor{std::uint64_t(old.st_ino), bytes.size(), HashOf(bytes)}, before, progress);
+    if (restorable)
+        kept.emplace(folder, KeptFor{std::uint64_t(old.st_ino), bytes.size(), HashOf(bytes)}, before, progress);
     int error = WriteWhole(fd, bytes, progress);
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (error == 0) {
@@ -521,7 +522,8 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, W
     // another owner would lose the file. Where the folder does not let the rename
     // happen (read-only, or sticky and the file another's), or the group or an
     // attribute cannot be carried over, the file is written in place.
-    if (old.st_nlink == 1 && old.st_uid == geteuid() && ReplaceByRename(target, shown, bytes, &old, progress) == 0) return;
+    if (old.st_nlink == 1 && old.st_uid == geteuid() && ReplaceByRename(target, shown, bytes, &old, progress) == 0)
+        return;
     WriteInPlace(file.get(), readable, FolderPart(target), old, shown, bytes, progress);
 }
 

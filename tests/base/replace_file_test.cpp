@@ -291,7 +291,8 @@ TEST(ReplaceFile, AReplacedFileKeepsItsGroupAndExtendedAttributes) {
 
 TEST(ReplaceFile, ANameOfTheLongestLengthIsMadeAndReplacedAndALongerOneIsReported) {
     Folder f;
-    const std::string longest = (f.root() / (std::string(251, 'n') + ".jpg")).string();  // 255 bytes, the most a name may have
+    // 255 bytes, the most a name may have.
+    const std::string longest = (f.root() / (std::string(251, 'n') + ".jpg")).string();
     ReplaceFile(longest, Bytes("first"));
     ReplaceFile(longest, Bytes("second"));
     EXPECT_EQ(Contents(longest), "second");
