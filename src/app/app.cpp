@@ -118,7 +118,7 @@ void App::SaveAs() {
 
 void App::AutoSave() {
     kadrix::AutoSave(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs,
-                     shell_);
+                     shell_, shell_);
 }
 
 void App::ShowPreview() {
@@ -161,8 +161,8 @@ void App::KeyDown(Key key) {
         case Key::Up: StepToPreviousFile(); break;
         case Key::Right:
         case Key::Down: StepToNextFile(); break;
-        case Key::KeypadPlus: ZoomIn(state_.picture, state_.view, shell_, shell_); break;
-        case Key::KeypadMinus: ZoomOut(state_.picture, state_.view, shell_, shell_); break;
+        case Key::ZoomIn: ZoomIn(state_.picture, state_.view, shell_, shell_); break;
+        case Key::ZoomOut: ZoomOut(state_.picture, state_.view, shell_, shell_); break;
         default: break;
     }
 }

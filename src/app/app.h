@@ -13,7 +13,7 @@
 namespace kadrix {
 
 // The keys the main window acts on, whatever modifiers are held.
-enum class Key { Left, Up, Right, Down, KeypadPlus, KeypadMinus, Other };
+enum class Key { Left, Up, Right, Down, ZoomIn, ZoomOut, Other };
 
 // The main window's handlers: each one hands the parts of the program state it
 // concerns to the subsystem that does the work; the window is reached only

@@ -1,11 +1,14 @@
 #include "app/main_window.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QUrl>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -37,6 +40,10 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kPanel0Width = 150;
 constexpr int kPanel1DesignWidth = 460;
 constexpr int kPanel2Width = 50;
+// The passing note starts after the second zoom button (at 240, 16 wide) and
+// stays for a few seconds.
+constexpr int kPassingNoteLeft = 262;
+constexpr int kPassingNoteMs = 4000;
 
 // The menu, depth first in menu order; a title opens the entries that follow it
 // up to the next title of the same depth.
@@ -63,6 +70,24 @@ constexpr MenuEntry kMenu[] = {
     {Component::VisitHomePage, 1}, {Component::HelpSeparator2, 1}, {Component::About, 1},
 };
 
+
+// The desktop's standard keys where there are any; AutoSave and Preview take
+// keys no desktop reserves. Next File and Previous File have none: the arrow
+// keys step through the folder. Zoom keys are handled in keyPressEvent.
+struct MenuShortcut {
+    Component item;
+    QKeySequence keys;
+};
+
+const MenuShortcut kShortcuts[] = {
+    {Component::Open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    {Component::AutoSave, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    {Component::SaveAs, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {Component::Preview, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+    {Component::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    {Component::PasteFromClipboard, QKeySequence(Qt::CTRL | Qt::Key_V)},
+    {Component::ViewHelp, QKeySequence(Qt::Key_F1)},
+};
 
 }  // namespace
 
@@ -99,6 +124,7 @@ MainWindow::MainWindow(const std::vector<std::string>& args, const SettingsPlace
     connectHandlers();
     guardedCommand([&] { app_->Start(args, settings); });
     makeDialogs();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { refreshEntries(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -152,6 +178,18 @@ void MainWindow::buildMenu() {
         actions_[e.item] = a;
     }
     for (Component c : kSizeEntries) actions_[c]->setCheckable(true);
+    for (const MenuShortcut& s : kShortcuts) {
+        actions_[s.item]->setShortcut(s.keys);
+        // The window's keys work whichever of its widgets has the focus.
+        actions_[s.item]->setShortcutContext(Qt::WindowShortcut);
+    }
+}
+
+void MainWindow::refreshEntries() {
+    guarded([&] {
+        app_->FileMenuOpening();
+        app_->OptionsMenuOpening();
+    });
 }
 
 // Core owns the check marks, which only the Size entries carry; the menu shows
@@ -205,6 +243,24 @@ void MainWindow::buildStatusBar() {
     };
     fitToWindowButton_ = makeButton(Component::FitToWindowButton, ":/icons/adjust.png", "Adjust size", 220);
     trueSizeButton_ = makeButton(Component::TrueSizeButton, ":/icons/truesize.png", "True size", 240);
+
+    passingNote_ = new QLabel(bar);
+    passingNote_->setObjectName("PassingNote");
+    passingNote_->setTextFormat(Qt::PlainText);
+    passingNote_->setFont(small);
+    passingNote_->hide();
+    passingNoteTimer_ = new QTimer(this);
+    passingNoteTimer_->setSingleShot(true);
+    connect(passingNoteTimer_, &QTimer::timeout, passingNote_, &QLabel::hide);
+    layOutPanels();
+}
+
+void MainWindow::showPassingNote(const QString& text) {
+    passingNote_->setText(text);
+    passingNote_->setAccessibleName(text);
+    passingNote_->show();
+    passingNote_->raise();
+    passingNoteTimer_->start(kPassingNoteMs);
 }
 
 // The panels lie side by side from the bar's left edge, each as wide as set, so
@@ -217,6 +273,12 @@ void MainWindow::layOutPanels() {
     }
     if (fitToWindowButton_ != nullptr) fitToWindowButton_->raise();
     if (trueSizeButton_ != nullptr) trueSizeButton_->raise();
+    // The note takes what panel 1 leaves after the zoom buttons.
+    if (passingNote_ != nullptr) {
+        const QRect panel = panels_[1]->geometry();
+        passingNote_->setGeometry(kPassingNoteLeft, 1, std::max(panel.right() - kPassingNoteLeft - 1, 0),
+                                  kStatusBarHeight - 2);
+    }
 }
 
 void MainWindow::connectHandlers() {
@@ -292,13 +354,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Up: key = Key::Up; break;
         case Qt::Key_Right: key = Key::Right; break;
         case Qt::Key_Down: key = Key::Down; break;
-        // Only the keypad's plus and minus zoom; the main keyboard's do nothing.
+        // Plus and minus zoom, on the keypad and on the main keyboard (where plus
+        // shares its key with "=", so that key zooms in without Shift too), with
+        // or without Ctrl.
         case Qt::Key_Plus:
-            if (event->modifiers().testFlag(Qt::KeypadModifier)) key = Key::KeypadPlus;
-            break;
-        case Qt::Key_Minus:
-            if (event->modifiers().testFlag(Qt::KeypadModifier)) key = Key::KeypadMinus;
-            break;
+        case Qt::Key_Equal: key = Key::ZoomIn; break;
+        case Qt::Key_Minus: key = Key::ZoomOut; break;
         default: break;
     }
     if (key == Key::Other) {

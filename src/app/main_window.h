@@ -13,6 +13,7 @@
 #include "view/view_widget.h"
 
 class QLabel;
+class QTimer;
 class QMenu;
 class QToolButton;
 
@@ -40,6 +41,9 @@ public:
     QLabel* statusPanel(int index) const { return panels_.at(std::size_t(index)); }
     QToolButton* fitToWindowButton() const { return fitToWindowButton_; }
     QToolButton* trueSizeButton() const { return trueSizeButton_; }
+    // A note shown for a few seconds after the zoom buttons on panel 1.
+    void showPassingNote(const QString& text);
+    QLabel* passingNote() const { return passingNote_; }
     QAction* action(Component item) const;
     QMenu* menu(Component item) const;
 
@@ -60,8 +64,13 @@ public:
     void guardedCommand(F&& f) {
         guarded(std::forward<F>(f));
         mirrorCheckMarks();
+        refreshEntries();
     }
     void mirrorCheckMarks();
+    // The entries' enabled states as the menus show them when they open, set
+    // again after each command and when the clipboard changes, so that a key
+    // reaches only what its menu would offer.
+    void refreshEntries();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -92,6 +101,8 @@ private:
     std::array<QLabel*, 3> panels_{};
     QToolButton* fitToWindowButton_ = nullptr;
     QToolButton* trueSizeButton_ = nullptr;
+    QLabel* passingNote_ = nullptr;
+    QTimer* passingNoteTimer_ = nullptr;
     std::map<Component, QAction*> actions_;
     std::map<Component, QMenu*> menus_;
     std::unique_ptr<SetSizeDialog> setSizeDialog_;

@@ -55,6 +55,7 @@ public:
     // StatusPanels
     void setStatusText(StatusPanel panel, const std::string& text) override;
     void setStatusPanelWidth(StatusPanel panel, int width) override;
+    void showPassingNote(const std::string& text) override;
     // Dialogs
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;

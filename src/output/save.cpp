@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/paths.h"
+#include "base/rounding.h"
 #include "output/render_target.h"
 #include "output/size_limit.h"
 #include "program/shell.h"
@@ -59,6 +60,10 @@ std::string NumberedName(const OutputSettings& output, const DialogMemory& memor
 
 }  // namespace
 
+std::string SavedNoteText(const std::string& fileName, std::size_t bytes) {
+    return "Saved " + fileName + " (" + std::to_string(RoundHalfEven(Extended(bytes) / 1024)) + " KB)";
+}
+
 std::string CounterText(std::int32_t counter) {
     // Zeros before any number below 10 or 100, so a negative one gets two too.
     const std::size_t zeros = counter < 10 ? 2 : (counter < 100 ? 1 : 0);
@@ -82,11 +87,16 @@ void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize
 }
 
 void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs) {
+              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status) {
     if (picture.SourceBitmap.empty()) return;
     const SaveParts parts{picture, view, target, codec, output, memory, dialogs};
-    if (std::optional<Crop> crop = MakeCrop(parts))
-        SaveCrop(parts, std::move(*crop), NumberedName(output, memory) + ".jpg");
+    std::optional<Crop> crop = MakeCrop(parts);
+    if (!crop) return;
+    const std::string path = NumberedName(output, memory) + ".jpg";
+    SaveCrop(parts, std::move(*crop), path);
+    // Said even when an older file of that name was replaced, which AutoSave
+    // does without asking.
+    status.showPassingNote(SavedNoteText(FileNamePart(path), codec.data().size()));
 }
 
 }  // namespace kadrix

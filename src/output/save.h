@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,7 @@ struct PictureState;
 struct TargetSize;
 struct ViewState;
 class Dialogs;
+class StatusPanels;
 
 // The counter filled with zeros to three digits: 7 -> "007", 1234 -> "1234", -5 -> "00-5".
 std::string CounterText(std::int32_t counter);
@@ -21,11 +23,15 @@ std::string CounterText(std::int32_t counter);
 void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
             OutputSettings& output, DialogMemory& memory, Dialogs& dialogs);
 
+// "Saved Photo003.jpg (14 KB)": the kilobytes rounded half to even.
+std::string SavedNoteText(const std::string& fileName, std::size_t bytes);
+
 // "AutoSave": writes the crop under the next numbered name in the folder of the
-// last save, replacing a file of that name without asking.
+// last save, replacing a file of that name without asking, and says in the
+// status bar what it wrote.
 // With the size limit on, both write at the highest quality that fits, or, when
 // none does, say so and write nothing.
 void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs);
+              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status);
 
 }  // namespace kadrix

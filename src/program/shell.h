@@ -64,6 +64,9 @@ public:
     virtual ~StatusPanels() = default;
     virtual void setStatusText(StatusPanel panel, const std::string& text) = 0;
     virtual void setStatusPanelWidth(StatusPanel panel, int width) = 0;
+    // Shows text for a few seconds in the free part of the middle panel, where a
+    // screen reader reads it too.
+    virtual void showPassingNote(const std::string& text) = 0;
 };
 
 // Message boxes and the program's dialogs, all modal.

@@ -203,10 +203,10 @@ TEST(Wheel, AwayFromTheUserZoomsOutTowardZoomsIn) {
     EXPECT_EQ(z.app.state().view.ScalePercent, 95);
     z.app.MouseWheel(-60);
     EXPECT_EQ(z.app.state().view.ScalePercent, 100);
-    z.app.KeyDown(Key::KeypadMinus);
-    z.app.KeyDown(Key::KeypadMinus);
+    z.app.KeyDown(Key::ZoomOut);
+    z.app.KeyDown(Key::ZoomOut);
     EXPECT_EQ(z.app.state().view.ScalePercent, 90);
-    z.app.KeyDown(Key::KeypadPlus);
+    z.app.KeyDown(Key::ZoomIn);
     EXPECT_EQ(z.app.state().view.ScalePercent, 95);
 }
 
@@ -283,7 +283,7 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                 [&] { s.app.SettingsDialogOk("0", "20", "10"); },
                 dragEverything,
                 [&] { s.app.MouseWheel(-120 * 30); },
-                [&] { s.app.KeyDown(Key::KeypadPlus); },
+                [&] { s.app.KeyDown(Key::ZoomIn); },
                 [&] { s.app.ShowTrueSize(); },
                 [&] { s.app.SettingsDialogOk("1", "1", "1"); },
                 dragEverything,

@@ -49,6 +49,14 @@ struct Saving : StartedState {
             command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell);
         });
     }
+    using SayingCommand = void (*)(const PictureState&, const ViewState&, const TargetSize&, JpegCodec&,
+                                   OutputSettings&, DialogMemory&, Dialogs&, StatusPanels&);
+    void run(SayingCommand command) {
+        RunHandler(shell, [&] {
+            command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
+                    shell);
+        });
+    }
     using Preview =
         void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, bool, Dialogs&);
     void run(Preview preview) {
@@ -76,6 +84,10 @@ TEST(AutoSave, WritesNumberedFilesOfTheTargetSizeInTheLastSaveFolder) {
     ASSERT_EQ(first.width(), 240);
     ASSERT_EQ(first.height(), 320);
     EXPECT_TRUE(fs::exists(s.folder / "Photo001.jpg"));
+    // Each says what it wrote, with the kilobytes of the file.
+    EXPECT_EQ(s.shell.passingNotes,
+              (std::vector<std::string>{SavedNoteText("Photo000.jpg", fs::file_size(s.folder / "Photo000.jpg")),
+                                        SavedNoteText("Photo001.jpg", fs::file_size(s.folder / "Photo001.jpg"))}));
     // At 100 per cent the crop is the frame's own pixels, within the JPEG's error.
     for (auto [x, y] : {std::pair{10, 10}, {120, 160}, {230, 300}}) {
         const Pixel want = s.st().picture.SourceBitmap.at(90 + x, 30 + y), got = first.at(x, y);
@@ -83,6 +95,12 @@ TEST(AutoSave, WritesNumberedFilesOfTheTargetSizeInTheLastSaveFolder) {
         EXPECT_NEAR(GreenOf(got), GreenOf(want), 4) << x << "," << y;
         EXPECT_NEAR(BlueOf(got), BlueOf(want), 4) << x << "," << y;
     }
+}
+
+TEST(AutoSave, SavedNoteRoundsTheKilobytesHalfToEven) {
+    EXPECT_EQ(SavedNoteText("Photo003.jpg", 14 * 1024 + 511), "Saved Photo003.jpg (14 KB)");
+    EXPECT_EQ(SavedNoteText("Photo003.jpg", 14 * 1024 + 512), "Saved Photo003.jpg (14 KB)");  // 14.5: to even
+    EXPECT_EQ(SavedNoteText("a.jpg", 15 * 1024 + 512), "Saved a.jpg (16 KB)");
 }
 
 TEST(AutoSave, TheCounterStopsAtTheTopOfItsRange) {
@@ -115,6 +133,7 @@ TEST(AutoSave, FailuresKeepCounterAndFolder) {
         EXPECT_EQ(s.shell.boxes[0].text, text) << c.why;
         EXPECT_EQ(s.shell.boxes[0].caption, "Kadrix");
         EXPECT_EQ(s.st().output.FileCounter, 0) << c.why;
+        EXPECT_TRUE(s.shell.passingNotes.empty()) << c.why;  // the box does the talking
         EXPECT_EQ(s.st().dialogs.LastSaveDir, folderBefore) << c.why;
         EXPECT_FALSE(fs::exists(s.folder / "Photo000.jpg")) << c.why;
         EXPECT_EQ(std::distance(fs::directory_iterator(s.folder), fs::directory_iterator()), 0) << c.why;

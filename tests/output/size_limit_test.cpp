@@ -111,7 +111,8 @@ struct Limited : StartedState {
     }
     std::vector<std::uint8_t> autoSave() {
         RunHandler(shell, [&] {
-            AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell);
+            AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
+                     shell);
         });
         const std::string path = scratch.path("Photo" + CounterText(state.output.FileCounter - 1) + ".jpg");
         return fs::exists(path) ? ReadFileBytes(path) : std::vector<std::uint8_t>();
@@ -177,7 +178,7 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     s.shell.saveDialogAnswer = s.scratch.path("chosen.jpg");
     AppState& st = s.state;
     RunHandler(s.shell,
-               [&] { AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell); });
+               [&] { AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell); });
     RunHandler(s.shell, [&] { SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell); });
     s.preview();
     EXPECT_EQ(s.scratch.entries(), 0u);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,24 @@ TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
     EXPECT_EQ(file[0]->objectName(), "Open");
     EXPECT_EQ(file[9]->objectName(), "Exit");
     EXPECT_EQ(w.mainWindow->menu(Component::RotateImage)->actions().size(), 2);
+}
+
+TEST(MainWindow, EntriesCarryTheDesktopsKeysAndTheMenusShowThem) {
+    Window w;
+    const std::pair<Component, const char*> keys[] = {
+        {Component::Open, "Ctrl+O"},   {Component::AutoSave, "Ctrl+E"},           {Component::SaveAs, "Ctrl+S"},
+        {Component::Preview, "Ctrl+Shift+P"}, {Component::Exit, "Ctrl+Q"},       {Component::PasteFromClipboard, "Ctrl+V"},
+        {Component::ViewHelp, "F1"},   {Component::NextFile, ""},                 {Component::PreviousFile, ""},
+    };
+    for (const auto& [item, text] : keys)
+        EXPECT_EQ(w.mainWindow->action(item)->shortcut().toString().toStdString(), text) << InfoOf(item).name;
+    // No two entries share a key.
+    std::set<QString> taken;
+    for (const ComponentInfo& info : kComponents) {
+        if (info.kind != ComponentKind::MenuItem) continue;
+        const QString shortcut = w.mainWindow->action(info.id)->shortcut().toString();
+        if (!shortcut.isEmpty()) EXPECT_TRUE(taken.insert(shortcut).second) << info.name;
+    }
 }
 
 TEST(MainWindow, ZoomButtonsSitInTheStatusBarAndPanelOneFollowsTheWidth) {

@@ -38,15 +38,23 @@ struct Window : TestWindow {
     QString panel1() const { return panel(1); }
 };
 
-TEST(ZoomOnTheWindow, KeypadKeysAndTheWheelStepMainKeyboardKeysDoNot) {
+TEST(ZoomOnTheWindow, PlusAndMinusOnEitherKeyboardAndTheWheelStep) {
     Window w;
     w.key(Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(w.view().ScalePercent, 95);
     EXPECT_EQ(w.panel1(), "Scale 95%");
     EXPECT_EQ(w.view().ScaleFieldText, "95");  // what the Settings dialog shows when it opens
-    w.key(Qt::Key_Minus, Qt::NoModifier);  // the main keyboard's minus
-    w.key(Qt::Key_Plus, Qt::ShiftModifier);
-    EXPECT_EQ(w.view().ScalePercent, 95);
+    // The main keyboard's keys, plain and with Ctrl; "=" is plus without Shift.
+    struct Press { int key; Qt::KeyboardModifiers modifiers; int percent; } presses[] = {
+        {Qt::Key_Minus, Qt::NoModifier, 90},   {Qt::Key_Plus, Qt::ShiftModifier, 95},
+        {Qt::Key_Minus, Qt::ControlModifier, 90}, {Qt::Key_Equal, Qt::ControlModifier, 95},
+        {Qt::Key_Equal, Qt::NoModifier, 100},
+        {Qt::Key_Minus, Qt::NoModifier, 95},
+    };
+    for (const Press& p : presses) {
+        w.key(p.key, p.modifiers);
+        EXPECT_EQ(w.view().ScalePercent, p.percent) << p.key;
+    }
     w.wheel(60);
     w.wheel(60);  // two halves make one notch away from the user: out
     EXPECT_EQ(w.view().ScalePercent, 90);
@@ -91,6 +99,20 @@ TEST(ZoomOnTheWindow, TheStatusBarButtonsFitAndReturnToTrueSize) {
     w.mainWindow->trueSizeButton()->click();
     EXPECT_EQ(w.panel1(), "Scale: 100%");
     EXPECT_EQ(w.view().ScaledWidth, 2000);
+}
+
+TEST(OutputOnTheWindow, AutoSaveSaysWhatItWroteAfterTheZoomButtons) {
+    Window w;
+    QLabel* note = w.mainWindow->passingNote();
+    EXPECT_FALSE(note->isVisible());
+    w.mainWindow->action(Component::AutoSave)->trigger();
+    const std::string expected = "Saved Photo000.jpg (" +
+                                 std::to_string((fs::file_size(w.folder / "Photo000.jpg") + 512) / 1024) + " KB)";
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(), expected);
+    EXPECT_EQ(note->accessibleName().toStdString(), expected);
+    EXPECT_GE(note->x(), w.mainWindow->trueSizeButton()->geometry().right());
+    EXPECT_LE(note->geometry().right(), w.mainWindow->statusPanel(1)->geometry().right());
 }
 
 TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {

@@ -66,6 +66,8 @@ public:
     void setCaption(const std::string& text) override { caption = text; }
     void setStatusText(StatusPanel panel, const std::string& text) override { status[int(panel)] = text; }
     void setStatusPanelWidth(StatusPanel panel, int width) override { panelWidth[int(panel)] = width; }
+    std::vector<std::string> passingNotes;
+    void showPassingNote(const std::string& text) override { passingNotes.push_back(text); }
     void setCursor(CursorShape shape) override { cursor = shape; }
     void repaintNow() override { ++repaints; }
     void repaintAreaNow(const ClientRect& area) override { areaRepaints.push_back(area); }
