@@ -7,6 +7,7 @@
 #include "document/open_image.h"
 #include "document/paste.h"
 #include "document/rotate_image.h"
+#include "output/frame_position.h"
 #include "output/preview.h"
 #include "output/save.h"
 #include "output/size_limit.h"
@@ -85,6 +86,7 @@ void App::FileMenuOpening() { shell_.setItemEnabled(Component::AutoSave, state_.
 
 void App::OptionsMenuOpening() {
     shell_.setItemEnabled(Component::RotateImage, !state_.picture.SourceBitmap.empty());
+    shell_.setItemEnabled(Component::FramePosition, !state_.picture.SourceBitmap.empty());
     shell_.setItemEnabled(Component::PasteFromClipboard, shell_.clipboardHasImage());
 }
 
@@ -197,6 +199,8 @@ void App::CheckForUpdate() {
 }
 
 void App::EditSizeLimit() { kadrix::EditSizeLimit(state_.output, shell_); }
+
+void App::ShowFramePosition() { kadrix::ShowFramePosition(state_.picture, state_.view, shell_, shell_, shell_); }
 
 void App::ChoosePresetSize(Component entry) {
     kadrix::ChoosePresetSize(state_.target, state_.view, shell_, shell_, entry);

@@ -73,6 +73,7 @@ public:
 
     void CheckForUpdate();
     void EditSizeLimit();
+    void ShowFramePosition();
 
     void ChoosePresetSize(Component entry);
     void UseImageSize();

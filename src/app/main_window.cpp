@@ -64,7 +64,7 @@ constexpr MenuEntry kMenu[] = {
     {Component::OptionsMenu, 0},
     {Component::RotateFrame, 1}, {Component::RotateImage, 1}, {Component::RotateLeft, 2}, {Component::RotateRight, 2},
     {Component::PasteFromClipboard, 1}, {Component::OptionsSeparator, 1}, {Component::Settings, 1},
-    {Component::SizeLimit, 1},
+    {Component::SizeLimit, 1}, {Component::FramePosition, 1},
     {Component::HelpMenu, 0},
     {Component::ViewHelp, 1}, {Component::HelpSeparator1, 1}, {Component::CheckForUpdate, 1},
     {Component::VisitHomePage, 1}, {Component::HelpSeparator2, 1}, {Component::About, 1},
@@ -316,6 +316,7 @@ void MainWindow::connectHandlers() {
     on(Component::Settings, [](App& a) { a.ShowSettings(); });
     on(Component::CheckForUpdate, [](App& a) { a.CheckForUpdate(); });
     on(Component::SizeLimit, [](App& a) { a.EditSizeLimit(); });
+    on(Component::FramePosition, [](App& a) { a.ShowFramePosition(); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

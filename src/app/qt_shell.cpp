@@ -19,6 +19,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "program/qt_text.h"
+#include "output/frame_position_dialog.h"
 #include "output/preview_window.h"
 #include "output/size_limit_dialog.h"
 #include "settings/settings_dialog.h"
@@ -284,6 +285,17 @@ bool QtShell::runSettingsDialog(int dx, int dy, const std::string& scaleText, co
     dialog.setResult(QDialog::Rejected);
     runModal(dialog);
     dialog.forgetControls();
+    return dialog.result() == QDialog::Accepted;
+}
+
+bool QtShell::runFramePositionDialog(const FramePlace& shown, const HeightFor& heightFor, const FramePlaceOk& ok) {
+    // OK runs inside the dialog's own loop: its failures are reported there.
+    FramePositionDialog dialog(&window_, shown, heightFor, [this, &ok](const FramePlace& place) {
+        bool close = false;
+        window_.guarded([&] { close = ok(place); });
+        return close;
+    });
+    runModal(dialog);
     return dialog.result() == QDialog::Accepted;
 }
 

@@ -65,6 +65,7 @@ public:
     void showAbout() override;
     bool runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) override;
     std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override;
+    bool runFramePositionDialog(const FramePlace& shown, const HeightFor& heightFor, const FramePlaceOk& ok) override;
     bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) override;
     // Desktop
     bool clipboardHasImage() const override;

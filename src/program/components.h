@@ -20,6 +20,7 @@ enum class Component : int {
     OpenDialog, SaveDialog,
     // Made after every component above, so that their numbers stay.
     SizeLimit,
+    FramePosition,
     Count
 };
 
@@ -76,6 +77,7 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::OpenDialog, "OpenDialog", ComponentKind::Dialog, ""},
     {Component::SaveDialog, "SaveDialog", ComponentKind::Dialog, ""},
     {Component::SizeLimit, "SizeLimit", ComponentKind::MenuItem, "Size limit..."},
+    {Component::FramePosition, "FramePosition", ComponentKind::MenuItem, "Frame position..."},
 }};
 
 constexpr int ComponentNumber(Component c) { return static_cast<int>(c); }

@@ -9,6 +9,7 @@
 #include "base/cursor_shape.h"
 #include "base/picture.h"
 #include "program/components.h"
+#include "program/frame_place.h"
 #include "program/size_limit_setting.h"
 #include "program/view_state.h"
 
@@ -101,6 +102,13 @@ public:
     // The "Settings" dialog at the main window's outer corner + (dx, dy), its scale
     // field showing scaleText. True when it closed by OK.
     virtual bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) = 0;
+    // The "Frame position" dialog showing shown, its height field following its
+    // width by heightFor. OK hands the place typed to ok, which says whether the
+    // dialog closes. True when it closed by OK.
+    using HeightFor = std::function<std::int32_t(std::int32_t width)>;
+    using FramePlaceOk = std::function<bool(const FramePlace& place)>;
+    virtual bool runFramePositionDialog(const FramePlace& shown, const HeightFor& heightFor,
+                                        const FramePlaceOk& ok) = 0;
 };
 
 // The desktop around the program: the clipboard and the handler of files and addresses.

@@ -1,15 +1,18 @@
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "output/frame_position_dialog.h"
 #include "qt/test_window.h"
 
 namespace kadrix {
@@ -120,6 +123,39 @@ TEST(SetSizeDialogOnTheWindow, OkAcceptsRefusesZeroAndCancelChangesNothing) {
     w.driveDialog = [&](QDialog&) { d.okButton()->click(); };  // letters read as 640
     w.mainWindow->action(Component::OtherSize)->trigger();
     EXPECT_EQ(w.mainWindow->statusPanel(0)->text(), "Current size 640 x 150");
+}
+
+TEST(FramePositionOnTheWindow, TheTypedPlaceIsTakenAndTheFieldsAreReadByTheirLabels) {
+    Window w;
+    w.mainWindow->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");  // 90 x 112
+    w.mainWindow->action(Component::Size128x128)->trigger();
+    std::vector<std::string> names;
+    QString height;
+    w.driveDialog = [&](QDialog& d) {
+        auto* dialog = dynamic_cast<FramePositionDialog*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        for (QWidget* field : {static_cast<QWidget*>(dialog->leftBox()), static_cast<QWidget*>(dialog->topBox()),
+                               static_cast<QWidget*>(dialog->widthBox())})
+            names.push_back(field->accessibleName().toStdString());
+        dialog->widthBox()->setValue(200);  // wider than the picture: refused, the dialog stays
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_TRUE(d.isVisible());
+        dialog->leftBox()->setValue(10);
+        dialog->topBox()->setValue(20);
+        dialog->widthBox()->setValue(60);
+        height = dialog->heightText()->text();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+    w.mainWindow->action(Component::FramePosition)->trigger();
+    EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Frame position"});
+    EXPECT_EQ(names, (std::vector<std::string>{"Left", "Top", "Width"}));
+    EXPECT_EQ(height, "60 px");
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].text, "Width must be from 1 to 90.");
+    EXPECT_EQ(w.view().FrameLeft, 10);
+    EXPECT_EQ(w.view().FrameTop, 20);
+    EXPECT_EQ(w.view().FrameWidth, 60);
+    EXPECT_EQ(w.panel(2).toStdString(), "10 20");
 }
 
 }  // namespace

@@ -160,9 +160,10 @@ TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
 TEST(SizeLimitOnTheWindow, AfterSettingsInTheOptionsMenuAndOkStoresTheLimit) {
     Window w;
     const QList<QAction*> options = w.mainWindow->menu(Component::OptionsMenu)->actions();
-    ASSERT_GE(options.size(), 2);
-    EXPECT_EQ(options[options.size() - 2]->objectName(), "Settings");
-    EXPECT_EQ(options.back()->text(), "Size limit...");
+    ASSERT_GE(options.size(), 3);
+    EXPECT_EQ(options[options.size() - 3]->objectName(), "Settings");
+    EXPECT_EQ(options[options.size() - 2]->text(), "Size limit...");
+    EXPECT_EQ(options.back()->text(), "Frame position...");
     w.driveDialog = [&](QDialog& d) {
         auto* mainWindow = dynamic_cast<SizeLimitDialog*>(&d);
         ASSERT_NE(mainWindow, nullptr);

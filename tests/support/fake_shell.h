@@ -109,6 +109,20 @@ public:
     // Records the showing, then lets settingsDialogDrive work the controls; not
     // confirmed unless it says so.
     std::function<bool(const SettingsControls&)> settingsDialogDrive;
+    // The places shown; OK is pressed with framePlaceTyped in turn until one closes it.
+    std::vector<FramePlace> framePlacesShown;
+    std::vector<std::int32_t> frameHeightsShown;
+    std::deque<FramePlace> framePlacesTyped;
+    bool runFramePositionDialog(const FramePlace& shown, const HeightFor& heightFor, const FramePlaceOk& ok) override {
+        framePlacesShown.push_back(shown);
+        frameHeightsShown.push_back(heightFor(shown.width));
+        for (; !framePlacesTyped.empty(); framePlacesTyped.pop_front())
+            if (ok(framePlacesTyped.front())) {
+                framePlacesTyped.pop_front();
+                return true;
+            }
+        return false;
+    }
     bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) override {
         settingsDialogAt.push_back({dx, dy});
         settingsDialogScaleTexts.push_back(scaleText);
