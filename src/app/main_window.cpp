@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
 #include "settings/settings_dialog.h"
+#include "view/present.h"
 #include "view/set_size_dialog.h"
 #include "view/target_size.h"
 
@@ -102,6 +103,8 @@ void MainWindow::viewMouseDown(std::int32_t x, std::int32_t y) {
 void MainWindow::viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
     guarded([&] { app_->MouseMove(shift, x, y); });
 }
+
+std::string MainWindow::viewHint() { return EmptyViewHint(app_->state().picture); }
 
 void MainWindow::viewMouseUp() {
     guarded([&] { app_->MouseUp(); });

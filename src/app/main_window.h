@@ -89,6 +89,7 @@ private:
     void viewMouseDown(std::int32_t x, std::int32_t y) override;
     void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
     void viewMouseUp() override;
+    std::string viewHint() override;
 
     void buildMenu();
     void buildStatusBar();

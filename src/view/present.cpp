@@ -7,6 +7,10 @@
 
 namespace kadrix {
 
+std::string EmptyViewHint(const PictureState& picture) {
+    return picture.SourceBitmap.empty() ? "Open a picture: File > Open, drop one here, or paste" : "";
+}
+
 void PresentNewImage(const PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status,
                      MainWindowFrame& window, const std::string& title) {
     const Picture& shown = picture.SourceBitmap;

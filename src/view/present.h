@@ -10,6 +10,10 @@ class MainWindowFrame;
 class StatusPanels;
 class ViewPort;
 
+// What the view says while it shows no picture: how to open one. Empty once
+// there is a picture.
+std::string EmptyViewHint(const PictureState& picture);
+
 // Shows the picture that was just put into SourceBitmap unscaled: scale 100,
 // frame and picture at the client origin, the title, the pointer, a repaint and
 // the press that anchors a pan at the origin.

@@ -57,6 +57,11 @@ void ViewWidget::paintEvent(QPaintEvent* event) {
     image.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), image);
+    const std::string hint = events_.viewHint();
+    if (!hint.empty()) {
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter, QString::fromUtf8(hint.data(), qsizetype(hint.size())));
+    }
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 #include "base/picture.h"
 #include "program/view_state.h"
@@ -21,6 +22,8 @@ public:
     virtual void viewMouseDown(std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseUp() = 0;
+    // A line to show in the middle of the view, over the composition; empty for none.
+    virtual std::string viewHint() = 0;
 };
 
 // The device pixels that a logical length of a widget covers at the given device

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "qt/test_window.h"
+#include "view/present.h"
 #include "base/paths.h"
 #include "view/frame_drawing.h"
 
@@ -155,6 +156,22 @@ TEST(MainWindow, PaintsTheFramePixelExactOverTheBackground) {
     EXPECT_EQ(shot.pixel(120, 325), face);
     EXPECT_EQ(shot.pixel(50, 50), face);   // inside the frame: background
     EXPECT_EQ(shot.pixel(300, 100), face);
+}
+
+TEST(MainWindow, TheEmptyViewSaysHowToOpenAPictureUntilOneIsShown) {
+    Window w;
+    const QRgb face = w.mainWindow->view()->palette().color(QPalette::Button).rgb();
+    const auto markedInTheMiddle = [&] {
+        const QImage shot = w.mainWindow->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int marked = 0;
+        for (int y = shot.height() / 2 - 10; y < shot.height() / 2 + 10; ++y)
+            for (int x = shot.width() / 2 - 100; x < shot.width() / 2 + 100; ++x) marked += shot.pixel(x, y) != face;
+        return marked;
+    };
+    EXPECT_EQ(EmptyViewHint(w.state().picture), "Open a picture: File > Open, drop one here, or paste");
+    EXPECT_GT(markedInTheMiddle(), 0);
+    w.mainWindow->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");  // 90 x 112, at the top left
+    EXPECT_EQ(markedInTheMiddle(), 0);
 }
 
 TEST(MainWindow, MenuOpeningEnablesEntriesFromTheState) {
