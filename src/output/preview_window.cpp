@@ -1,6 +1,7 @@
 #include "output/preview_window.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -17,6 +18,10 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setFixedSize(176, 220);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    sizeLine_ = new QLabel(this);
+    sizeLine_->setObjectName("SizeLine");
+    sizeLine_->setTextFormat(Qt::PlainText);
+    sizeLine_->setAlignment(Qt::AlignCenter);
 }
 
 void PreviewWindow::present(const Picture& picture, const QString& caption) {
@@ -26,8 +31,16 @@ void PreviewWindow::present(const Picture& picture, const QString& caption) {
     // One screen pixel a picture pixel, as in the view: on a scaled desktop the
     // window's logical size is the picture's device size over the ratio.
     const qreal ratio = devicePixelRatioF();
-    setFixedSize(std::max(int(std::ceil(picture.width() / ratio - 1e-6)), 1),
-                 std::max(int(std::ceil(picture.height() / ratio - 1e-6)), 1));
+    const int width = std::max(int(std::ceil(picture.width() / ratio - 1e-6)), 1);
+    const int height = int(std::ceil(picture.height() / ratio - 1e-6));
+    // "Preview - 240x320 (12 KB, quality 63)" below the picture without its first words.
+    QString line = caption;
+    if (line.startsWith("Preview - ")) line.remove(0, 10);
+    sizeLine_->setText(line);
+    sizeLine_->setAccessibleName(line);
+    const int lineHeight = sizeLine_->sizeHint().height();
+    sizeLine_->setGeometry(0, height, width, lineHeight);
+    setFixedSize(width, std::max(height + lineHeight, 1));
     setWindowTitle(caption);
     setToolTip(caption);
     if (!placed_) {

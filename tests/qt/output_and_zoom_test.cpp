@@ -127,7 +127,13 @@ TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {
     w.mainWindow->action(Component::Preview)->trigger();
     ASSERT_EQ(w.modalTitles.size(), 1u);
     EXPECT_TRUE(w.modalTitles[0].starts_with("Preview - 240x320 (")) << w.modalTitles[0];
-    EXPECT_EQ(w.mainWindow->previewWindow().size(), QSize(240, 320));
+    // The picture, and below it the title's size and kilobytes, which a window
+    // manager may cut from the title.
+    const PreviewWindow& preview = w.mainWindow->previewWindow();
+    EXPECT_EQ(preview.width(), 240);
+    EXPECT_EQ(preview.height(), 320 + preview.sizeLine()->height());
+    EXPECT_EQ(preview.sizeLine()->geometry().top(), 320);
+    EXPECT_EQ("Preview - " + preview.sizeLine()->text().toStdString(), w.modalTitles[0]);
     EXPECT_EQ(w.mainWindow->previewWindow().toolTip().toStdString(), w.modalTitles[0]);
     const QRgb shown = w.mainWindow->previewWindow().image().pixel(100, 100);  // the picture's colour after JPEG
     EXPECT_NEAR(qRed(shown), 40, 4);

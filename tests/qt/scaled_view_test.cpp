@@ -182,7 +182,9 @@ TEST(ScaledView, ThePreviewIsOneDevicePixelAPixel) {
     w.mainWindow->action(Component::Preview)->trigger();
     const QImage& picture = w.mainWindow->previewWindow().image();
     ASSERT_EQ(picture.size(), QSize(240, 320));
-    ASSERT_EQ(shown.size(), QSize(240, 320));  // 192 x 256 at 1.25, 120 x 160 at 2
+    // 192 x 256 and the size line at 1.25, 120 x 160 and the line at 2.
+    ASSERT_EQ(shown.width(), 240);
+    ASSERT_GT(shown.height(), 320);
     int wrong = 0;
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 240; ++x) wrong += shown.pixel(x, y) != picture.pixel(x, y);
