@@ -3,8 +3,8 @@
 # desktop needs: every file in its place, the help page where the installed
 # program looks for it, the desktop entry and AppStream metadata valid, the
 # licence named in the metadata and its text beside the documentation, one
-# version and release date in the metadata and the manual page, and the
-# settings and AutoSave files kept out of the installed bin/.
+# version and release date in the metadata, the manual page and the program,
+# and the settings and AutoSave files kept out of the installed bin/.
 # Usage: install_test.sh <build folder> <app id> <data folder from the program's folder>
 #                        <installed_settings_check executable>
 set -euo pipefail
@@ -45,8 +45,8 @@ grep -qx "  <project_license>GPL-3.0-or-later</project_license>" "$usr/share/met
 cmp -s "$sources/COPYING" "$usr/share/doc/kadrix/COPYING" || { echo "share/doc/kadrix/COPYING is not COPYING"; status=1; }
 grep -q "GNU GENERAL PUBLIC LICENSE" "$sources/COPYING" && grep -q "Version 3, 29 June 2007" "$sources/COPYING" ||
   { echo "COPYING is not the GPL version 3"; status=1; }
-# One version and one release date: the metadata's release and the manual
-# page's title line.
+# One version and one release date: the metadata's release, the manual page's
+# title line and what the installed program says.
 release=$(sed -n 's|.*<release version="\([^"]*\)" date="\([^"]*\)".*|\1 \2|p' "$usr/share/metainfo/$id.metainfo.xml")
 version=${release% *} date=${release#* }
 [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || { echo "release date: $release"; status=1; }
@@ -54,6 +54,8 @@ version=${release% *} date=${release#* }
   { echo "manual page title: $(head -n1 "$usr/share/man/man1/kadrix.1"), release: $release"; status=1; }
 ! grep -n "@[A-Z_]*@" "$usr/share/man/man1/kadrix.1" "$usr/share/metainfo/$id.metainfo.xml" ||
   { echo "unsubstituted variables"; status=1; }
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/kadrix" --version)" = "Kadrix $version" ] ||
+  { echo "the installed program's --version does not say Kadrix $version"; status=1; }
 
 # An installed program keeps set.ini in the user's config folder and auto-saves
 # into the Pictures folder, even when it may write to its own folder (root may,
