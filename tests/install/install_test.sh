@@ -43,7 +43,7 @@ grep -q "<image[^>]*>https://" "$usr/share/metainfo/$id.metainfo.xml" || { echo 
 grep -qx "  <project_license>GPL-3.0-or-later</project_license>" "$usr/share/metainfo/$id.metainfo.xml" ||
   { echo "no project_license GPL-3.0-or-later in the metadata"; status=1; }
 cmp -s "$sources/COPYING" "$usr/share/doc/kadrix/COPYING" || { echo "share/doc/kadrix/COPYING is not COPYING"; status=1; }
-grep -q "GNU GENERAL PUBLIC LICENSE" "$sources/COPYING" && grep -q "Version 3, 29 June 2007" "$sources/COPYING" ||
+[ "$(sed -n '1,2s/^ *//p' "$sources/COPYING" | tr '\n' '|')" = "GNU GENERAL PUBLIC LICENSE|Version 3, 29 June 2007|" ] ||
   { echo "COPYING is not the GPL version 3"; status=1; }
 # One version and one release date: the metadata's release, the manual page's
 # title line and what the installed program says.
