@@ -10,7 +10,7 @@ case $reader in bmp|gif|png) extensions=$reader ;; jpeg) extensions="jpg jpeg" ;
   *) echo "unknown reader: $reader" >&2; exit 2 ;; esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"  # clang, its fuzzer and sanitizer runtimes, ninja, the image libraries
+"$root/scripts/setup.sh" clang libclang-rt-14-dev ninja-build  # clang, its runtimes and ninja besides the rest
 build=$root/build-fuzz
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "fuzz_$reader" >/dev/null

@@ -5,7 +5,7 @@
 # platform). Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --for-tests
 build="$root/build/asan"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON -DKADRIX_TESTS=ON -DKADRIX_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -23,7 +23,7 @@
 
 namespace kadrix {
 
-App::App(Shell& shell, std::string programFolder) : shell_(shell), updateHost_(UpdateHost()) {
+App::App(Shell& shell, std::string programFolder) : shell_(shell) {
     state_.ProgramFolder = std::move(programFolder);
 }
 
@@ -192,11 +192,13 @@ std::string App::SettingsDialogOk(const std::string& scale, const std::string& s
     return kadrix::SettingsDialogOk(state_.picture, state_.view, state_.output, shell_, shell_, scale, step, quality);
 }
 
+#if KADRIX_UPDATE_CHECK
 void App::CheckForUpdate() {
     kadrix::CheckForUpdate(shell_, shell_, updateChecker_, updateHost_, [this](const UpdateResult& result) {
         ReportUpdateResult(state_.NewVersionText, shell_, shell_, shell_, result);
     });
 }
+#endif
 
 void App::EditSizeLimit() { kadrix::EditSizeLimit(state_.output, shell_); }
 

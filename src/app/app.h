@@ -6,7 +6,9 @@
 #include "program/shell.h"
 #include "program/state.h"
 #include "settings/settings.h"
+#if KADRIX_UPDATE_CHECK
 #include "update/update_check.h"
+#endif
 #include "view/mouse.h"
 #include "view/zoom.h"
 
@@ -71,7 +73,9 @@ public:
     // The Settings dialog's OK, as the dialog runs it.
     std::string SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality);
 
+#if KADRIX_UPDATE_CHECK
     void CheckForUpdate();
+#endif
     void EditSizeLimit();
     void ShowFramePosition();
 
@@ -86,11 +90,15 @@ private:
     Shell& shell_;
     WheelNotches wheel_;
     SettingsPlace settingsPlace_;
+#if KADRIX_UPDATE_CHECK
     // The update server's host, read from the environment once, at start.
-    std::string updateHost_;
+    std::string updateHost_ = UpdateHost();
+#endif
     AppState state_;
+#if KADRIX_UPDATE_CHECK
     // Last, so that a check still running stops before the state goes.
     UpdateChecker updateChecker_;
+#endif
 };
 
 }  // namespace kadrix

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,28 @@ bool Set(const char* name) {
     return v != nullptr && *v != '\0';
 }
 
+constexpr char kUsage[] =
+    "Usage: kadrix [picture]\n"
+    "       kadrix --help | --version\n"
+    "\n"
+    "Opens a window to crop a photo to an exact small pixel size and save it as a JPEG.\n"
+    "picture, a JPEG, PNG, GIF or BMP file, is opened at start. Only the first argument\n"
+    "counts, and it is always a file name unless it is exactly --help or --version.\n"
+    "\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n";
+
+// Exit status 1 when the text could not be written (a closed or full output).
+int Print(const char* text) { return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Only a first argument that is exactly one of these two is an option; they
+    // need no display.
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return Print(kUsage);
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return Print("Kadrix " KADRIX_VERSION "\n");
+
     // Without a display Qt would abort with a long diagnostic; one line says more.
     if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "kadrix: no display to open a window on (DISPLAY is not set)\n");

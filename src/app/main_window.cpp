@@ -317,7 +317,12 @@ void MainWindow::connectHandlers() {
     on(Component::OtherSize, [](App& a) { a.ChooseOtherSize(); });
     on(Component::RotateFrame, [](App& a) { a.RotateFrame(); });
     on(Component::Settings, [](App& a) { a.ShowSettings(); });
+#if KADRIX_UPDATE_CHECK
     on(Component::CheckForUpdate, [](App& a) { a.CheckForUpdate(); });
+#else
+    // Built without the update check: its entry keeps its number but is never shown.
+    action(Component::CheckForUpdate)->setVisible(false);
+#endif
     on(Component::SizeLimit, [](App& a) { a.EditSizeLimit(); });
     on(Component::FramePosition, [](App& a) { a.ShowFramePosition(); });
 }

@@ -15,9 +15,12 @@ struct ImageExtension {
     ImageFormat format;
 };
 
+// The desktop entry claims the MIME types of these files, so the table holds every
+// extension the desktop's MIME database gives them (.dib: a BMP file; .jpe, .jfif: JPEG).
 inline constexpr ImageExtension kImageExtensions[] = {
-    {".bmp", ImageFormat::Bmp}, {".jpg", ImageFormat::Jpeg}, {".jpeg", ImageFormat::Jpeg},
-    {".gif", ImageFormat::Gif}, {".png", ImageFormat::Png},
+    {".bmp", ImageFormat::Bmp},   {".dib", ImageFormat::Bmp},    {".jpg", ImageFormat::Jpeg},
+    {".jpeg", ImageFormat::Jpeg}, {".jpe", ImageFormat::Jpeg},   {".jfif", ImageFormat::Jpeg},
+    {".gif", ImageFormat::Gif},   {".png", ImageFormat::Png},
 };
 
 constexpr std::optional<ImageFormat> FormatOfExtension(std::string_view lowerExtension) {

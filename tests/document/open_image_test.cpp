@@ -96,6 +96,39 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
     }
 }
 
+// The other extensions the desktop gives JPEG and BMP files: such a file opens
+// through the same reader as its usual name, to the same pixels, and folder
+// stepping reaches it.
+TEST(OpenImage, JpeJfifAndDibFilesOpenLikeJpegAndBmpFiles) {
+    Folder f;
+    struct Case { const char* source; const char* usual; const char* name; const char* title; } cases[] = {
+        {"hat.jpeg", "usual.jpeg", "photo.jpe", "Kadrix - photo.jpe (90x112) 6 KB"},
+        {"hat.jpeg", "usual.jpeg", "photo.JFIF", "Kadrix - photo.JFIF (90x112) 6 KB"},
+        {"hat.bmp", "usual.bmp", "photo.dib", "Kadrix - photo.dib (90x112) 30 KB"},
+    };
+    for (const auto& c : cases) {
+        Started usual;
+        usual.open(f.put(c.source, c.usual));
+        ASSERT_TRUE(usual.shell.boxes.empty()) << c.usual;
+        Started s;
+        s.open(f.put(c.source, c.name));
+        EXPECT_TRUE(s.shell.boxes.empty()) << c.name;
+        EXPECT_EQ(s.shell.caption, c.title);
+        EXPECT_EQ(s.st().picture.SourceBitmap.width(), 90) << c.name;
+        EXPECT_EQ(s.st().picture.SourceBitmap.height(), 112) << c.name;
+        EXPECT_TRUE(s.st().picture.SourceBitmap == usual.st().picture.SourceBitmap) << c.name;
+    }
+    Started s;
+    s.open(f.path("photo.dib"));
+    std::vector<std::string> seen;
+    for (int i = 0; i < 5; ++i) {
+        s.next();
+        seen.push_back(s.st().dialogs.OpenDialogFileName.substr(f.dir().size()));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"photo.JFIF", "photo.jpe", "usual.bmp", "usual.jpeg", "photo.dib"}));
+    EXPECT_TRUE(s.shell.boxes.empty());
+}
+
 TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
     Folder f;
     struct Case { const char* source; const char* name; const char* text; const char* caption; BoxOwner owner; } cases[] = {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR under prefix /usr and checks what a
 # desktop needs: every file in its place, the help page where the installed
-# program looks for it, the desktop entry and AppStream metadata valid, and the
-# settings and AutoSave files kept out of the installed bin/.
+# program looks for it, the desktop entry and AppStream metadata valid, the
+# licence named in the metadata and its text beside the documentation, one
+# version and release date in the metadata, the manual page and the program,
+# and the settings and AutoSave files kept out of the installed bin/.
 # Usage: install_test.sh <build folder> <app id> <data folder from the program's folder>
 #                        <installed_settings_check executable>
 set -euo pipefail
 build=$1 id=$2 data_from_program=$3 check=$4
+sources=$(cd "$(dirname "$0")/../.." && pwd)
 stage="$build/install-test"
 rm -rf "$stage"
 trap 'rm -rf "$stage"' EXIT
@@ -15,7 +18,7 @@ usr="$stage/usr"
 
 status=0
 for f in bin/kadrix share/kadrix/help.htm "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
-         share/icons/hicolor/scalable/apps/kadrix.svg share/man/man1/kadrix.1; do
+         share/icons/hicolor/scalable/apps/kadrix.svg share/man/man1/kadrix.1 share/doc/kadrix/COPYING; do
   [ -f "$usr/$f" ] || { echo "missing: /usr/$f"; status=1; }
 done
 for size in 16 24 32 48 64 128 256; do
@@ -35,6 +38,24 @@ appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" || status=
 # The tree as a whole: the metadata's desktop entry and icon are there.
 appstreamcli validate-tree --no-net "$usr" || status=1
 grep -q "<image[^>]*>https://" "$usr/share/metainfo/$id.metainfo.xml" || { echo "screenshot not on https"; status=1; }
+
+# The licence: named in the metadata, its full text installed with the documentation.
+grep -qx "  <project_license>GPL-3.0-or-later</project_license>" "$usr/share/metainfo/$id.metainfo.xml" ||
+  { echo "no project_license GPL-3.0-or-later in the metadata"; status=1; }
+cmp -s "$sources/COPYING" "$usr/share/doc/kadrix/COPYING" || { echo "share/doc/kadrix/COPYING is not COPYING"; status=1; }
+[ "$(sed -n '1,2s/^ *//p' "$sources/COPYING" | tr '\n' '|')" = "GNU GENERAL PUBLIC LICENSE|Version 3, 29 June 2007|" ] ||
+  { echo "COPYING is not the GPL version 3"; status=1; }
+# One version and one release date: the metadata's release, the manual page's
+# title line and what the installed program says.
+release=$(sed -n 's|.*<release version="\([^"]*\)" date="\([^"]*\)".*|\1 \2|p' "$usr/share/metainfo/$id.metainfo.xml")
+version=${release% *} date=${release#* }
+[[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || { echo "release date: $release"; status=1; }
+[ "$(head -n1 "$usr/share/man/man1/kadrix.1")" = ".TH KADRIX 1 $date \"Kadrix $version\" \"User Commands\"" ] ||
+  { echo "manual page title: $(head -n1 "$usr/share/man/man1/kadrix.1"), release: $release"; status=1; }
+! grep -n "@[A-Z_]*@" "$usr/share/man/man1/kadrix.1" "$usr/share/metainfo/$id.metainfo.xml" ||
+  { echo "unsubstituted variables"; status=1; }
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/kadrix" --version)" = "Kadrix $version" ] ||
+  { echo "the installed program's --version does not say Kadrix $version"; status=1; }
 
 # An installed program keeps set.ini in the user's config folder and auto-saves
 # into the Pictures folder, even when it may write to its own folder (root may,

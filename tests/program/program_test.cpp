@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "base/error.h"
 #include "program/extensions.h"
 #include "program/shell.h"
@@ -37,8 +46,75 @@ TEST(RunHandler, ShowsTheDefaultErrorReportAndGoesOn) {
 
 TEST(OpenDialogFilter, OffersEveryPictureFileThenEachFormatFromTheExtensionTable) {
     EXPECT_EQ(OpenDialogFilter(),
-              "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|*.BMP;*.JPG;*.JPEG;*.GIF;*.PNG|BMP (*.bmp)|*.BMP|"
-              "JPEG (*.jpg, *.jpeg)|*.JPG;*.JPEG|GIF (*.gif)|*.GIF|PNG (*.png)|*.PNG");
+              "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|*.BMP;*.DIB;*.JPG;*.JPEG;*.JPE;*.JFIF;*.GIF;*.PNG|"
+              "BMP (*.bmp, *.dib)|*.BMP;*.DIB|JPEG (*.jpg, *.jpeg, *.jpe, *.jfif)|*.JPG;*.JPEG;*.JPE;*.JFIF|"
+              "GIF (*.gif)|*.GIF|PNG (*.png)|*.PNG");
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The values of every <tag>value</tag> in an XML text.
+std::set<std::string> Elements(const std::string& xml, const std::string& tag) {
+    std::set<std::string> values;
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    for (auto at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const auto start = at + open.size();
+        values.insert(xml.substr(start, xml.find(close, start) - start));
+    }
+    return values;
+}
+
+// The MIME types of the desktop entry's MimeType line.
+std::set<std::string> ClaimedTypes() {
+    std::istringstream lines(FileText(KADRIX_DESKTOP_ENTRY));
+    std::set<std::string> types;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("MimeType=")) continue;
+        std::istringstream list(line.substr(9));
+        for (std::string type; std::getline(list, type, ';');)
+            if (!type.empty()) types.insert(type);
+    }
+    return types;
+}
+
+const std::map<std::string, ImageFormat> kFormatOfType{
+    {"image/bmp", ImageFormat::Bmp}, {"image/jpeg", ImageFormat::Jpeg},
+    {"image/gif", ImageFormat::Gif}, {"image/png", ImageFormat::Png}};
+
+TEST(DesktopEntry, ClaimsTheTypeOfEachFormatAndTheMetadataTheSame) {
+    const std::set<std::string> claimed = ClaimedTypes();
+    std::set<std::string> formats;
+    for (const auto& [type, format] : kFormatOfType) formats.insert(type);
+    EXPECT_EQ(claimed, formats);
+    EXPECT_EQ(Elements(FileText(KADRIX_METAINFO), "mediatype"), claimed);
+}
+
+// A file manager offers the program for every file of a claimed type, which it
+// knows by the extensions its MIME database gives the type: each must open, with
+// the reader of that type.
+TEST(DesktopEntry, EveryExtensionOfAClaimedTypeOpensWithItsReader) {
+    const std::string database = "/usr/share/mime/packages/freedesktop.org.xml";
+    if (!std::filesystem::exists(database)) GTEST_SKIP() << "no " << database;
+    const std::string xml = FileText(database);
+    for (const auto& [type, format] : kFormatOfType) {
+        const auto start = xml.find("<mime-type type=\"" + type + "\"");
+        ASSERT_NE(start, std::string::npos) << type;
+        const std::string entry = xml.substr(start, xml.find("</mime-type>", start) - start);
+        int globs = 0;
+        const std::string glob = "<glob pattern=\"*";
+        for (auto at = entry.find(glob); at != std::string::npos; at = entry.find(glob, at + 1)) {
+            const auto from = at + glob.size();
+            std::string extension = entry.substr(from, entry.find('"', from) - from);
+            for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(FormatOfExtension(extension), format) << type << " " << extension;
+            ++globs;
+        }
+        EXPECT_GT(globs, 0) << type;
+    }
 }
 
 }  // namespace
