@@ -44,4 +44,6 @@ std::int32_t WidthForHeight(std::int32_t height, double aspectRatio) {
     return RoundHalfEven(Extended(height) / Extended(aspectRatio));
 }
 
+std::int32_t RoundedKilobytes(std::uint64_t bytes) { return RoundHalfEven(Extended(bytes) / 1024); }
+
 }  // namespace kadrix

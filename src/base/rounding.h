@@ -20,6 +20,9 @@ std::int32_t Truncate(Extended value);
 // height / width, divided in extended precision and stored as a double.
 double AspectRatioOf(std::int32_t height, std::int32_t width);
 
+// Bytes as kilobytes of 1024, rounded half to even: what the program shows of a file's size.
+std::int32_t RoundedKilobytes(std::uint64_t bytes);
+
 // Round(size * 0.01 * percent), in this order of operations.
 std::int32_t ScaleBy(std::int32_t size, std::int32_t percent);
 

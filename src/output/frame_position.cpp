@@ -11,11 +11,6 @@
 namespace kadrix {
 namespace {
 
-// A length of picture pixels in pixels of the picture as shown.
-std::int32_t Shown(std::int64_t pixels, std::int32_t percent) {
-    return RoundHalfEven(Extended(pixels) * Extended(percent) / Extended(100));
-}
-
 std::string Range(const char* field, std::int64_t low, std::int64_t high) {
     return std::string(field) + " must be from " + std::to_string(low) + " to " + std::to_string(high) + ".";
 }
@@ -60,12 +55,12 @@ bool FramePositionOk(const PictureState& picture, ViewState& v, ViewPort& port, 
         return false;
     }
 
-    // In pixels of the picture as shown, where the frame lives: its size as the
-    // width handle makes it, and kept on the shown picture.
-    const std::int32_t width = std::clamp(Shown(place.width, v.ScalePercent), 1, std::max(v.ScaledWidth, 1));
+    // In pixels of the picture as shown (scaled as the picture is), where the
+    // frame lives: its size as the width handle makes it, kept on the picture.
+    const std::int32_t width = std::clamp(ScaleBy(place.width, v.ScalePercent), 1, std::max(v.ScaledWidth, 1));
     const std::int32_t height = std::max(FrameHeightFor(v, width), 1);
-    const std::int32_t left = std::clamp(Shown(place.left, v.ScalePercent), 0, std::max(v.ScaledWidth - width, 0));
-    const std::int32_t top = std::clamp(Shown(place.top, v.ScalePercent), 0, std::max(v.ScaledHeight - height, 0));
+    const std::int32_t left = std::clamp(ScaleBy(place.left, v.ScalePercent), 0, std::max(v.ScaledWidth - width, 0));
+    const std::int32_t top = std::clamp(ScaleBy(place.top, v.ScalePercent), 0, std::max(v.ScaledHeight - height, 0));
     // The picture is panned so that the frame shows, where it fits in the view.
     const ClientSize client = port.clientSize();
     const auto pan = [](std::int32_t offset, std::int32_t at, std::int32_t size, std::int32_t area) {

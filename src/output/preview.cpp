@@ -14,7 +14,7 @@ namespace kadrix {
 
 std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes,
                            std::optional<int> limitedQuality) {
-    const std::int32_t kilobytes = RoundHalfEven(Extended(jpegBytes) / 1024);
+    const std::int32_t kilobytes = RoundedKilobytes(jpegBytes);
     return "Preview - " + std::to_string(width) + "x" + std::to_string(height) + " (" + std::to_string(kilobytes) +
            " KB" + (limitedQuality ? ", quality " + std::to_string(*limitedQuality) : std::string()) + ")";
 }

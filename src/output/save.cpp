@@ -61,7 +61,7 @@ std::string NumberedName(const OutputSettings& output, const DialogMemory& memor
 }  // namespace
 
 std::string SavedNoteText(const std::string& fileName, std::size_t bytes) {
-    return "Saved " + fileName + " (" + std::to_string(RoundHalfEven(Extended(bytes) / 1024)) + " KB)";
+    return "Saved " + fileName + " (" + std::to_string(RoundedKilobytes(bytes)) + " KB)";
 }
 
 std::string CounterText(std::int32_t counter) {

@@ -1,11 +1,5 @@
 #include "output/size_limit.h"
 
-#include <algorithm>
-#include <exception>
-#include <mutex>
-#include <vector>
-
-#include "base/row_bands.h"
 #include "formats/jpeg_library.h"
 #include "program/shell.h"
 #include "program/state.h"
@@ -20,28 +14,8 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
     // Quality 1 first: when even it does not fit, two encodings settle it.
     const std::size_t smallest = size(1);
     if (smallest > *limitBytes) return {std::nullopt, smallest};
-    // Then from the top down, as many qualities at a time as there are cores;
-    // the highest of a batch that fits is the answer.
-    const int lanes = BandCount(maxQuality, std::size_t(-1));
-    std::vector<std::size_t> sizes(static_cast<std::size_t>(lanes));
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    for (int top = maxQuality - 1; top > 1; top -= lanes) {
-        const int count = std::min(lanes, top - 1);  // down to quality 2 at the lowest
-        ForEachBand(count, count, [&](int, std::int32_t begin, std::int32_t end) {
-            for (std::int32_t i = begin; i < end; ++i) {
-                try {
-                    sizes[std::size_t(i)] = size(top - i);
-                } catch (...) {
-                    const std::lock_guard lock(failureMutex);
-                    failure = std::current_exception();
-                }
-            }
-        });
-        if (failure) std::rethrow_exception(failure);
-        for (int i = 0; i < count; ++i)
-            if (sizes[std::size_t(i)] <= *limitBytes) return {top - i, smallest};
-    }
+    for (int quality = maxQuality - 1; quality > 1; --quality)
+        if (size(quality) <= *limitBytes) return {quality, smallest};
     return {1, smallest};
 }
 

@@ -26,14 +26,6 @@ struct Framing : StartedState {
     }
 };
 
-bool SamePixels(const Picture& a, const Picture& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
-    return true;
-}
-
 TEST(FramePosition, ATypedPlaceSavesWhatADragToThatPlaceSaves) {
     Framing typed;
     EXPECT_EQ(CurrentFramePlace(typed.state.view), (FramePlace{0, 0, 240}));
@@ -53,7 +45,7 @@ TEST(FramePosition, ATypedPlaceSavesWhatADragToThatPlaceSaves) {
     MouseUp(v);
     EXPECT_EQ(CurrentFramePlace(v), (FramePlace{100, 50, 300}));
     EXPECT_EQ(typed.state.view.FrameHeight, v.FrameHeight);
-    EXPECT_TRUE(SamePixels(typed.crop(), dragged.crop()));
+    EXPECT_TRUE(typed.crop() == dragged.crop());
 }
 
 TEST(FramePosition, PlacesOffThePictureAreRefusedWithTheRangeAndChangeNothing) {

@@ -34,14 +34,6 @@ Picture CropOnWhite() {
     return crop;
 }
 
-bool SamePixels(const Picture& a, const Picture& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
-    return true;
-}
-
 std::size_t SizeAt(const Picture& p, int quality, bool progressive = false) {
     return EncodeJpeg(p, quality, progressive).size();
 }
@@ -169,7 +161,7 @@ TEST(SizeLimit, PreviewShowsTheFileASaveWritesAfterAProgressiveOpen) {
     JpegCodec decoder;
     std::stringstream stream(std::string(file.begin(), file.end()));
     decoder.loadFromStream(stream);
-    EXPECT_TRUE(SamePixels(s.shell.previews[0].first, decoder.picture()));
+    EXPECT_TRUE(s.shell.previews[0].first == decoder.picture());
 }
 
 TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
