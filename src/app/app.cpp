@@ -44,17 +44,11 @@ void App::Start(const std::vector<std::string>& args, const SettingsPlace& place
     v.ScaledHeight = client.viewHeight();
 
     settingsPlace_ = place;
-    LoadSettings(state_.target, v, state_.output, state_.dialogs, shell_, shell_, ReadSettingsFile(place),
+    LoadSettings(state_.target, v, state_.output, state_.reading, state_.dialogs, shell_, shell_, ReadSettingsFile(place),
                  place.defaultFolder);
 
-    if (!args.empty()) {
-        const std::string& path = args.front();
-        if (IsImageExtension(LowerExtension(path)))
-            OpenImage(path);
-        else
-            shell_.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
-                              BoxOwner::None);
-    }
+    // A file of no known extension is still opened when its bytes name its format.
+    if (!args.empty()) OpenImage(args.front());
 }
 
 void App::WindowResized() {
@@ -66,7 +60,7 @@ void App::WindowResized() {
 }
 
 void App::WindowClosing() {
-    SaveSettings(state_.target, state_.view, state_.output, state_.dialogs, shell_, settingsPlace_);
+    SaveSettings(state_.target, state_.view, state_.output, state_.reading, state_.dialogs, shell_, settingsPlace_);
 }
 
 void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) {
@@ -100,7 +94,8 @@ void App::Exit() { shell_.closeMainWindow(); }
 
 void App::OpenImage(const std::string& path) {
     AppState& s = state_;
-    kadrix::OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path);
+    kadrix::OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path,
+                      ReadOptions{.upright = s.reading.Upright});
 }
 
 void App::OpenWithDialog() {

@@ -6,62 +6,76 @@
 #include "base/paths.h"
 #include "document/file_size_text.h"
 #include "document/folder_list.h"
-#include "formats/bmp_reader.h"
-#include "formats/gif_reader.h"
-#include "formats/png_reader.h"
+#include "formats/image_format_error.h"
 #include "program/extensions.h"
 #include "program/shell.h"
 #include "program/state.h"
 #include "view/present.h"
 
 namespace kadrix {
+namespace {
+
+// The formats whose every failure, whatever its cause, is the one box.
+bool FailsWithFormatBox(std::optional<ImageFormat> format) {
+    return format && *format != ImageFormat::Jpeg && *format != ImageFormat::Bmp;
+}
+
+}  // namespace
 
 std::string FileTitle(const std::string& path, int width, int height, const std::string& sizeText) {
     return "Kadrix - " + FileNamePart(path) + " (" + std::to_string(width) + "x" + std::to_string(height) + ") " +
            sizeText;
 }
 
-void OpenImage(JpegCodec& codec, PictureState& shown, ViewState& view, DialogMemory& memory, FolderList& folder,
-               const PathCollator& collator, Shell& shell, const std::string& path) {
-    const std::optional<ImageFormat> format = FormatOfExtension(LowerExtension(path));
-    if (!format) {
-        shell.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
-                         BoxOwner::None);
-        return;
+OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options) {
+    OpenedFile opened;
+    opened.path = path;
+    opened.format = FormatOfExtension(LowerExtension(path));
+    try {
+        opened.file = ReadPictureFile(path, opened.format, options);
+        opened.format = opened.file.format;
+        // Read after the picture, so that a file gone meanwhile fails the open.
+        opened.sizeText = FileSizeText(path);
+    } catch (...) {
+        opened.failure = std::current_exception();
     }
+    return opened;
+}
 
-    Picture picture;
-    {
-        BusyCursor busy(shell);
-        switch (*format) {
-            case ImageFormat::Jpeg:
-                codec.loadFromFile(path);
-                codec.handPictureTo(picture);  // decoded now, under the busy pointer
-                break;
-            case ImageFormat::Bmp: picture = ReadBmpFile(path); break;
-            case ImageFormat::Gif:
-            case ImageFormat::Png:
-                // Every failure of these two, whatever its cause, is the one box.
-                try {
-                    picture = *format == ImageFormat::Gif ? ReadGifFile(path) : ReadPngFile(path);
-                } catch (const std::exception&) {
-                    shell.messageBox("Image format error", "Error", BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
-                    return;
-                }
-                break;
+void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, DialogMemory& memory,
+                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened) {
+    if (opened.failure) {
+        try {
+            std::rethrow_exception(opened.failure);
+        } catch (const UnsupportedFormat&) {
+            shell.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
+                             BoxOwner::None);
+            return;
+        } catch (const std::exception&) {
+            if (!FailsWithFormatBox(opened.format)) throw;
+            shell.messageBox("Image format error", "Error", BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
+            return;
         }
     }
 
-    // Read before anything changes, so that a file gone meanwhile leaves the
-    // previous picture in place.
-    const std::string sizeText = FileSizeText(path);
-
-    shown.SourceBitmap = std::move(picture);
+    if (opened.file.format == ImageFormat::Jpeg) codec.noteOpened(opened.file.jpegHeader);
+    shown.SourceBitmap = std::move(opened.file.picture);
     shown.ShowSourceUnscaled();
     const Picture& source = shown.SourceBitmap;
-    PresentNewImage(shown, view, shell, shell, shell, FileTitle(path, source.width(), source.height(), sizeText));
-    memory.OpenDialogFileName = path;
-    UpdateFolderList(folder, path, collator);
+    PresentNewImage(shown, view, shell, shell, shell,
+                    FileTitle(opened.path, source.width(), source.height(), opened.sizeText));
+    memory.OpenDialogFileName = opened.path;
+    UpdateFolderList(folder, opened.path, collator);
+}
+
+void OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
+               const PathCollator& collator, Shell& shell, const std::string& path, const ReadOptions& options) {
+    OpenedFile opened;
+    {
+        BusyCursor busy(shell);
+        opened = ReadForOpening(path, options);
+    }
+    ShowOpenedFile(codec, picture, view, memory, folder, collator, shell, std::move(opened));
 }
 
 }  // namespace kadrix

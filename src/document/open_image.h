@@ -1,6 +1,10 @@
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
+
+#include "formats/picture_file.h"
 
 namespace kadrix {
 
@@ -12,13 +16,32 @@ struct PictureState;
 struct ViewState;
 class Shell;
 
-// Opens a picture file by its lower-cased extension and shows it. A GIF or PNG
-// that cannot be read and an unknown extension get their own boxes here; JPEG and
-// BMP failures are raised to the default error report. Nothing changes on failure.
-// A JPEG file is read by the program's codec, which keeps its form for saving;
-// the open dialog's file and the folder list follow the file opened.
+// A file read for opening: the picture and the size its title names, or how
+// reading failed. Made on any thread; shown on the user-interface thread.
+struct OpenedFile {
+    std::string path;
+    // The format the file was read as, or would have been: a failure's box goes by it.
+    std::optional<ImageFormat> format;
+    PictureFile file;
+    std::string sizeText;        // "412 KB", read after the picture
+    std::exception_ptr failure;  // null when the file was read
+};
+
+// Reads the file at path, never throwing: a failure is kept in the result.
+// ReadStopped is kept like any other failure; the caller drops such a result.
+OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options);
+
+// Shows a file read by ReadForOpening. An unsupported file and a GIF, PNG, HEIF
+// or WebP file that could not be read get their own boxes here; JPEG and BMP
+// failures are raised to the default error report. Nothing changes on failure.
+// A JPEG file leaves its form (progressive or not) in the codec for saving; the
+// open dialog's file and the folder list follow the file opened.
+void ShowOpenedFile(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory,
+                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened);
+
+// Both at once, under the busy pointer.
 void OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
-               const PathCollator& collator, Shell& shell, const std::string& path);
+               const PathCollator& collator, Shell& shell, const std::string& path, const ReadOptions& options);
 
 // "Kadrix - beach.jpg (1600x1200) 412 KB".
 std::string FileTitle(const std::string& path, int width, int height, const std::string& sizeText);

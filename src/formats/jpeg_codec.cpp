@@ -88,4 +88,13 @@ void JpegCodec::handPictureTo(Picture& target) {
     hasData_ = false;
 }
 
+void JpegCodec::noteOpened(const JpegHeader& header) {
+    header_ = header;
+    progressive_ = header.progressive;
+    picture_ = Picture();
+    hasPicture_ = false;
+    data_ = std::vector<std::uint8_t>();
+    hasData_ = false;
+}
+
 }  // namespace kadrix

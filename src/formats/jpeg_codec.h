@@ -51,6 +51,10 @@ public:
     // holding neither, with its quality, progressive flag and header.
     void handPictureTo(Picture& target);
 
+    // A JPEG file was opened elsewhere, its picture decoded there: the codec
+    // takes its header and progressive form and drops any data and picture.
+    void noteOpened(const JpegHeader& header);
+
     // The compressed data held; empty when there is none.
     const std::vector<std::uint8_t>& data() const { return data_; }
     // The header read by the last load.

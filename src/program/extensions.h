@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kadrix {
+#include "formats/image_format.h"
 
-enum class ImageFormat { Bmp, Jpeg, Gif, Png };
+namespace kadrix {
 
 // The picture files the program opens, by lower-cased extension. Opening, the
 // folder list and the open dialog's filter all go by this table.

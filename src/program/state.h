@@ -58,6 +58,12 @@ struct OutputSettings {
     bool AutoSaveEnabled = true;
 };
 
+// How picture files are read when opened.
+struct ReadingSettings {
+    bool Upright = true;  // turn photos as their orientation tag says
+    bool Preload = true;  // read the next file of the folder ahead of a step
+};
+
 // The folders and names the file dialogs start from, and where AutoSave writes.
 struct DialogMemory {
     std::string OpenDir, SaveDir;
@@ -92,6 +98,7 @@ struct AppState {
     ViewState view;
     TargetSize target;
     OutputSettings output;
+    ReadingSettings reading;
     DialogMemory dialogs;
     FolderList folder;
     // The version the update server last named.

@@ -152,8 +152,8 @@ ScreenRect KeepOnScreen(ScreenRect window, const std::vector<ScreenRect>& screen
     return {primary.left, primary.top, std::min(window.width, primary.width), std::min(window.height, primary.height)};
 }
 
-void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, DialogMemory& memory,
-                  StatusPanels& status, MainWindowFrame& mainWindow, const IniFile& file,
+void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, ReadingSettings& reading,
+                  DialogMemory& memory, StatusPanels& status, MainWindowFrame& mainWindow, const IniFile& file,
                   const std::string& defaultFolder) {
     memory.OpenDir = ReadText(file, "Directories", "OpenDir", defaultFolder);
     memory.SaveDir = ReadText(file, "Directories", "SaveDir", defaultFolder);
@@ -185,10 +185,12 @@ void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, D
     // Read after the sixteen keys: files without them load as before.
     output.SizeLimit.enabled = ReadInteger(file, "Settings", "SizeLimit", 0) != 0;
     output.SizeLimit.kilobytes = ReadInteger(file, "Settings", "SizeLimitKB", 50, 1, 100000);
+    reading.Upright = ReadInteger(file, "Settings", "Upright", 1) != 0;
+    reading.Preload = ReadInteger(file, "Settings", "Preload", 1) != 0;
 }
 
 void StoreSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
-                   const DialogMemory& memory, const MainWindowFrame& mainWindow, IniFile& file) {
+                   const ReadingSettings& reading, const DialogMemory& memory, const MainWindowFrame& mainWindow, IniFile& file) {
     // The folder of the last file opened, made absolute so that a file named on
     // the command line by a relative path does not store an empty folder.
     file.write("Directories", "OpenDir",
@@ -217,10 +219,12 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
 
     file.write("Settings", "SizeLimit", output.SizeLimit.enabled ? "1" : "0");
     number("SizeLimitKB", output.SizeLimit.kilobytes);
+    file.write("Settings", "Upright", reading.Upright ? "1" : "0");
+    file.write("Settings", "Preload", reading.Preload ? "1" : "0");
 }
 
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
-                  const DialogMemory& memory, const MainWindowFrame& mainWindow, const SettingsPlace& place) {
+                  const ReadingSettings& reading, const DialogMemory& memory, const MainWindowFrame& mainWindow, const SettingsPlace& place) {
     if (place.path.empty()) return;
     const auto failed = [&] { return UserError("Unable to write to " + FullPath(place.path)); };
     // The file as it is now, so that lines written by hand during the run survive too.
@@ -228,7 +232,7 @@ void SaveSettings(const TargetSize& target, const ViewState& view, const OutputS
     // A file too large was not read, so writing the settings would lose its lines: it stays.
     if (old.tooLarge) throw failed();
     IniFile& file = old.file;
-    StoreSettings(target, view, output, memory, mainWindow, file);
+    StoreSettings(target, view, output, reading, memory, mainWindow, file);
     const std::string text = file.text();
     try {
         std::error_code ec;

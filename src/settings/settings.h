@@ -11,6 +11,7 @@ namespace kadrix {
 
 struct DialogMemory;
 struct OutputSettings;
+struct ReadingSettings;
 struct TargetSize;
 struct ViewState;
 class IniFile;
@@ -44,18 +45,18 @@ IniFile ReadSettingsFile(const SettingsPlace& place);
 // Reads every setting into the parts of the state the file holds, each value
 // brought into its range, applies the target size and the check mark, and
 // places the main window on a screen.
-void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, DialogMemory& memory,
-                  StatusPanels& status, MainWindowFrame& window, const IniFile& file, const std::string& defaultFolder);
+void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, ReadingSettings& reading,
+                  DialogMemory& memory, StatusPanels& status, MainWindowFrame& window, const IniFile& file, const std::string& defaultFolder);
 
-// Writes the sixteen settings into file, every other line kept.
+// Writes the settings into file, every other line kept.
 void StoreSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
-                   const DialogMemory& memory, const MainWindowFrame& window, IniFile& file);
+                   const ReadingSettings& reading, const DialogMemory& memory, const MainWindowFrame& window, IniFile& file);
 
 // The close of the main window: the settings into the file at place, which is
 // replaced whole or not at all. A failure raises "Unable to write to <path>", as
 // does a file there larger than kMaxSettingsFileBytes, which is left as it is.
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
-                  const DialogMemory& memory, const MainWindowFrame& window, const SettingsPlace& place);
+                  const ReadingSettings& reading, const DialogMemory& memory, const MainWindowFrame& window, const SettingsPlace& place);
 
 // The rectangle moved onto the primary screen when it lies wholly outside every
 // screen, its size kept where it fits there.

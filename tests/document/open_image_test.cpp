@@ -46,7 +46,7 @@ struct Started : StartedState {
     void open(const std::string& path) {
         handler([&] {
             OpenImage(state.JpegImage, state.picture, state.view, state.dialogs, state.folder, state.Collator, shell,
-                      path);
+                      path, ReadOptions{});
         });
     }
     void paste() {
@@ -132,13 +132,13 @@ TEST(OpenImage, JpeJfifAndDibFilesOpenLikeJpegAndBmpFiles) {
 TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
     Folder f;
     struct Case { const char* source; const char* name; const char* text; const char* caption; BoxOwner owner; } cases[] = {
-        {"basn2c08.png", "png-in-disguise.jpg", "JPEG error #53.", "Kadrix", BoxOwner::MainWindow},
+        {"README.md", "text-in-disguise.jpg", "JPEG error #53.", "Kadrix", BoxOwner::MainWindow},
         {nullptr, "missing.jpg", "Cannot open file \"@/missing.jpg\". No such file or directory.", "Kadrix",
          BoxOwner::MainWindow},
         {nullptr, "missing.gif", "Image format error", "Error", BoxOwner::None},
-        {"hat.jpeg", "not-a.png", "Image format error", "Error", BoxOwner::None},
-        {"hat.gif", "notes.txt", "Unsupported format", "Unsupported format", BoxOwner::None},
-        {"hat.jpeg", "not-a.bmp", "Bitmap image is not valid.", "Kadrix", BoxOwner::MainWindow},
+        {"README.md", "not-a.png", "Image format error", "Error", BoxOwner::None},
+        {"README.md", "notes.txt", "Unsupported format", "Unsupported format", BoxOwner::None},
+        {"README.md", "not-a.bmp", "Bitmap image is not valid.", "Kadrix", BoxOwner::MainWindow},
         // Not regular files: refused at once, never waited on or read without end.
         {"|fifo", "b.jpg", "Cannot open file \"@/b.jpg\". Not a regular file.", "Kadrix", BoxOwner::MainWindow},
         {"->/dev/zero", "z.bmp", "Cannot open file \"@/z.bmp\". Not a regular file.", "Kadrix",

@@ -55,7 +55,7 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
     EXPECT_EQ(w.view().ScaleFieldText, "100");
 
     QMimeData text;
-    text.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.put("hat.gif", "notes.txt")))});
+    text.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.put("README.md", "notes.txt")))});
     QDragEnterEvent enterText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.mainWindow, &enterText);
     QDropEvent dropText(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);

@@ -30,7 +30,7 @@ std::string FileText(const std::string& path) {
 const std::string kFreshFile =
     "[Directories]\r\nOpenDir=/opt/kadrix/\r\nSaveDir=/opt/kadrix/\r\n"
     "[Settings]\r\nQuality=7\r\nStep=5\r\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nCheck=21\r\n"
-    "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\nSizeLimit=0\r\nSizeLimitKB=50\r\n"
+    "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\n"
     "[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
 
 TEST(IniFile, ReadsByTheFileRules) {
@@ -120,11 +120,11 @@ TEST(IniFile, AByteOrderMarkAtTheStartIsSkippedAndKept) {
 // The settings read into and written from the parts of the state the file holds.
 void Load(StartedState& s, const IniFile& file, const std::string& defaultFolder) {
     AppState& st = s.state;
-    LoadSettings(st.target, st.view, st.output, st.dialogs, s.shell, s.shell, file, defaultFolder);
+    LoadSettings(st.target, st.view, st.output, st.reading, st.dialogs, s.shell, s.shell, file, defaultFolder);
 }
 void Save(StartedState& s, const SettingsPlace& place) {
     const AppState& st = s.state;
-    SaveSettings(st.target, st.view, st.output, st.dialogs, s.shell, place);
+    SaveSettings(st.target, st.view, st.output, st.reading, st.dialogs, s.shell, place);
 }
 
 struct Loaded : StartedState {
@@ -267,7 +267,7 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
     EXPECT_EQ(FileText(place.path),
               "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
               "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
-              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\n"
+              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\n"
               "[Directories]\r\nOpenDir=/home/a/in/\r\nSaveDir=/home/a/out/\r\n"
               "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
 }

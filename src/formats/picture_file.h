@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "base/picture.h"
+#include "formats/image_format.h"
+#include "formats/jpeg_library.h"
+
+namespace kadrix {
+
+// How a file is read.
+struct ReadOptions {
+    // Turns and mirrors the picture as the file's orientation says (EXIF in JPEG
+    // and PNG files; HEIF's own transformations are always applied).
+    bool upright = true;
+    // When set and made true on another thread, the read gives up promptly with
+    // ReadStopped: a decode nobody waits for any more.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// A read given up because ReadOptions::stop became true.
+class ReadStopped : public std::runtime_error {
+public:
+    ReadStopped() : std::runtime_error("Read stopped") {}
+};
+
+// A file whose bytes carry no known signature and whose extension names no
+// format the program reads.
+class UnsupportedFormat : public std::runtime_error {
+public:
+    UnsupportedFormat() : std::runtime_error("Unsupported format") {}
+};
+
+// A picture file read whole: upright (unless asked otherwise) and in sRGB.
+struct PictureFile {
+    Picture picture;
+    ImageFormat format = ImageFormat::Jpeg;  // what the file was read as
+    JpegHeader jpegHeader;                   // a JPEG file's header, for the codec's progressive form
+};
+
+// Reads the picture file at path on any thread. Its first bytes decide the
+// format when they carry a known signature; otherwise byExtension does, and a
+// file with neither is UnsupportedFormat. Failures are those of each reader:
+// UserError for JPEG ("JPEG error #<code>") and BMP files, ImageFormatError for
+// every other format, std::bad_alloc, ReadStopped. A file that cannot be read
+// fails as its extension's format does.
+PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> byExtension,
+                            const ReadOptions& options = {});
+
+}  // namespace kadrix
