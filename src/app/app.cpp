@@ -181,7 +181,9 @@ void App::MouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
     shell_.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
 }
 
-void App::ShowSettings() { kadrix::ShowSettings(state_.picture, state_.view, state_.output, shell_, shell_, shell_); }
+void App::ShowSettings() {
+    kadrix::ShowSettings(state_.picture, state_.view, state_.output, state_.reading, shell_, shell_, shell_);
+}
 
 std::string App::SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality) {
     return kadrix::SettingsDialogOk(state_.picture, state_.view, state_.output, shell_, shell_, scale, step, quality);

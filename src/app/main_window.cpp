@@ -135,7 +135,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::makeDialogs() {
     const AppState& s = app_->state();
     setSizeDialog_ = std::make_unique<SetSizeDialog>(this, s.target.OtherWidth, s.target.OtherHeight);
-    settingsDialog_ = std::make_unique<SettingsDialog>(this, SettingsDialogFields(s.view, s.output));
+    settingsDialog_ = std::make_unique<SettingsDialog>(this, SettingsDialogFields(s.view, s.output, s.reading));
     previewWindow_ = std::make_unique<PreviewWindow>(this);
     aboutBox_ = std::make_unique<AboutBox>(this);
 }

@@ -16,6 +16,7 @@
 #include "base/fault_in.h"
 #include "base/picture_limit.h"
 #include "formats/jpeg_coefficient_memory.h"
+#include "formats/picture_file.h"
 
 namespace kadrix {
 namespace {
@@ -45,7 +46,26 @@ int RunJpegStep(ErrorBridge& bridge, void (*step)(Job*), Job* job) {
     return 0;
 }
 
-[[noreturn]] void ThrowJpegError(int code) { throw UserError("JPEG error #" + std::to_string(code)); }
+// The code a stopped decode leaves in place of libjpeg's own: no message has it.
+constexpr int kStoppedCode = -1;
+
+[[noreturn]] void ThrowJpegError(int code) {
+    if (code == kStoppedCode) throw ReadStopped();
+    throw UserError("JPEG error #" + std::to_string(code));
+}
+
+// libjpeg's progress manager comes first, so the pointer libjpeg hands back is the bridge's.
+struct StopBridge {
+    jpeg_progress_mgr manager;
+    const std::atomic<bool>* stop;
+};
+
+// Called by libjpeg between rows and scans: a wanted stop leaves through the error exit.
+extern "C" void JpegCheckStop(j_common_ptr cinfo) {
+    if (!reinterpret_cast<StopBridge*>(cinfo->progress)->stop->load(std::memory_order_relaxed)) return;
+    cinfo->err->msg_code = kStoppedCode;
+    cinfo->err->error_exit(cinfo);
+}
 
 // Owns one libjpeg object of either kind and destroys it however the work ends.
 template <typename Struct, void (*Destroy)(Struct*)>
@@ -82,10 +102,12 @@ struct DecodeJob {
     std::size_t size;
     JSAMPARRAY rows;
     bool multipleScans;  // so whole-image coefficient arrays
+    jpeg_progress_mgr* progress = nullptr;
 };
 
 void ReadHeaderStep(DecodeJob* job) {
     jpeg_create_decompress(job->cinfo);
+    job->cinfo->progress = job->progress;  // after the create, which clears the object
     UseHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
     jpeg_mem_src(job->cinfo, job->data, static_cast<unsigned long>(job->size));
     jpeg_read_header(job->cinfo, TRUE);
@@ -143,9 +165,15 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
             jpeg_has_multiple_scans(&session.cinfo) != 0};
 }
 
-void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
+JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const JpegDecodeControl& control) {
     Decompression session;
     DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
+    StopBridge stop{};
+    if (control.stop != nullptr) {
+        stop.manager.progress_monitor = JpegCheckStop;
+        stop.stop = control.stop;
+        job.progress = &stop.manager;
+    }
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
     const jpeg_decompress_struct& cinfo = session.cinfo;
@@ -166,11 +194,16 @@ void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture) {
         session.run(DecodeStep, job);
     }
 
-    if (FourComponents(cinfo)) CmykToRgb(picture, cinfo.saw_Adobe_marker);
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     picture.format = {grey, grey ? 8 : 24};
     picture.transparentColor.reset();
+    if (!FourComponents(cinfo)) return JpegInks::None;
+    if (control.keepInks) return cinfo.saw_Adobe_marker ? JpegInks::Inverted : JpegInks::Plain;
+    CmykToRgb(picture, cinfo.saw_Adobe_marker);
+    return JpegInks::None;
 }
+
+void InksToPixels(Picture& picture, bool inverted) { CmykToRgb(picture, inverted); }
 
 namespace {
 

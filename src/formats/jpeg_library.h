@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,12 +22,30 @@ struct JpegHeader {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 
+// How a decode may be steered from outside.
+struct JpegDecodeControl {
+    // When set and made true on another thread, the decode gives up with
+    // ReadStopped at its next row or scan.
+    const std::atomic<bool>* stop = nullptr;
+    // CMYK and YCCK files leave their inks in the picture, for a colour profile
+    // to turn into pixels, instead of the plain conversion.
+    bool keepInks = false;
+};
+
+// What a four-component file left in the picture under keepInks.
+enum class JpegInks { None, Plain, Inverted };
+
 // Decodes at full size with the floating-point IDCT, fancy upsampling and block
 // smoothing into `picture`, whose buffer is reused when it is large enough.
 // Colour and grey files give their colours (grey with all 256 levels); CMYK and
-// YCCK files are converted to RGB. A picture beyond the pixel limit is refused
-// before it is allocated, with libjpeg's code for a picture too large (41).
-void DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture);
+// YCCK files are converted to RGB unless control keeps their inks. A picture
+// beyond the pixel limit is refused before it is allocated, with libjpeg's code
+// for a picture too large (41).
+JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const JpegDecodeControl& control = {});
+
+// The plain conversion of a picture of inks (as DecodeJpeg leaves them under
+// keepInks) to pixels.
+void InksToPixels(Picture& picture, bool inverted);
 
 // Throws libjpeg's error for a picture too large (41) when a side is beyond the
 // largest JPEG holds, 65500 pixels: the check the encoder makes, available

@@ -6,8 +6,11 @@
 #include "base/error.h"
 #include "base/file_bytes.h"
 #include "formats/bmp_reader.h"
+#include "formats/colour_profile.h"
 #include "formats/gif_reader.h"
 #include "formats/image_format_error.h"
+#include "formats/jpeg_metadata.h"
+#include "formats/orientation.h"
 #include "formats/png_reader.h"
 
 namespace kadrix {
@@ -29,17 +32,38 @@ std::vector<std::uint8_t> FileBytesFor(const std::string& path, std::optional<Im
     }
 }
 
-Picture ReadAs(ImageFormat format, std::span<const std::uint8_t> bytes, const ReadOptions&, PictureFile& file) {
+void StopIfAsked(const ReadOptions& options) {
+    if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) throw ReadStopped();
+}
+
+// A JPEG file's picture in sRGB: a CMYK file with a profile goes through it
+// from its inks, every other file is converted once decoded.
+Picture ReadJpegFile(std::span<const std::uint8_t> bytes, const ReadOptions& options, PictureFile& file,
+                     PictureMetadata& metadata) {
+    Picture picture;
+    if (!bytes.empty()) {
+        file.jpegHeader = ReadJpegHeader(bytes);
+        metadata = ReadJpegMetadata(bytes);
+    }
+    const JpegInks inks =
+        DecodeJpeg(bytes, picture, {.stop = options.stop, .keepInks = !metadata.iccProfile.empty()});
+    if (inks != JpegInks::None) {
+        const bool inverted = inks == JpegInks::Inverted;
+        if (!ConvertToSrgb(picture, inverted ? SampleModel::InvertedCmyk : SampleModel::Cmyk, metadata.iccProfile))
+            InksToPixels(picture, inverted);
+        metadata.iccProfile.clear();  // applied
+    }
+    metadata.greySamples = file.jpegHeader.grey;
+    return picture;
+}
+
+Picture ReadAs(ImageFormat format, std::span<const std::uint8_t> bytes, const ReadOptions& options, PictureFile& file,
+               PictureMetadata& metadata) {
     switch (format) {
-        case ImageFormat::Jpeg: {
-            Picture picture;
-            if (!bytes.empty()) file.jpegHeader = ReadJpegHeader(bytes);
-            DecodeJpeg(bytes, picture);
-            return picture;
-        }
+        case ImageFormat::Jpeg: return ReadJpegFile(bytes, options, file, metadata);
         case ImageFormat::Bmp: return ReadBmp(bytes);
         case ImageFormat::Gif: return ReadGif(bytes);
-        case ImageFormat::Png: return ReadPng(bytes);
+        case ImageFormat::Png: return ReadPng(bytes, metadata);
         case ImageFormat::Heif:
         case ImageFormat::Webp: break;
     }
@@ -50,6 +74,7 @@ Picture ReadAs(ImageFormat format, std::span<const std::uint8_t> bytes, const Re
 
 PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> byExtension,
                             const ReadOptions& options) {
+    StopIfAsked(options);
     std::vector<std::uint8_t> bytes = FileBytesFor(path, byExtension);
     const std::span<const std::uint8_t> all(bytes);
     const std::optional<ImageFormat> bySignature = FormatOfSignature(all.first(std::min(all.size(), kSignatureBytes)));
@@ -58,7 +83,15 @@ PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> 
 
     PictureFile file;
     file.format = *format;
-    file.picture = ReadAs(*format, all, options, file);
+    PictureMetadata metadata;
+    file.picture = ReadAs(*format, all, options, file, metadata);
+    bytes = std::vector<std::uint8_t>();  // the file's bytes are not needed beside the pixels any more
+    StopIfAsked(options);
+
+    // A profile that cannot be used leaves the picture as stored, as does a broken orientation.
+    ConvertToSrgb(file.picture, metadata.greySamples ? SampleModel::Grey : SampleModel::Rgb, metadata.iccProfile);
+    StopIfAsked(options);
+    if (options.upright) TurnUpright(file.picture, ExifOrientation(metadata.exif));
     return file;
 }
 

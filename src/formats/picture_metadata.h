@@ -12,6 +12,8 @@ struct PictureMetadata {
     std::vector<std::uint8_t> iccProfile;
     // The EXIF block from its TIFF header ("II*\0" or "MM\0*") on; empty when none.
     std::vector<std::uint8_t> exif;
+    // The file stores grey samples, which only a grey profile describes.
+    bool greySamples = false;
 };
 
 }  // namespace kadrix

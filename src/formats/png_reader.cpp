@@ -24,6 +24,7 @@ struct Session {
     std::size_t size;
     std::size_t position;
     char message[128];
+    bool wantMetadata;
 
     png_uint_32 width, height;
     int bitDepth, colorType, interlace;
@@ -141,6 +142,9 @@ void ReadHeader(png_structp png, png_infop info, Session* s) {
     // their length fields claim, up to 2 GB for a text chunk in a file of a few
     // hundred bytes.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // Read when asked for: the colour profile and the orientation.
+    static constexpr png_byte kMetadataChunks[] = "iCCP\0eXIf";
+    if (s->wantMetadata) png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kMetadataChunks, 2);
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
@@ -242,15 +246,31 @@ public:
         if (!RunPngStep(png_, step, info_, &session)) throw ImageFormatError(session.message);
     }
 
+    // The iCCP profile, decompressed by libpng, and the eXIf block, once the
+    // file has been read to its end (eXIf may follow the image data).
+    void takeMetadata(PictureMetadata& metadata) const {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 profileBytes = 0;
+        if (png_get_iCCP(png_, info_, &name, &compression, &profile, &profileBytes) != 0 && profile != nullptr)
+            metadata.iccProfile.assign(profile, profile + profileBytes);
+        png_uint_32 exifBytes = 0;
+        png_bytep exif = nullptr;
+        if (png_get_eXIf_1(png_, info_, &exifBytes, &exif) != 0 && exif != nullptr)
+            metadata.exif.assign(exif, exif + exifBytes);
+    }
+
 private:
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
 };
 
-Picture Read(std::span<const std::uint8_t> bytes, PngAllocations* allocations) {
+Picture Read(std::span<const std::uint8_t> bytes, PngAllocations* allocations, PictureMetadata* metadata) {
     Session session{};
     session.data = bytes.data();
     session.size = bytes.size();
+    session.wantMetadata = metadata != nullptr;
     PngRead read(session, allocations);
     read.run(ReadHeader, session);
     if (!WithinPictureLimit(session.width, session.height)) throw ImageFormatError("picture too large");
@@ -265,6 +285,10 @@ Picture Read(std::span<const std::uint8_t> bytes, PngAllocations* allocations) {
     session.rows = rows.data();
     session.pixels = picture.data();
     read.run(ReadPixels, session);
+    if (metadata != nullptr) {
+        read.takeMetadata(*metadata);
+        metadata->greySamples = (session.colorType & PNG_COLOR_MASK_COLOR) == 0;
+    }
 
     const bool colour = (session.colorType & PNG_COLOR_MASK_COLOR) != 0 && session.colorType != PNG_COLOR_TYPE_PALETTE;
     picture.format = {!colour, colour ? 24 : std::min(session.bitDepth, 8)};
@@ -274,9 +298,15 @@ Picture Read(std::span<const std::uint8_t> bytes, PngAllocations* allocations) {
 
 }  // namespace
 
-Picture ReadPng(std::span<const std::uint8_t> bytes) { return Read(bytes, nullptr); }
+Picture ReadPng(std::span<const std::uint8_t> bytes) { return Read(bytes, nullptr, nullptr); }
 
-Picture ReadPng(std::span<const std::uint8_t> bytes, PngAllocations& allocations) { return Read(bytes, &allocations); }
+Picture ReadPng(std::span<const std::uint8_t> bytes, PictureMetadata& metadata) {
+    return Read(bytes, nullptr, &metadata);
+}
+
+Picture ReadPng(std::span<const std::uint8_t> bytes, PngAllocations& allocations) {
+    return Read(bytes, &allocations, nullptr);
+}
 
 Picture ReadPngFile(const std::string& path) { return ReadPng(ReadImageFileBytes(path)); }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/picture.h"
+#include "formats/picture_metadata.h"
 
 namespace kadrix {
 
@@ -14,6 +15,9 @@ namespace kadrix {
 // fully transparent entry and all others opaque, gives the transparent colour.
 // No gamma or colour-space conversion. Any failure is an ImageFormatError.
 Picture ReadPng(std::span<const std::uint8_t> bytes);
+
+// The same, handing over the file's iCCP profile and eXIf block.
+Picture ReadPng(std::span<const std::uint8_t> bytes, PictureMetadata& metadata);
 
 // The same from a file; a file that cannot be read is an ImageFormatError too.
 Picture ReadPngFile(const std::string& path);

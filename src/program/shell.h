@@ -96,6 +96,7 @@ public:
         std::function<void(bool checked)> autoSaveToggled;
         std::function<void(const std::string& text)> autoFileNameEdited;
         std::function<void()> resetCounterClicked;
+        std::function<void(bool checked)> uprightToggled;
         // OK with the three number fields; what the quality field shows afterwards.
         std::function<std::string(const std::string& scale, const std::string& step, const std::string& quality)> ok;
     };

@@ -7,8 +7,8 @@
 
 namespace kadrix {
 
-void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ViewPort& port,
-                  StatusPanels& status, Dialogs& dialogs) {
+void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ReadingSettings& reading,
+                  ViewPort& port, StatusPanels& status, Dialogs& dialogs) {
     if (picture.SourceBitmap.empty()) {
         dialogs.messageBox("Firstly open an image", "Settings", BoxIcon::Information, BoxButtons::Ok,
                            BoxOwner::MainWindow);
@@ -18,22 +18,27 @@ void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output
     controls.autoSaveToggled = [&](bool checked) { SetAutoSaveEnabled(output, checked); };
     controls.autoFileNameEdited = [&](const std::string& text) { SetAutoFileName(output, text); };
     controls.resetCounterClicked = [&] { ResetFileCounter(output, dialogs); };
+    controls.uprightToggled = [&](bool checked) { SetUpright(reading, checked); };
     controls.ok = [&](const std::string& scale, const std::string& step, const std::string& quality) {
         return SettingsDialogOk(picture, view, output, port, status, scale, step, quality);
     };
     dialogs.runSettingsDialog(150, 50, view.ScaleFieldText, controls);
 }
 
-SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output) {
+SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output,
+                                    const ReadingSettings& reading) {
     SettingsFields f;
     f.step = std::to_string(view.ScaleStep);
     f.quality = std::to_string(output.JpegQuality / 10);
     f.name = output.AutoFileName;
     f.autoSave = output.AutoSaveEnabled;
+    f.upright = reading.Upright;
     return f;
 }
 
 void SetAutoSaveEnabled(OutputSettings& output, bool checked) { output.AutoSaveEnabled = checked; }
+
+void SetUpright(ReadingSettings& reading, bool checked) { reading.Upright = checked; }
 
 void SetAutoFileName(OutputSettings& output, const std::string& text) { output.AutoFileName = text; }
 

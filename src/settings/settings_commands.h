@@ -5,6 +5,7 @@
 namespace kadrix {
 
 struct OutputSettings;
+struct ReadingSettings;
 struct PictureState;
 struct ViewState;
 class Dialogs;
@@ -14,19 +15,23 @@ class ViewPort;
 // "Settings...": without a picture only the "Firstly open an image" box; else the
 // dialog, modal, 150 right of and 50 below the main window's corner, its scale
 // field showing the view's scale field text, its controls the commands below.
-void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ViewPort& port,
-                  StatusPanels& status, Dialogs& dialogs);
+void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ReadingSettings& reading,
+                  ViewPort& port, StatusPanels& status, Dialogs& dialogs);
 
 // What the Settings dialog's fields show when it is created.
 struct SettingsFields {
     std::string scale = "100";
     std::string step, quality, name;
     bool autoSave = true;
+    bool upright = true;
 };
-SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output);
+SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output,
+                                    const ReadingSettings& reading);
 
 // "Enable AutoSave" toggled: AutoSave follows the box at once.
 void SetAutoSaveEnabled(OutputSettings& output, bool checked);
+// "Turn photos upright" toggled: the pictures opened from then on follow the box.
+void SetUpright(ReadingSettings& reading, bool checked);
 // Every change of the name field: the AutoSave base name at once.
 void SetAutoFileName(OutputSettings& output, const std::string& text);
 // "Reset files counter": asks, and on Yes the counter becomes 0.

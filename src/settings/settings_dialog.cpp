@@ -48,7 +48,7 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* text, QRect 
 SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : QDialog(parent) {
     setObjectName("SettingsDialog");
     setWindowTitle("Settings");
-    setFixedSize(201, 317);
+    setFixedSize(201, 365);
     setModal(true);
 
     QGroupBox* scalingGroup = MakeGroup(this, "ScalingGroup", "Scaling settings", {8, 8, 185, 105});
@@ -74,8 +74,14 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     resetCounterButton_ = MakeButton(autoSaveGroup, "ResetCounterButton", "Reset files counter", {48, 64, 121, 23});
 
-    okButton_ = MakeButton(this, "OkButton", "OK", {40, 288, 75, 23});
-    cancelButton_ = MakeButton(this, "CancelButton", "Cancel", {120, 288, 75, 23});
+    QGroupBox* photosGroup = MakeGroup(this, "PhotosGroup", "Photos", {8, 288, 185, 41});
+    uprightCheck_ = new QCheckBox("Turn photos upright", photosGroup);
+    uprightCheck_->setObjectName("UprightCheck");
+    uprightCheck_->setGeometry(8, 16, 169, 17);
+    uprightCheck_->setToolTip("Turns each photo opened as its camera's orientation tag says");
+
+    okButton_ = MakeButton(this, "OkButton", "OK", {40, 336, 75, 23});
+    cancelButton_ = MakeButton(this, "CancelButton", "Cancel", {120, 336, 75, 23});
 
     setTabOrder(okButton_, cancelButton_);
     setTabOrder(cancelButton_, scaleEdit_);
@@ -84,6 +90,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     setTabOrder(qualityEdit_, autoSaveCheck_);
     setTabOrder(autoSaveCheck_, nameEdit_);
     setTabOrder(nameEdit_, resetCounterButton_);
+    setTabOrder(resetCounterButton_, uprightCheck_);
     okButton_->setFocus();
 
     // The fields from the settings in force. Setting the box enables the name
@@ -103,6 +110,10 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     connect(okButton_, &QPushButton::clicked, this, &SettingsDialog::confirm);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     autoSaveCheck_->setChecked(fields.autoSave);
+    uprightCheck_->setChecked(fields.upright);
+    connect(uprightCheck_, &QCheckBox::toggled, this, [this](bool on) {
+        if (controls_ != nullptr) controls_->uprightToggled(on);
+    });
 }
 
 void SettingsDialog::followAutoSaveCheck() {

@@ -29,6 +29,7 @@ public:
     QLineEdit* qualityEdit() const { return qualityEdit_; }
     QLineEdit* nameEdit() const { return nameEdit_; }
     QCheckBox* autoSaveCheck() const { return autoSaveCheck_; }
+    QCheckBox* uprightCheck() const { return uprightCheck_; }
     QPushButton* okButton() const { return okButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     QPushButton* resetCounterButton() const { return resetCounterButton_; }
@@ -43,6 +44,7 @@ private:
     QLineEdit* qualityEdit_;
     QLineEdit* nameEdit_;
     QCheckBox* autoSaveCheck_;
+    QCheckBox* uprightCheck_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     QPushButton* resetCounterButton_;

@@ -46,14 +46,24 @@ TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
     EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Settings"});
     EXPECT_EQ(at, w.mainWindow->frameGeometry().topLeft() + QPoint(150, 50));
     SettingsDialog& d = w.settings();
-    EXPECT_EQ(d.size(), QSize(201, 317));
+    EXPECT_EQ(d.size(), QSize(201, 365));  // with the Photos group below AutoSave
     EXPECT_EQ(d.scaleEdit()->text(), "100");
     EXPECT_EQ(d.stepEdit()->text(), "5");
     EXPECT_EQ(d.qualityEdit()->text(), "7");
     EXPECT_EQ(d.nameEdit()->text(), "Photo");
     EXPECT_EQ(d.nameEdit()->geometry(), QRect(48, 40, 121, 21));
-    EXPECT_EQ(d.okButton()->geometry(), QRect(40, 288, 75, 23));
+    EXPECT_EQ(d.okButton()->geometry(), QRect(40, 336, 75, 23));
     EXPECT_FALSE(d.okButton()->isDefault() || d.okButton()->autoDefault() || d.cancelButton()->autoDefault());
+    EXPECT_EQ(d.uprightCheck()->text(), "Turn photos upright");
+    EXPECT_TRUE(d.uprightCheck()->isChecked());
+
+    // The box acts at once, as "Enable AutoSave" does.
+    w.driveDialog = [&](QDialog&) {
+        d.uprightCheck()->click();
+        d.cancelButton()->click();
+    };
+    w.mainWindow->action(Component::Settings)->trigger();
+    EXPECT_FALSE(w.mainWindow->app().state().reading.Upright);
 }
 
 TEST(SettingsOnTheWindow, TheScaleFieldShowsTheScaleInForceWhenTheDialogOpens) {

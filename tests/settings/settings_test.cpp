@@ -229,6 +229,20 @@ TEST(LoadSettings, TheSizeLimitsKeysAreReadAfterTheOthersAndMayBeAbsent) {
     }
 }
 
+TEST(LoadSettings, UprightAndPreloadAreOnUnlessAZeroTurnsThemOff) {
+    struct Case { const char* lines; bool upright, preload; } cases[] = {
+        {"", true, true},
+        {"Upright=0\r\n", false, true},
+        {"Preload=0\r\n", true, false},
+        {"Upright=x\r\nPreload=7\r\n", true, true},
+    };
+    for (const auto& c : cases) {
+        Loaded l(std::string("[Settings]\r\n") + c.lines);
+        EXPECT_EQ(l.state.reading.Upright, c.upright) << c.lines;
+        EXPECT_EQ(l.state.reading.Preload, c.preload) << c.lines;
+    }
+}
+
 TEST(KeepOnScreen, AWindowOffEveryScreenMovesOntoThePrimaryOne) {
     const std::vector<ScreenRect> screens{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     struct Case { ScreenRect in, out; } cases[] = {
@@ -455,7 +469,7 @@ TEST(LocateSettings, AnInstalledProgramUsesTheConfigFolderWhoeverMayWriteToItsOw
 TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnTheState) {
     StartedState s;
     AppState& st = s.state;
-    ShowSettings(st.picture, st.view, st.output, s.shell, s.shell, s.shell);  // no picture: the box only
+    ShowSettings(st.picture, st.view, st.output, st.reading, s.shell, s.shell, s.shell);  // no picture: the box only
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.shell.boxes[0].text, "Firstly open an image");
     EXPECT_TRUE(s.shell.settingsDialogAt.empty());
@@ -469,15 +483,17 @@ TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnThe
         controls.autoSaveToggled(false);
         controls.autoFileNameEdited("Shot");
         controls.resetCounterClicked();
+        controls.uprightToggled(false);
         qualityShown = controls.ok("50", "21", "abc");  // the step is out of range, the quality no number
         return true;
     };
-    ShowSettings(st.picture, st.view, st.output, s.shell, s.shell, s.shell);
+    ShowSettings(st.picture, st.view, st.output, st.reading, s.shell, s.shell, s.shell);
     EXPECT_EQ(s.shell.settingsDialogAt, (std::vector<std::pair<int, int>>{{150, 50}}));
     EXPECT_EQ(s.shell.settingsDialogScaleTexts, std::vector<std::string>{"95"});
     EXPECT_FALSE(st.output.AutoSaveEnabled);
     EXPECT_EQ(st.output.AutoFileName, "Shot");
     EXPECT_EQ(st.output.FileCounter, 0);
+    EXPECT_FALSE(st.reading.Upright);
     EXPECT_EQ(st.view.ScalePercent, 50);
     EXPECT_EQ(st.view.ScaleStep, 5);
     EXPECT_EQ(st.output.JpegQuality, 90);
