@@ -274,6 +274,7 @@ bool QtShell::runSettingsDialog(int dx, int dy, const std::string& scaleText, co
         window_.guarded([&] { controls.autoFileNameEdited(text); });
     };
     guarded.resetCounterClicked = [&] { window_.guarded([&] { controls.resetCounterClicked(); }); };
+    guarded.uprightToggled = [&](bool checked) { window_.guarded([&] { controls.uprightToggled(checked); }); };
     guarded.ok = [&](const std::string& scale, const std::string& step, const std::string& quality) {
         std::string shown = quality;
         window_.guarded([&] { shown = controls.ok(scale, step, quality); });
