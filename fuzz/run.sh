@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs one of them:
-#   fuzz/run.sh <bmp|gif|png|jpeg> <seconds>
+#   fuzz/run.sh <bmp|gif|png|jpeg|heif|webp> <seconds>
 # Seeds are the matching files of ../shared/corpus (when present); new inputs
 # go to build-fuzz/corpus-<reader>/, crashes to build-fuzz/findings-<reader>/.
 set -euo pipefail
-reader=${1:?usage: fuzz/run.sh <bmp|gif|png|jpeg> <seconds>}
-seconds=${2:?usage: fuzz/run.sh <bmp|gif|png|jpeg> <seconds>}
-case $reader in bmp|gif|png) extensions=$reader ;; jpeg) extensions="jpg jpeg" ;;
+reader=${1:?usage: fuzz/run.sh <bmp|gif|png|jpeg|heif|webp> <seconds>}
+seconds=${2:?usage: fuzz/run.sh <bmp|gif|png|jpeg|heif|webp> <seconds>}
+case $reader in bmp|gif|png|webp) extensions=$reader ;; jpeg) extensions="jpg jpeg" ;;
+  heif) extensions="heic heif avif" ;;
   *) echo "unknown reader: $reader" >&2; exit 2 ;; esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,5 +28,7 @@ if [ ! -d "$seeds" ]; then
   fi
 fi
 mkdir -p "$build/corpus-$reader" "$build/findings-$reader"
+# The tests' leak suppressions: leaks of system libraries the readers cannot mend.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 exec "$build/fuzz_$reader" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix="$build/findings-$reader/" -print_final_stats=1 "$build/corpus-$reader" "$seeds"

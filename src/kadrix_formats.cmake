@@ -9,7 +9,8 @@ pkg_check_modules(LIBEXIF REQUIRED IMPORTED_TARGET GLOBAL libexif)
 
 add_library(kadrix_formats STATIC)
 target_include_directories(kadrix_formats PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(kadrix_formats PRIVATE JPEG::JPEG PNG::PNG GIF::GIF ICU::uc ICU::i18n Threads::Threads)
+target_link_libraries(kadrix_formats PRIVATE JPEG::JPEG PNG::PNG GIF::GIF PkgConfig::HEIF PkgConfig::WEBP
+  PkgConfig::WEBPDEMUX ICU::uc ICU::i18n Threads::Threads)
 
 foreach(layer base pixels formats)
   add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/${layer} ${CMAKE_CURRENT_BINARY_DIR}/kadrix_formats/${layer})

@@ -7,7 +7,7 @@
 
 namespace kadrix {
 
-// Any failure of the GIF or PNG reader, a missing file included. The opening
+// Any failure of the GIF, PNG, HEIF or WebP reader, a missing file included. The opening
 // code answers every one with the same "Image format error" box, so the text is
 // fixed; reason() keeps what went wrong for tests.
 class ImageFormatError : public std::runtime_error {

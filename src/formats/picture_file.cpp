@@ -8,10 +8,12 @@
 #include "formats/bmp_reader.h"
 #include "formats/colour_profile.h"
 #include "formats/gif_reader.h"
+#include "formats/heif_reader.h"
 #include "formats/image_format_error.h"
 #include "formats/jpeg_metadata.h"
 #include "formats/orientation.h"
 #include "formats/png_reader.h"
+#include "formats/webp_reader.h"
 
 namespace kadrix {
 namespace {
@@ -64,8 +66,8 @@ Picture ReadAs(ImageFormat format, std::span<const std::uint8_t> bytes, const Re
         case ImageFormat::Bmp: return ReadBmp(bytes);
         case ImageFormat::Gif: return ReadGif(bytes);
         case ImageFormat::Png: return ReadPng(bytes, metadata);
-        case ImageFormat::Heif:
-        case ImageFormat::Webp: break;
+        case ImageFormat::Heif: return ReadHeif(bytes, metadata, options.stop);
+        case ImageFormat::Webp: return ReadWebp(bytes, metadata, options.stop);
     }
     throw UnsupportedFormat();
 }

@@ -16,11 +16,14 @@ struct ImageExtension {
 };
 
 // The desktop entry claims the MIME types of these files, so the table holds every
-// extension the desktop's MIME database gives them (.dib: a BMP file; .jpe, .jfif: JPEG).
+// extension the desktop's MIME database gives them (.dib: a BMP file; .jpe, .jfif: JPEG;
+// .hif: HEIF; .avifs: an AVIF sequence, whose primary picture is read).
 inline constexpr ImageExtension kImageExtensions[] = {
     {".bmp", ImageFormat::Bmp},   {".dib", ImageFormat::Bmp},    {".jpg", ImageFormat::Jpeg},
     {".jpeg", ImageFormat::Jpeg}, {".jpe", ImageFormat::Jpeg},   {".jfif", ImageFormat::Jpeg},
-    {".gif", ImageFormat::Gif},   {".png", ImageFormat::Png},
+    {".gif", ImageFormat::Gif},   {".png", ImageFormat::Png},    {".heic", ImageFormat::Heif},
+    {".heif", ImageFormat::Heif}, {".hif", ImageFormat::Heif},   {".avif", ImageFormat::Heif},
+    {".avifs", ImageFormat::Heif}, {".webp", ImageFormat::Webp},
 };
 
 constexpr std::optional<ImageFormat> FormatOfExtension(std::string_view lowerExtension) {
@@ -39,7 +42,8 @@ struct ImageFormatName {
     std::string_view name;
 };
 inline constexpr ImageFormatName kImageFormatNames[] = {
-    {ImageFormat::Bmp, "BMP"}, {ImageFormat::Jpeg, "JPEG"}, {ImageFormat::Gif, "GIF"}, {ImageFormat::Png, "PNG"}};
+    {ImageFormat::Bmp, "BMP"},         {ImageFormat::Jpeg, "JPEG"}, {ImageFormat::Gif, "GIF"},
+    {ImageFormat::Png, "PNG"},         {ImageFormat::Heif, "HEIF"}, {ImageFormat::Webp, "WebP"}};
 
 // The open dialog's filter over the extensions of the table, "description|patterns|...":
 // every picture file first, preselected, then one choice a format.

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,53 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
         EXPECT_EQ(s.st().dialogs.OpenDialogFileName, path);
         EXPECT_EQ(s.st().folder.FolderPath, f.root().string() + "/");
         EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
+    }
+}
+
+// Phones' and the web's formats open and step like the others, each to the
+// same picture within its codec's loss; a truncated one gives the format box.
+TEST(OpenImage, HeicAvifAndWebpFilesOpenAndStepLikeTheOthers) {
+    Folder f;
+    f.put("gradient.heic", "a.heic");
+    f.put("gradient.avif", "b.avif");
+    f.put("gradient.webp", "c.webp");
+    f.put("gradient.jpeg", "d.jpg");
+    Started reference;
+    reference.open(f.path("d.jpg"));
+    const Picture& want = reference.st().picture.SourceBitmap;
+    Started s;
+    s.open(f.path("a.heic"));
+    std::vector<std::string> titles{s.shell.caption};
+    for (int i = 0; i < 3; ++i) {
+        s.next();
+        titles.push_back(s.shell.caption);
+        const Picture& got = s.st().picture.SourceBitmap;
+        ASSERT_EQ(got.width(), 64) << titles.back();
+        ASSERT_EQ(got.height(), 48) << titles.back();
+        int worst = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((got.at(x, y) >> shift) & 0xFF) - int((want.at(x, y) >> shift) & 0xFF)));
+        EXPECT_LE(worst, 24) << titles.back();
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Kadrix - a.heic (64x48) 0 KB", "Kadrix - b.avif (64x48) 0 KB",
+                                                 "Kadrix - c.webp (64x48) 0 KB", "Kadrix - d.jpg (64x48) 1 KB"}));
+    EXPECT_TRUE(s.shell.boxes.empty());
+
+    for (const char* source : {"gradient.heic", "gradient.avif", "gradient.webp"}) {
+        std::ifstream in(kData / source, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        bytes.resize(bytes.size() * 2 / 3);
+        const std::string cut = f.path(std::string("cut-") + source);
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        const std::string title = s.shell.caption;
+        s.open(cut);
+        ASSERT_EQ(s.shell.boxes.size(), 1u) << source;
+        EXPECT_EQ(s.shell.boxes[0].text, "Image format error");
+        EXPECT_EQ(s.shell.boxes[0].caption, "Error");
+        EXPECT_EQ(s.shell.caption, title);
+        s.shell.boxes.clear();
     }
 }
 

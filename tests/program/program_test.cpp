@@ -46,9 +46,11 @@ TEST(RunHandler, ShowsTheDefaultErrorReportAndGoesOn) {
 
 TEST(OpenDialogFilter, OffersEveryPictureFileThenEachFormatFromTheExtensionTable) {
     EXPECT_EQ(OpenDialogFilter(),
-              "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|*.BMP;*.DIB;*.JPG;*.JPEG;*.JPE;*.JFIF;*.GIF;*.PNG|"
+              "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|*.BMP;*.DIB;*.JPG;*.JPEG;*.JPE;*.JFIF;*.GIF;*.PNG;"
+              "*.HEIC;*.HEIF;*.HIF;*.AVIF;*.AVIFS;*.WEBP|"
               "BMP (*.bmp, *.dib)|*.BMP;*.DIB|JPEG (*.jpg, *.jpeg, *.jpe, *.jfif)|*.JPG;*.JPEG;*.JPE;*.JFIF|"
-              "GIF (*.gif)|*.GIF|PNG (*.png)|*.PNG");
+              "GIF (*.gif)|*.GIF|PNG (*.png)|*.PNG|HEIF (*.heic, *.heif, *.hif, *.avif, *.avifs)|"
+              "*.HEIC;*.HEIF;*.HIF;*.AVIF;*.AVIFS|WebP (*.webp)|*.WEBP");
 }
 
 std::string FileText(const std::string& path) {
@@ -83,7 +85,8 @@ std::set<std::string> ClaimedTypes() {
 
 const std::map<std::string, ImageFormat> kFormatOfType{
     {"image/bmp", ImageFormat::Bmp}, {"image/jpeg", ImageFormat::Jpeg},
-    {"image/gif", ImageFormat::Gif}, {"image/png", ImageFormat::Png}};
+    {"image/gif", ImageFormat::Gif}, {"image/png", ImageFormat::Png},
+    {"image/heif", ImageFormat::Heif}, {"image/avif", ImageFormat::Heif}, {"image/webp", ImageFormat::Webp}};
 
 TEST(DesktopEntry, ClaimsTheTypeOfEachFormatAndTheMetadataTheSame) {
     const std::set<std::string> claimed = ClaimedTypes();

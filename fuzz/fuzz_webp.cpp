@@ -1,0 +1,16 @@
+// Any bytes: a picture or an ImageFormatError, nothing else.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/image_format_error.h"
+#include "formats/picture_metadata.h"
+#include "formats/webp_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    kadrix::PictureMetadata metadata;
+    try {
+        kadrix::ReadWebp({data, size}, metadata);
+    } catch (const kadrix::ImageFormatError&) {
+    }
+    return 0;
+}

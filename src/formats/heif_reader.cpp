@@ -1,0 +1,188 @@
+#include "formats/heif_reader.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/picture_limit.h"
+#include "formats/eight_bit_samples.h"
+#include "formats/image_format_error.h"
+#include "formats/picture_file.h"
+
+namespace kadrix {
+namespace {
+
+struct FreeContext {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct ReleaseHandle {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ReleaseImage {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+using Context = std::unique_ptr<heif_context, FreeContext>;
+using Handle = std::unique_ptr<heif_image_handle, ReleaseHandle>;
+using Image = std::unique_ptr<heif_image, ReleaseImage>;
+
+// libheif's message lives in the context, so it is copied before the context goes.
+void Check(heif_error error) {
+    if (error.code != heif_error_Ok)
+        throw ImageFormatError(error.message != nullptr && *error.message != '\0' ? error.message : "libheif error");
+}
+
+void ThrowIfStopped(const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load()) throw ReadStopped();
+}
+
+// libheif registers its decoders once and keeps them for the life of the
+// process; heif_init is counted, and a matching heif_deinit would unregister
+// them under a read running on another thread.
+void InitialiseLibheifOnce() {
+    static const heif_error initialised = heif_init(nullptr);
+    Check(initialised);
+}
+
+// The largest whole number whose square is at most n.
+constexpr std::uint64_t SquareRootFloor(std::uint64_t n) {
+    std::uint64_t low = 0, high = std::uint64_t(1) << 32;  // high * high > n for every 64-bit n
+    while (high - low > 1) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        (middle * middle <= n ? low : high) = middle;
+    }
+    return low;
+}
+
+// libheif's own limit, on each side: it refuses an image item whose ispe is
+// larger, and a grid or overlay whose own header claims that side or more.
+// The picture limit cannot be checked on a grid's or overlay's header before
+// libheif allocates the canvas (libheif 1.15 does not compare it with ispe
+// nor shows it), so each side is held to the square root of the picture
+// limit, which keeps every canvas within the limit. Never above libheif's
+// default of 32768, so that the library's limit is only tightened.
+constexpr std::uint64_t kMaxHeifSide = std::min<std::uint64_t>(SquareRootFloor(kMaxPicturePixels), 32768);
+static_assert(kMaxHeifSide * kMaxHeifSide <= kMaxPicturePixels);
+
+// The size as the picture shows it and, when the file has one, the coded size
+// (ispe), which the decoder allocates before any transformation.
+void CheckSizeBeforeDecoding(const heif_image_handle* handle) {
+    const int width = heif_image_handle_get_width(handle), height = heif_image_handle_get_height(handle);
+    if (width <= 0 || height <= 0) throw ImageFormatError("no picture size");
+    const int codedWidth = heif_image_handle_get_ispe_width(handle);
+    const int codedHeight = heif_image_handle_get_ispe_height(handle);
+    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height)) ||
+        (codedWidth > 0 && codedHeight > 0 &&
+         !WithinPictureLimit(std::uint64_t(codedWidth), std::uint64_t(codedHeight))))
+        throw ImageFormatError("picture too large");
+}
+
+// The alpha plane is an image of its own, decoded beside the colours at the
+// size its own header gives.
+void CheckAlphaSizeBeforeDecoding(const heif_image_handle* handle) {
+    const int count = heif_image_handle_get_number_of_auxiliary_images(handle, LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH);
+    if (count <= 0) return;
+    std::vector<heif_item_id> ids(std::size_t(count), 0);
+    const int listed = heif_image_handle_get_list_of_auxiliary_image_IDs(handle, LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH,
+                                                                          ids.data(), count);
+    for (int i = 0; i < listed && i < count; ++i) {
+        heif_image_handle* raw = nullptr;
+        Check(heif_image_handle_get_auxiliary_image_handle(handle, ids[std::size_t(i)], &raw));
+        const Handle auxiliary(raw);
+        CheckSizeBeforeDecoding(auxiliary.get());
+    }
+}
+
+void ReadIccProfile(const heif_image_handle* handle, PictureMetadata& metadata) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size == 0) return;
+    std::vector<std::uint8_t> profile(size);
+    Check(heif_image_handle_get_raw_color_profile(handle, profile.data()));
+    metadata.iccProfile = std::move(profile);
+}
+
+// One decoded row to pixels: 8-bit samples as they are, deeper ones (16-bit
+// little-endian words of `depth` significant bits) rounded to 8 bits, then
+// alpha, when there is one, shown over white.
+void ConvertRow(const std::uint8_t* src, Pixel* dst, int width, int channels, int depth) {
+    if (depth == 8) {
+        for (int x = 0; x < width; ++x, src += channels) {
+            const std::uint32_t alpha = channels == 4 ? src[3] : 255u;
+            dst[x] = OverWhite(alpha << 24 | std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2]);
+        }
+        return;
+    }
+    const std::uint32_t maxValue = (1u << depth) - 1;
+    const auto sample = [maxValue](const std::uint8_t* p) { return SampleTo8Bits(p[0] | std::uint32_t(p[1]) << 8, maxValue); };
+    for (int x = 0; x < width; ++x, src += 2 * channels) {
+        const std::uint32_t alpha = channels == 4 ? sample(src + 6) : 255u;
+        dst[x] = OverWhite(alpha << 24 | std::uint32_t(sample(src)) << 16 | std::uint32_t(sample(src + 2)) << 8 |
+                           sample(src + 4));
+    }
+}
+
+Picture ToPicture(const heif_image* image, heif_chroma chroma, int channels, bool deep) {
+    if (heif_image_get_colorspace(image) != heif_colorspace_RGB || heif_image_get_chroma_format(image) != chroma)
+        throw ImageFormatError("unsupported chroma");
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    if (width <= 0 || height <= 0) throw ImageFormatError("no picture size");
+    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height))) throw ImageFormatError("picture too large");
+    const int depth = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
+    if (deep ? depth <= 8 || depth > 16 : depth != 8) throw ImageFormatError("unsupported bit depth");
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(channels) * (deep ? 2 : 1);
+    if (plane == nullptr || stride < 0 || std::size_t(stride) < rowBytes) throw ImageFormatError("no pixels");
+
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        ConvertRow(plane + std::size_t(y) * std::size_t(stride), picture.row(y), width, channels, depth);
+    picture.format = {false, 24};
+    return picture;
+}
+
+}  // namespace
+
+Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata, const std::atomic<bool>* stop) {
+    ThrowIfStopped(stop);
+    InitialiseLibheifOnce();
+    const Context context(heif_context_alloc());
+    if (!context) throw std::bad_alloc();
+    heif_context_set_maximum_image_size_limit(context.get(), int(kMaxHeifSide));
+    Check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr));
+    heif_image_handle* rawHandle = nullptr;
+    Check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
+    const Handle handle(rawHandle);
+    if (!handle) throw ImageFormatError("no primary image");
+    CheckSizeBeforeDecoding(handle.get());
+    CheckAlphaSizeBeforeDecoding(handle.get());
+
+    PictureMetadata read;
+    ReadIccProfile(handle.get(), read);
+
+    // Samples of more than 8 bits are asked for at their own depth, so that
+    // the rounding to 8 bits is ours.
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
+    const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    ThrowIfStopped(stop);
+    heif_image* rawImage = nullptr;
+    Check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, nullptr));
+    const Image image(rawImage);
+    if (!image) throw ImageFormatError("no picture decoded");
+    ThrowIfStopped(stop);
+
+    Picture picture = ToPicture(image.get(), chroma, alpha ? 4 : 3, deep);
+    metadata = std::move(read);
+    return picture;
+}
+
+}  // namespace kadrix
