@@ -1,8 +1,6 @@
 #include "batch/batch_options.h"
 
-// CLI11 rather than cxxopts: it checks ranges and choices itself, takes a
-// repeated option (-s 240x320 -s 128x128) one value at a time, and its --help
-// lists them; both are header-only Debian packages.
+// CLI11: why this parser, see this folder's CMakeLists.txt.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
