@@ -9,7 +9,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libicu-dev
-          libcurl4-openssl-dev libheif-dev libwebp-dev liblcms2-dev libexif-dev fonts-dejavu-core)
+          libcurl4-openssl-dev libheif-dev libwebp-dev liblcms2-dev libexif-dev libcli11-dev fonts-dejavu-core)
 if [ "${1:-}" = --for-tests ]; then
   shift
   packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev ninja-build desktop-file-utils appstream

@@ -10,11 +10,30 @@
 
 namespace kadrix {
 
-// How many bands a job over `count` rows is worth splitting into: one per core, but
-// only when each band has at least `minBytesPerBand` of memory traffic, so that
-// starting a thread (tens of microseconds) stays small against the work.
+// The most bands a job started on this thread is split into; 0 for one per core.
+// A program that runs several jobs side by side gives each thread its share of
+// the cores through BandLimit, so that their bands do not oversubscribe them.
+inline thread_local int tBandLimit = 0;
+
+// Sets tBandLimit for the lifetime of the object, on the thread that made it.
+class BandLimit {
+public:
+    explicit BandLimit(int bands) : before_(tBandLimit) { tBandLimit = std::max(bands, 1); }
+    ~BandLimit() { tBandLimit = before_; }
+    BandLimit(const BandLimit&) = delete;
+    BandLimit& operator=(const BandLimit&) = delete;
+
+private:
+    int before_;
+};
+
+// How many bands a job over `count` rows is worth splitting into: one per core
+// (at most tBandLimit), but only when each band has at least `minBytesPerBand` of
+// memory traffic, so that starting a thread (tens of microseconds) stays small
+// against the work.
 inline int BandCount(std::int32_t count, std::size_t totalBytes, std::size_t minBytesPerBand = 1u << 20) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    if (tBandLimit > 0) cores = std::min(cores, std::size_t(tBandLimit));
     const std::size_t byWork = std::max<std::size_t>(1, totalBytes / minBytesPerBand);
     return int(std::min({cores, byWork, std::size_t(std::max(count, 1))}));
 }

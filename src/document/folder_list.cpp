@@ -26,19 +26,23 @@ void CollectFolderImages(const std::string& folder, std::vector<std::string>& li
     }
 }
 
+void SortInFolderOrder(std::vector<std::string>& paths, const PathCollator& collator) {
+    // Names that collate equal (A.png and a.png, or two names in invalid UTF-8,
+    // which both read as U+FFFD) keep the order of their bytes, so the order is
+    // total and the same at every reading.
+    std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
 void UpdateFolderList(FolderList& list, const std::string& path, const PathCollator& collator) {
     const std::string folder = FolderPart(path);
     if (folder != list.FolderPath) {
         list.FolderFiles.clear();
         list.FolderPath = folder;
         CollectFolderImages(list.FolderPath, list.FolderFiles);
-        // Names that collate equal (A.png and a.png, or two names in invalid UTF-8,
-        // which both read as U+FFFD) keep the order of their bytes, so the order is
-        // total and the same at every reading.
-        std::sort(list.FolderFiles.begin(), list.FolderFiles.end(), [&](const std::string& a, const std::string& b) {
-            const int order = collator.compare(a, b);
-            return order != 0 ? order < 0 : a < b;
-        });
+        SortInFolderOrder(list.FolderFiles, collator);
     }
     // The opened file itself first; only a path that names no entry byte for byte
     // (another spelling of the same file) is looked up by the collation. Otherwise

@@ -15,6 +15,10 @@ class PathCollator;
 // gives them. A folder that cannot be read adds nothing.
 void CollectFolderImages(const std::string& folder, std::vector<std::string>& list);
 
+// Sorts paths into the folder order: by the collation, names that collate equal
+// by their bytes.
+void SortInFolderOrder(std::vector<std::string>& paths, const PathCollator& collator);
+
 // After a file was opened: reads and sorts its folder when the folder text differs
 // byte for byte from FolderPath (by the collation, names that collate equal by
 // their bytes), then finds the file in the list, byte for byte or else by the

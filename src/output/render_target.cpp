@@ -12,6 +12,14 @@
 namespace kadrix {
 namespace {
 
+// The picture is made to be encoded as JPEG: a side JPEG cannot hold is refused
+// before gigabytes are allocated and filled for nothing, and a picture beyond
+// what the program ever allocates is out of memory before it is tried.
+void RequireTargetSize(std::int32_t targetWidth, std::int32_t targetHeight) {
+    RequireJpegSides(targetWidth, targetHeight);
+    if (!WithinPictureLimit(std::uint64_t(targetWidth), std::uint64_t(targetHeight))) throw std::bad_alloc();
+}
+
 // numerator / percent * 100, each step rounded to 64 significant bits, then rounded
 // once to a whole number. Dividing first matters at halves: 47 / 40 * 100 lies just
 // below 117.5, while 4700 / 40 would be exactly 117.5.
@@ -35,12 +43,14 @@ SourceRect TargetSourceRect(const ViewState& view) {
 
 Picture RenderTarget(const Picture& source, const ViewState& view, std::int32_t targetWidth,
                      std::int32_t targetHeight) {
-    // The picture is made to be encoded as JPEG: a side JPEG cannot hold is refused
-    // before gigabytes are allocated and filled for nothing, and a picture beyond
-    // what the program ever allocates is out of memory before it is tried.
-    RequireJpegSides(targetWidth, targetHeight);
-    if (!WithinPictureLimit(std::uint64_t(targetWidth), std::uint64_t(targetHeight))) throw std::bad_alloc();
-    const SourceRect rect = TargetSourceRect(view);
+    // A size JPEG cannot hold is what is reported when the zoom is 0 as well.
+    RequireTargetSize(targetWidth, targetHeight);
+    return RenderSourceRect(source, TargetSourceRect(view), targetWidth, targetHeight);
+}
+
+Picture RenderSourceRect(const Picture& source, SourceRect rect, std::int32_t targetWidth,
+                         std::int32_t targetHeight) {
+    RequireTargetSize(targetWidth, targetHeight);
     Picture result(targetWidth, targetHeight, 0xFFFFFFFFu);
     result.format = PixelFormat{false, 24};
     AveragingResample(source, rect.x, rect.y, rect.w, rect.h, result);

@@ -28,4 +28,10 @@ SourceRect TargetSourceRect(const ViewState& view);
 Picture RenderTarget(const Picture& source, const ViewState& view, std::int32_t targetWidth,
                      std::int32_t targetHeight);
 
+// The same for a rectangle of source pixels given directly: the one place that
+// makes the saved picture, for the window's frame and for the batch command's.
+// The same refusals before anything is allocated.
+Picture RenderSourceRect(const Picture& source, SourceRect rect, std::int32_t targetWidth,
+                         std::int32_t targetHeight);
+
 }  // namespace kadrix

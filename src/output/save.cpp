@@ -1,8 +1,11 @@
 #include "output/save.h"
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "base/paths.h"
+#include "base/replace_file.h"
 #include "base/rounding.h"
 #include "output/render_target.h"
 #include "output/size_limit.h"
@@ -23,31 +26,37 @@ struct SaveParts {
     Dialogs& dialogs;
 };
 
-// The crop and the quality to encode it at.
+// The crop and its file.
 struct Crop {
     Picture picture;
     int quality = 0;
+    std::vector<std::uint8_t> file;
 };
 
-// The crop at the target size and the quality in force (under the size limit,
-// the highest that fits the form the codec writes); nothing when it does not
-// fit, which a box has said.
+// The crop at the target size, encoded at the quality in force (under the size
+// limit, the highest that fits the form the codec writes); nothing when it does
+// not fit, which a box has said.
 std::optional<Crop> MakeCrop(const SaveParts& s) {
-    Crop crop{RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight)};
-    const std::optional<int> quality =
-        QualityWithinLimit(s.output, s.target, s.dialogs, crop.picture, s.codec.progressive());
-    if (!quality) return std::nullopt;
-    crop.quality = *quality;
+    Crop crop;
+    crop.picture = RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight);
+    EncodedTarget encoded =
+        EncodeTarget(crop.picture, s.output.JpegQuality, s.codec.progressive(), SizeLimitBytes(s.output));
+    if (!encoded.choice.quality) {
+        ReportDoesNotFit(s.output, s.target, s.dialogs, encoded.choice.smallestBytes);
+        return std::nullopt;
+    }
+    crop.quality = *encoded.choice.quality;
+    crop.file = std::move(encoded.bytes);
     return crop;
 }
 
-// The crop, encoded by the program's codec, written to path; the counter and
-// the folder move only once the file is written.
+// The crop's file written to path, the codec holding the crop and its quality as
+// after its own save; the counter and the folder move only once the file is written.
 void SaveCrop(const SaveParts& s, Crop crop, const std::string& path) {
     s.codec.setQuality(crop.quality);
     s.codec.assign(crop.picture);
     crop.picture = Picture();
-    s.codec.saveToFile(path);
+    ReplaceFile(path, crop.file);
     // The counter stops at the top of its range rather than wrapping to negative names.
     OutputSettings& output = s.output;
     if (output.AutoSaveEnabled && output.FileCounter < std::numeric_limits<std::int32_t>::max()) ++output.FileCounter;
@@ -93,10 +102,11 @@ void AutoSave(const PictureState& picture, const ViewState& view, const TargetSi
     std::optional<Crop> crop = MakeCrop(parts);
     if (!crop) return;
     const std::string path = NumberedName(output, memory) + ".jpg";
+    const std::size_t bytes = crop->file.size();
     SaveCrop(parts, std::move(*crop), path);
     // Said even when an older file of that name was replaced, which AutoSave
     // does without asking.
-    status.showPassingNote(SavedNoteText(FileNamePart(path), codec.data().size()));
+    status.showPassingNote(SavedNoteText(FileNamePart(path), bytes));
 }
 
 }  // namespace kadrix

@@ -1,5 +1,7 @@
 #include "output/size_limit.h"
 
+#include <algorithm>
+
 #include "formats/jpeg_library.h"
 #include "program/shell.h"
 #include "program/state.h"
@@ -19,6 +21,14 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
     return {1, smallest};
 }
 
+EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
+                           std::optional<std::size_t> limitBytes) {
+    EncodedTarget encoded{ChooseQuality(picture, maxQuality, progressive, limitBytes), {}};
+    if (encoded.choice.quality)
+        encoded.bytes = EncodeJpeg(picture, std::clamp(*encoded.choice.quality, 1, 100), progressive);
+    return encoded;
+}
+
 std::optional<std::size_t> SizeLimitBytes(const OutputSettings& output) {
     if (!output.SizeLimit.enabled) return std::nullopt;
     return std::size_t(output.SizeLimit.kilobytes) * 1024;
@@ -33,13 +43,16 @@ std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t
            " KB (quality 1).";
 }
 
+void ReportDoesNotFit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
+                      std::size_t smallestBytes) {
+    dialogs.messageBox(DoesNotFitText(target.TargetWidth, target.TargetHeight, output.SizeLimit.kilobytes, smallestBytes),
+                       "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
+}
+
 std::optional<int> QualityWithinLimit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
                                       const Picture& picture, bool progressive) {
     const QualityChoice choice = ChooseQuality(picture, output.JpegQuality, progressive, SizeLimitBytes(output));
-    if (!choice.quality)
-        dialogs.messageBox(
-            DoesNotFitText(target.TargetWidth, target.TargetHeight, output.SizeLimit.kilobytes, choice.smallestBytes),
-            "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
+    if (!choice.quality) ReportDoesNotFit(output, target, dialogs, choice.smallestBytes);
     return choice.quality;
 }
 

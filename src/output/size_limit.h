@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/picture.h"
 
@@ -25,12 +26,27 @@ struct QualityChoice {
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
                             std::optional<std::size_t> limitBytes);
 
+// A target picture encoded as every save writes it: at the quality ChooseQuality
+// picks, brought into libjpeg's 1 to 100 as the codec brings it, baseline or
+// progressive. No bytes when nothing fits (quality empty, smallestBytes set).
+// The window's saves and the batch command both encode through this.
+struct EncodedTarget {
+    QualityChoice choice;
+    std::vector<std::uint8_t> bytes;
+};
+EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
+                           std::optional<std::size_t> limitBytes);
+
 // The limit in force, in bytes (1 KB = 1024 bytes), or nothing while it is off.
 std::optional<std::size_t> SizeLimitBytes(const OutputSettings& output);
 
 // "240 x 320 does not fit in 5 KB: the smallest file is 7 KB (quality 1)."
 std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t limitKilobytes,
                            std::size_t smallestBytes);
+
+// Says in a box that the target does not fit the limit in force (DoesNotFitText).
+void ReportDoesNotFit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
+                      std::size_t smallestBytes);
 
 // Chooses the quality for picture, of the target size, under the limit in force;
 // when nothing fits, says so in a box and gives nothing.

@@ -3,7 +3,8 @@
 # desktop needs: every file in its place, the help page where the installed
 # program looks for it, the desktop entry and AppStream metadata valid, the
 # licence named in the metadata and its text beside the documentation, one
-# version and release date in the metadata, the manual page and the program,
+# version and release date in the metadata, the manual pages and the programs
+# (kadrix and kadrix-batch, which links no Qt),
 # and the settings and AutoSave files kept out of the installed bin/.
 # Usage: install_test.sh <build folder> <app id> <data folder from the program's folder>
 #                        <installed_settings_check executable>
@@ -17,7 +18,7 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 usr="$stage/usr"
 
 status=0
-for f in bin/kadrix share/kadrix/help.htm "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+for f in bin/kadrix bin/kadrix-batch share/man/man1/kadrix-batch.1 share/kadrix/help.htm "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
          share/icons/hicolor/scalable/apps/kadrix.svg share/man/man1/kadrix.1 share/doc/kadrix/COPYING; do
   [ -f "$usr/$f" ] || { echo "missing: /usr/$f"; status=1; }
 done
@@ -27,7 +28,11 @@ for size in 16 24 32 48 64 128 256; do
   [ "$(od -An -tx1 -j16 -N8 "$png" 2>/dev/null | tr -d ' \n')" = "$(printf '%08x%08x' "$size" "$size")" ] ||
     { echo "not a ${size} x ${size} PNG: $png"; status=1; }
 done
-[ -x "$usr/bin/kadrix" ] || { echo "not executable: /usr/bin/kadrix"; status=1; }
+for program in kadrix kadrix-batch; do
+  [ -x "$usr/bin/$program" ] || { echo "not executable: /usr/bin/$program"; status=1; }
+done
+# The batch command is toolkit-free: it must run where Qt is not installed.
+! ldd "$usr/bin/kadrix-batch" | grep -i "libQt" || { echo "kadrix-batch links Qt"; status=1; }
 # "View help..." takes the page from the program's folder and this relative path.
 [ -f "$usr/bin/$data_from_program/help.htm" ] || { echo "help page not at bin/$data_from_program"; status=1; }
 
@@ -52,10 +57,18 @@ version=${release% *} date=${release#* }
 [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || { echo "release date: $release"; status=1; }
 [ "$(head -n1 "$usr/share/man/man1/kadrix.1")" = ".TH KADRIX 1 $date \"Kadrix $version\" \"User Commands\"" ] ||
   { echo "manual page title: $(head -n1 "$usr/share/man/man1/kadrix.1"), release: $release"; status=1; }
-! grep -n "@[A-Z_]*@" "$usr/share/man/man1/kadrix.1" "$usr/share/metainfo/$id.metainfo.xml" ||
+[ "$(head -n1 "$usr/share/man/man1/kadrix-batch.1")" = ".TH KADRIX-BATCH 1 $date \"Kadrix $version\" \"User Commands\"" ] ||
+  { echo "batch manual page title: $(head -n1 "$usr/share/man/man1/kadrix-batch.1"), release: $release"; status=1; }
+! grep -n "@[A-Z_]*@" "$usr/share/man/man1/kadrix.1" "$usr/share/man/man1/kadrix-batch.1" \
+    "$usr/share/metainfo/$id.metainfo.xml" ||
   { echo "unsubstituted variables"; status=1; }
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/kadrix" --version)" = "Kadrix $version" ] ||
   { echo "the installed program's --version does not say Kadrix $version"; status=1; }
+[ "$("$usr/bin/kadrix-batch" --version)" = "kadrix-batch (Kadrix) $version" ] ||
+  { echo "the installed kadrix-batch --version does not say kadrix-batch (Kadrix) $version"; status=1; }
+# Its manual page reads without a warning, where man is installed.
+! command -v man >/dev/null || [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/kadrix-batch.1" 2>&1 >/dev/null)" ] ||
+  { echo "kadrix-batch.1 has warnings"; status=1; }
 
 # An installed program keeps set.ini in the user's config folder and auto-saves
 # into the Pictures folder, even when it may write to its own folder (root may,

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The folders of src/, lowest layer first.
-const std::vector<std::string> kLayers = {"base",   "pixels",   "formats", "program", "view",
-                                          "document", "output", "settings", "update",  "app"};
+const std::vector<std::string> kLayers = {"base",     "pixels", "formats", "program", "view", "document",
+                                          "output",   "batch",  "settings", "update",  "app"};
 
 // The targets whose files may include Qt: the Qt library and the executable.
 const std::set<std::string> kQtTargets = {"kadrix_qt", "kadrix"};

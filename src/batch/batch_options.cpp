@@ -1,0 +1,110 @@
+#include "batch/batch_options.h"
+
+// CLI11: why this parser, see this folder's CMakeLists.txt.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+#include <thread>
+
+#include "base/error.h"
+
+namespace kadrix {
+namespace {
+
+// JPEG's limit on a side.
+constexpr std::int32_t kMaxSide = 65500;
+
+std::optional<std::int32_t> Side(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text[0] == '+' || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < 1 || value > kMaxSide) return std::nullopt;
+    return value;
+}
+
+constexpr char kFooter[] =
+    "Each picture is decoded once; for each size, the largest part of it with the\n"
+    "size's shape, placed by the anchor, is reduced to exactly that size and\n"
+    "written as a JPEG (progressive when the input is a progressive JPEG).\n"
+    "\n"
+    "--name placeholders: {stem} the input's name without its extension, {w} and\n"
+    "{h} the size, {n} the input's number in the order given (from 1), {n:3} the\n"
+    "same with zeros to 3 digits. Default: {stem}_{w}x{h}.jpg\n"
+    "\n"
+    "Exit status: 0 all written, 1 some file failed (one line each on standard\n"
+    "error), 2 a usage error or two inputs that would write the same name (nothing\n"
+    "written), 128 + the signal's number when stopped by Ctrl+C or SIGTERM.";
+
+}  // namespace
+
+OutputSize ParseOutputSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x != std::string::npos) {
+        const std::optional<std::int32_t> width = Side(std::string_view(text).substr(0, x));
+        const std::optional<std::int32_t> height = Side(std::string_view(text).substr(x + 1));
+        if (width && height) return {*width, *height};
+    }
+    throw UserError("size \"" + text + "\": give WIDTHxHEIGHT, each side 1 to " + std::to_string(kMaxSide));
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version, std::ostream& out,
+                             std::ostream& err) {
+    CLI::App app("Crops and reduces pictures to exact pixel sizes and writes them as JPEG files.", "kadrix-batch");
+    app.footer(kFooter);
+    app.set_version_flag("--version", version, "Print the version and exit");
+
+    std::vector<std::string> sizes;
+    app.add_option("-s,--size", sizes, "A target size WIDTHxHEIGHT; repeat for more sizes")
+        ->required()
+        ->allow_extra_args(false)
+        ->type_name("WxH");
+    std::string anchor = "center";
+    std::vector<std::string> anchorNames;
+    for (const AnchorName& a : kAnchorNames) anchorNames.emplace_back(a.name);
+    app.add_option("-a,--anchor", anchor, "Where the frame sits on the side it does not fill")
+        ->check(CLI::IsMember(anchorNames))
+        ->capture_default_str();
+    BatchOptions options;
+    app.add_option("-q,--quality", options.quality, "JPEG quality on the Settings dialog's scale")
+        ->check(CLI::Range(1, 10))
+        ->capture_default_str();
+    std::int32_t maxKilobytes = 0;
+    CLI::Option* maxKb = app.add_option("--max-kb", maxKilobytes,
+                                        "Largest file in KB (1024 bytes): the highest quality up to -q that fits")
+                             ->check(CLI::Range(1, std::numeric_limits<std::int32_t>::max()));
+    app.add_option("-o,--output", options.outputFolder, "Output folder, made when missing")->capture_default_str();
+    std::string name(kDefaultNamePattern);
+    app.add_option("--name", name, "Output file name pattern")->capture_default_str();
+    app.add_flag("--overwrite", options.overwrite, "Replace existing output files");
+    options.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    app.add_option("-j,--jobs", options.jobs, "Files worked on at once (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("inputs", options.inputs, "Picture files, and folders whose picture files to take")
+        ->required()
+        ->type_name("FILE|FOLDER");
+
+    try {
+        app.parse(argc, argv);
+        for (const std::string& size : sizes) options.sizes.push_back(ParseOutputSize(size));
+        options.anchor = *AnchorOfName(anchor);
+        if (*maxKb) options.maxKilobytes = maxKilobytes;
+        options.name = NamePattern(name);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return {std::nullopt, kExitSuccess};
+    } catch (const CLI::CallForVersion&) {
+        out << version << '\n';
+        return {std::nullopt, kExitSuccess};
+    } catch (const CLI::ParseError& e) {
+        err << "kadrix-batch: " << e.what() << "\nRun kadrix-batch --help for the options.\n";
+        return {std::nullopt, kExitUsage};
+    } catch (const UserError& e) {
+        err << "kadrix-batch: " << e.what() << "\nRun kadrix-batch --help for the options.\n";
+        return {std::nullopt, kExitUsage};
+    }
+    return {std::move(options), kExitSuccess};
+}
+
+}  // namespace kadrix

@@ -1,0 +1,178 @@
+#include "batch/batch_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <ostream>
+#include <system_error>
+#include <thread>
+
+#include "base/error.h"
+#include "base/path_collation.h"
+#include "base/paths.h"
+#include "base/replace_file.h"
+#include "base/row_bands.h"
+#include "batch/progress.h"
+#include "formats/picture_file.h"
+#include "output/render_target.h"
+#include "output/size_limit.h"
+#include "program/extensions.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs step; a failure is reported for path in the window's words and gives false.
+template <typename Step>
+bool Reported(const std::string& path, Reporter& reporter, const Step& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+        reporter.failed(path, "Out of memory");
+    } catch (const std::exception& e) {
+        reporter.failed(path, e.what());
+    }
+    return false;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const std::atomic<bool>& stop,
+                    Reporter& reporter) {
+    FileResult result;
+    // Sizes whose file is there already are refused before the picture is read.
+    std::vector<const PlannedOutput*> outputs;
+    for (const PlannedOutput& output : file.outputs) {
+        if (settings.overwrite || !Exists(output.path))
+            outputs.push_back(&output);
+        else {
+            reporter.failed(file.input, "\"" + output.path + "\" exists (--overwrite replaces it)");
+            result.failed = true;
+        }
+    }
+    if (outputs.empty()) return result;
+    if (stop) return {result.written, result.failed, true};
+
+    PictureFile picture;
+    bool readStopped = false;
+    const bool read = Reported(file.input, reporter, [&] {
+        try {
+            ReadOptions options;
+            options.stop = &stop;
+            picture = ReadPictureFile(file.input, FormatOfExtension(LowerExtension(file.input)), options);
+        } catch (const ReadStopped&) {
+            readStopped = true;
+        }
+    });
+    if (readStopped) return {result.written, result.failed, true};
+    if (!read) return {result.written, true, false};
+    // Progressive exactly when the file was, as the window's codec writes after opening it.
+    const bool progressive = picture.format == ImageFormat::Jpeg && picture.jpegHeader.progressive;
+    const std::optional<std::size_t> limitBytes =
+        settings.maxKilobytes ? std::optional<std::size_t>(std::size_t(*settings.maxKilobytes) * 1024) : std::nullopt;
+    const Picture& source = picture.picture;
+    for (const PlannedOutput* output : outputs) {
+        if (stop) return {result.written, result.failed, true};
+        const bool done = Reported(file.input, reporter, [&] {
+            const OutputSize size = output->size;
+            const SourceRect rect = LargestFrame(source.width(), source.height(), size.width, size.height,
+                                                 settings.anchor);
+            const EncodedTarget encoded = EncodeTarget(RenderSourceRect(source, rect, size.width, size.height),
+                                                       settings.jpegQuality, progressive, limitBytes);
+            if (!encoded.choice.quality)
+                throw UserError(
+                    DoesNotFitText(size.width, size.height, *settings.maxKilobytes, encoded.choice.smallestBytes));
+            ReplaceFile(output->path, encoded.bytes);
+        });
+        if (done)
+            ++result.written;
+        else
+            result.failed = true;
+    }
+    return result;
+}
+
+BatchCounts RunBatch(const std::vector<PlannedFile>& files, const MakeSettings& settings, int jobs,
+                     const std::atomic<bool>& stop, Reporter& reporter) {
+    std::atomic<std::size_t> next{0}, done{0}, written{0}, failed{0};
+    std::atomic<bool> stopped{false};
+    const int workers = int(std::min<std::size_t>(std::size_t(std::max(jobs, 1)), std::max<std::size_t>(files.size(), 1)));
+    // The cores shared out: with as many workers as cores, each resamples alone.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int bandsEach = std::max(1, cores / workers);
+    const auto work = [&] {
+        const BandLimit limit(bandsEach);
+        for (;;) {
+            if (stop) {
+                stopped = true;
+                return;
+            }
+            const std::size_t index = next++;
+            if (index >= files.size()) return;
+            const FileResult result = MakeFile(files[index], settings, stop, reporter);
+            written += result.written;
+            if (result.failed) ++failed;
+            if (result.stopped) {
+                stopped = true;
+                return;
+            }
+            ++done;
+            reporter.fileDone();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 1; i < workers; ++i) threads.emplace_back(work);
+        work();
+    }
+    return {done, written, failed, stopped || (stop && done < files.size())};
+}
+
+std::string SummaryText(const BatchCounts& counts, std::size_t total) {
+    const std::string rest = std::to_string(counts.written) + (counts.written == 1 ? " picture" : " pictures") +
+                             " written, " + std::to_string(counts.failed) + " failed";
+    if (counts.stopped)
+        return "Stopped after " + std::to_string(counts.files) + " of " + std::to_string(total) + " files, " + rest;
+    return std::to_string(total) + (total == 1 ? " file, " : " files, ") + rest;
+}
+
+int RunBatchCommand(int argc, const char* const* argv, const std::string& version, std::ostream& out,
+                    std::ostream& err, bool terminal, const std::atomic<bool>& stop,
+                    const std::atomic<int>& stopSignal) {
+    const CommandLine command = ParseCommandLine(argc, argv, version, out, err);
+    if (!command.options) return command.exitStatus;
+    const BatchOptions& options = *command.options;
+    std::vector<PlannedFile> plan;
+    try {
+        const PathCollator collator;
+        plan = PlanOutputs(ExpandInputs(options.inputs, collator), options.sizes, options.name, options.outputFolder);
+    } catch (const UserError& e) {
+        err << "kadrix-batch: " << e.what() << "\nNothing was written.\n";
+        return kExitUsage;
+    }
+    if (!plan.empty()) {
+        std::error_code ec;
+        fs::create_directories(options.outputFolder, ec);
+        if (ec || !fs::is_directory(options.outputFolder)) {
+            err << "kadrix-batch: " << CannotCreateFile(options.outputFolder, ec ? ec.value() : ENOTDIR).what()
+                << '\n';
+            return kExitFailed;
+        }
+    }
+    const MakeSettings settings{options.anchor, options.quality * 10, options.maxKilobytes, options.overwrite};
+    Reporter reporter(err, terminal, plan.size());
+    const BatchCounts counts = RunBatch(plan, settings, options.jobs, stop, reporter);
+    reporter.finish();
+    err << SummaryText(counts, plan.size()) << '\n';
+    if (counts.stopped) return 128 + stopSignal.load();
+    return counts.failed == 0 ? kExitSuccess : kExitFailed;
+}
+
+}  // namespace kadrix

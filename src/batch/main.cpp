@@ -1,0 +1,38 @@
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+#include "batch/batch_run.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+std::atomic<int> gStopSignal{0};
+
+// The first Ctrl+C (or SIGTERM) asks the workers to stop between files and
+// sizes; a second one ends the program at once. Either way no partial file is
+// left: each is written to a temporary file and renamed when complete.
+extern "C" void OnStopSignal(int signal) {
+    if (gStop) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    gStopSignal = signal;
+    gStop = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return kadrix::RunBatchCommand(argc, argv, "kadrix-batch (Kadrix) " KADRIX_VERSION, std::cout, std::cerr,
+                                   ::isatty(STDERR_FILENO) == 1, gStop, gStopSignal);
+}

@@ -1,0 +1,73 @@
+#include "batch/output_name.h"
+
+#include "base/error.h"
+#include "base/paths.h"
+
+namespace kadrix {
+namespace {
+
+UserError BadPattern(std::string_view pattern, const std::string& why) {
+    return UserError("--name \"" + std::string(pattern) + "\": " + why);
+}
+
+}  // namespace
+
+NamePattern::NamePattern(std::string_view pattern) : pattern_(pattern) {
+    if (pattern.find('/') != std::string_view::npos)
+        throw BadPattern(pattern, "a name must not contain \"/\" (use -o for the folder)");
+    std::size_t at = 0;
+    while (at < pattern.size()) {
+        const std::size_t open = pattern.find('{', at);
+        if (open != at) {
+            pieces_.push_back({Field::Text, std::string(pattern.substr(at, open - at)), 0});
+            if (open == std::string_view::npos) break;
+        }
+        const std::size_t close = pattern.find('}', open);
+        if (close == std::string_view::npos) throw BadPattern(pattern, "\"{\" without \"}\"");
+        const std::string_view name = pattern.substr(open + 1, close - open - 1);
+        if (name == "stem")
+            pieces_.push_back({Field::Stem, {}, 0});
+        else if (name == "w")
+            pieces_.push_back({Field::Width, {}, 0});
+        else if (name == "h")
+            pieces_.push_back({Field::Height, {}, 0});
+        else if (name == "n")
+            pieces_.push_back({Field::Number, {}, 0});
+        else if (name.size() == 3 && name.starts_with("n:") && name[2] >= '1' && name[2] <= '9')
+            pieces_.push_back({Field::Number, {}, name[2] - '0'});
+        else
+            throw BadPattern(pattern, "unknown placeholder {" + std::string(name) +
+                                          "} (known: {stem}, {w}, {h}, {n}, {n:WIDTH} with WIDTH 1 to 9)");
+        at = close + 1;
+    }
+}
+
+std::string NamePattern::expand(std::string_view stem, std::int32_t width, std::int32_t height,
+                                std::int64_t number) const {
+    std::string name;
+    for (const Piece& piece : pieces_) {
+        switch (piece.field) {
+            case Field::Text: name += piece.text; break;
+            case Field::Stem: name += stem; break;
+            case Field::Width: name += std::to_string(width); break;
+            case Field::Height: name += std::to_string(height); break;
+            case Field::Number: {
+                const std::string digits = std::to_string(number);
+                if (digits.size() < std::size_t(piece.digits)) name.append(std::size_t(piece.digits) - digits.size(), '0');
+                name += digits;
+                break;
+            }
+        }
+    }
+    if (name.empty() || name == "." || name == "..")
+        throw BadPattern(pattern_, "gives the name \"" + name + "\" for \"" + std::string(stem) + "\", which is no file name");
+    return name;
+}
+
+std::string StemOf(std::string_view path) {
+    const std::string name = FileNamePart(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace kadrix

@@ -1,0 +1,57 @@
+#include "batch/progress.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kadrix {
+
+std::string ProgressText(std::size_t done, std::size_t total, std::chrono::duration<double> elapsed) {
+    std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
+    if (done == 0 || elapsed.count() <= 0) return text;
+    const double rate = double(done) / elapsed.count();
+    const long long left = std::llround(double(total - done) / rate);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ", %.1f files/s, %lld:%02lld left", rate, left / 60, left % 60);
+    return text + tail;
+}
+
+Reporter::Reporter(std::ostream& err, bool terminal, std::size_t total)
+    : err_(err), terminal_(terminal), total_(total) {
+    const std::lock_guard lock(mutex_);
+    drawProgress();
+}
+
+void Reporter::failed(const std::string& path, const std::string& reason) {
+    const std::lock_guard lock(mutex_);
+    clearLine();
+    err_ << path << ": " << reason << '\n';
+    drawProgress();
+}
+
+void Reporter::fileDone() {
+    const std::lock_guard lock(mutex_);
+    ++done_;
+    drawProgress();
+}
+
+void Reporter::finish() {
+    const std::lock_guard lock(mutex_);
+    clearLine();
+}
+
+void Reporter::clearLine() {
+    if (!terminal_ || shownWidth_ == 0) return;
+    err_ << '\r' << std::string(shownWidth_, ' ') << '\r' << std::flush;
+    shownWidth_ = 0;
+}
+
+void Reporter::drawProgress() {
+    if (!terminal_) return;
+    const std::string text = ProgressText(done_, total_, std::chrono::steady_clock::now() - start_);
+    // Blanks over what a longer line before left.
+    const std::size_t pad = shownWidth_ > text.size() ? shownWidth_ - text.size() : 0;
+    err_ << '\r' << text << std::string(pad, ' ') << std::flush;
+    shownWidth_ = text.size() + pad;
+}
+
+}  // namespace kadrix

@@ -1,0 +1,251 @@
+// Runs the built kadrix-batch on small folders made here and checks its files
+// byte for byte against the shared render and encoder, and against what the
+// window's AutoSave writes for the same rectangle.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "base/file_bytes.h"
+#include "base/paths.h"
+#include "base/replace_file.h"
+#include "batch/frame_rect.h"
+#include "batch/output_name.h"
+#include "formats/jpeg_library.h"
+#include "formats/picture_file.h"
+#include "output/render_target.h"
+#include "output/save.h"
+#include "output/size_limit.h"
+#include "program/extensions.h"
+#include "program/shell.h"
+#include "support/scratch_folder.h"
+#include "support/started_state.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program in folder with the arguments (written as for the shell),
+// standard output and error kept in files beside it.
+Result RunProgram(const ScratchFolder& scratch, const std::string& arguments) {
+    const std::string command = "cd '" + scratch.root().string() + "' && '" KADRIX_BATCH "' " + arguments +
+                                " >stdout.txt 2>stderr.txt </dev/null";
+    const int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Text(scratch.path("stdout.txt"));
+    r.err = Text(scratch.path("stderr.txt"));
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Picture Gradient(int width, int height) {
+    Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.set(x, y, MakePixel(std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), std::uint8_t(x ^ y)));
+    return p;
+}
+
+Picture Noise(int width, int height) {
+    std::mt19937 random(7);
+    Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) p.set(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+    return p;
+}
+
+PictureFile Read(const std::string& path) { return ReadPictureFile(path, FormatOfExtension(LowerExtension(path))); }
+
+bool Progressive(const PictureFile& file) { return file.format == ImageFormat::Jpeg && file.jpegHeader.progressive; }
+
+// The file the shared code makes for one input and size.
+EncodedTarget Expected(const std::string& input, std::int32_t width, std::int32_t height, int jpegQuality,
+                       std::optional<std::size_t> limitBytes, Anchor anchor = Anchor::Center) {
+    const PictureFile file = Read(input);
+    const SourceRect rect = LargestFrame(file.picture.width(), file.picture.height(), width, height, anchor);
+    return EncodeTarget(RenderSourceRect(file.picture, rect, width, height), jpegQuality, Progressive(file),
+                        limitBytes);
+}
+
+// What the window's AutoSave writes with the frame over rect at 100 per cent,
+// the target width x height and the file opened as the window opens it.
+std::vector<std::uint8_t> AutoSaved(const std::string& input, std::int32_t width, std::int32_t height, int jpegQuality,
+                                    const std::string& folder) {
+    const PictureFile file = Read(input);
+    const SourceRect rect = LargestFrame(file.picture.width(), file.picture.height(), width, height, Anchor::Center);
+    StartedState s;
+    s.show(file.picture);
+    if (file.format == ImageFormat::Jpeg) s.state.JpegImage.noteOpened(file.jpegHeader);
+    ViewState& view = s.state.view;
+    view.ScalePercent = 100;
+    view.ImageLeft = view.ImageTop = 0;
+    view.FrameLeft = rect.x;
+    view.FrameTop = rect.y;
+    view.FrameWidth = rect.w;
+    view.FrameHeight = rect.h;
+    s.state.target.TargetWidth = width;
+    s.state.target.TargetHeight = height;
+    s.state.output.JpegQuality = jpegQuality;
+    s.state.dialogs.LastSaveDir = folder;
+    RunHandler(s.shell, [&] {
+        AutoSave(s.state.picture, s.state.view, s.state.target, s.state.JpegImage, s.state.output, s.state.dialogs,
+                 s.shell, s.shell);
+    });
+    EXPECT_TRUE(s.shell.boxes.empty()) << (s.shell.boxes.empty() ? "" : s.shell.boxes[0].text);
+    const std::string path = folder + "Photo000.jpg";
+    std::vector<std::uint8_t> bytes = fs::exists(path) ? ReadFileBytes(path) : std::vector<std::uint8_t>();
+    fs::remove(path);
+    return bytes;
+}
+
+TEST(BatchCommand, AFolderGivesTheWindowsBytesAndEachFailureALine) {
+    ScratchFolder scratch("batch");
+    fs::create_directories(scratch.root() / "in");
+    fs::create_directories(scratch.root() / "out" / "b_16x16.jpg");  // a folder where a file goes: cannot be written
+    fs::create_directories(scratch.root() / "autosave");
+    const std::string in = scratch.path("in") + "/";
+    WriteBytes(in + "a.jpg", EncodeJpeg(Gradient(64, 48), 90, false));
+    WriteBytes(in + "b.jpg", EncodeJpeg(Gradient(30, 50), 90, true));
+    fs::copy_file(std::string(KADRIX_TEST_DATA) + "/basn2c08.png", in + "c.png");
+    WriteBytes(in + "damaged.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G'});
+    std::ofstream(in + "notes.txt") << "not a picture";
+
+    const Result r = RunProgram(scratch, "-s 16x16 -s 40x20 -q 8 -j 2 --overwrite -o out in");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress line when standard error is no terminal";
+
+    // The reasons in the window's words, as the shared code gives them.
+    const std::string unwritable = scratch.path("out/b_16x16.jpg");
+    std::string writeError, readError;
+    try {
+        ReplaceFile(unwritable, {});
+    } catch (const UserError& e) {
+        writeError = e.what();
+    }
+    try {
+        Read(in + "damaged.jpg");
+    } catch (const UserError& e) {
+        readError = e.what();
+    }
+    ASSERT_FALSE(writeError.empty());
+    ASSERT_TRUE(readError.starts_with("JPEG error #")) << readError;
+    std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 3u) << r.err;
+    EXPECT_EQ(lines.back(), "4 files, 5 pictures written, 2 failed");
+    lines.pop_back();
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              (std::set<std::string>{"in/b.jpg: " + writeError, "in/damaged.jpg: " + readError}));
+
+    struct Output { const char* input; std::int32_t width, height; bool progressive; } outputs[] = {
+        {"a.jpg", 16, 16, false}, {"a.jpg", 40, 20, false}, {"b.jpg", 40, 20, true},
+        {"c.png", 16, 16, false}, {"c.png", 40, 20, false},
+    };
+    for (const Output& o : outputs) {
+        const std::string name = StemOf(o.input) + "_" + std::to_string(o.width) + "x" + std::to_string(o.height) + ".jpg";
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> written = ReadFileBytes(scratch.path("out/" + name));
+        EXPECT_EQ(ReadJpegHeader(written).progressive, o.progressive);
+        EXPECT_EQ(written, Expected(in + o.input, o.width, o.height, 80, std::nullopt).bytes);
+        EXPECT_EQ(written, AutoSaved(in + o.input, o.width, o.height, 80, scratch.path("autosave") + "/"));
+    }
+    // Nothing else: no file for the damaged picture, no temporary left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root() / "out"), fs::directory_iterator()), 6);
+}
+
+TEST(BatchCommand, SizeLimitAnchorAndExistingFiles) {
+    ScratchFolder scratch("batch-limit");
+    WriteBytes(scratch.path("noise.jpg"), EncodeJpeg(Noise(128, 96), 95, false));
+    const std::string noise = scratch.path("noise.jpg");
+
+    // Not even quality 1 fits in 1 KB: said in the window's words, nothing written.
+    const Result tight = RunProgram(scratch, "-s 96x96 --max-kb 1 noise.jpg");
+    EXPECT_EQ(tight.status, 1);
+    const EncodedTarget none = Expected(noise, 96, 96, 70, 1024);
+    ASSERT_FALSE(none.choice.quality);
+    EXPECT_EQ(Lines(tight.err), (std::vector<std::string>{
+                                    "noise.jpg: " + DoesNotFitText(96, 96, 1, none.choice.smallestBytes),
+                                    "1 file, 0 pictures written, 1 failed"}));
+    EXPECT_FALSE(fs::exists(scratch.path("noise_96x96.jpg")));
+
+    // A limit that some quality below the top fits: the highest such one, as the window chooses it.
+    const std::size_t full = Expected(noise, 96, 96, 100, std::nullopt).bytes.size();
+    const std::int32_t kilobytes = std::int32_t(full / 1024 / 2 + 1);
+    const Result fits = RunProgram(scratch, "-s 96x96 -q 10 -a right --max-kb " + std::to_string(kilobytes) + " noise.jpg");
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(fits.err, "1 file, 1 picture written, 0 failed\n");
+    const EncodedTarget limited = Expected(noise, 96, 96, 100, std::size_t(kilobytes) * 1024, Anchor::Right);
+    ASSERT_TRUE(limited.choice.quality);
+    EXPECT_LT(*limited.choice.quality, 100);
+    EXPECT_EQ(ReadFileBytes(scratch.path("noise_96x96.jpg")), limited.bytes);
+
+    // The file is there now: kept, and said, without --overwrite.
+    const std::vector<std::uint8_t> before = ReadFileBytes(scratch.path("noise_96x96.jpg"));
+    const Result again = RunProgram(scratch, "-s 96x96 noise.jpg");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(Lines(again.err), (std::vector<std::string>{
+                                    "noise.jpg: \"./noise_96x96.jpg\" exists (--overwrite replaces it)",
+                                    "1 file, 0 pictures written, 1 failed"}));
+    EXPECT_EQ(ReadFileBytes(scratch.path("noise_96x96.jpg")), before);
+    const Result replaced = RunProgram(scratch, "-s 96x96 --overwrite noise.jpg");
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(ReadFileBytes(scratch.path("noise_96x96.jpg")), Expected(noise, 96, 96, 70, std::nullopt).bytes);
+}
+
+TEST(BatchCommand, UsageErrorsAndCollisionsExitTwoWritingNothing) {
+    ScratchFolder scratch("batch-usage");
+    fs::create_directories(scratch.root() / "x");
+    fs::create_directories(scratch.root() / "y");
+    WriteBytes(scratch.path("x/a.jpg"), EncodeJpeg(Gradient(8, 8), 90, false));
+    WriteBytes(scratch.path("y/a.jpg"), EncodeJpeg(Gradient(8, 8), 90, false));
+    struct Case { const char* arguments; int status; const char* said; } cases[] = {
+        {"-s 4x4 -o out x y", 2, "\"x/a.jpg\" and \"y/a.jpg\" would both write \"out/a_4x4.jpg\""},
+        {"-s 4x4 -s 4x4 -o out x", 2, "would write \"out/a_4x4.jpg\" twice"},
+        {"-s 4x4 --name 'a/{n}.jpg' -o out x", 2, "must not contain \"/\""},
+        {"-s 4 -o out x", 2, "size \"4\""},
+        {"-o out x", 2, "--size"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunProgram(scratch, c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.arguments;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(scratch.root() / "out")) << c.arguments;
+    }
+    const Result version = RunProgram(scratch, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kadrix-batch (Kadrix) " KADRIX_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace kadrix

@@ -1,0 +1,120 @@
+#include "batch/output_name.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/error.h"
+#include "base/path_collation.h"
+#include "batch/batch_plan.h"
+#include "support/scratch_folder.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NamePattern, ExpandsEveryPlaceholder) {
+    struct Case { const char* pattern; const char* stem; std::int32_t w, h; std::int64_t n; const char* name; } cases[] = {
+        {"{stem}_{w}x{h}.jpg", "photo", 240, 320, 1, "photo_240x320.jpg"},  // the default
+        {"{n}.jpg", "photo", 240, 320, 7, "7.jpg"},
+        {"{n:3}-{stem}.jpg", "a", 1, 1, 7, "007-a.jpg"},
+        {"{n:3}.jpg", "a", 1, 1, 1234, "1234.jpg"},  // wider than the padding: all digits
+        {"{n:1}.jpg", "a", 1, 1, 12, "12.jpg"},
+        {"{h}{w}{h}", "a", 12, 34, 1, "341234"},       // a placeholder may repeat
+        {"plain.jpg", "a", 1, 1, 1, "plain.jpg"},      // no placeholder at all
+        {"x}y.jpg", "a", 1, 1, 1, "x}y.jpg"},          // a lone "}" is text
+        {"{stem}.jpg", "", 1, 1, 1, ".jpg"},           // a file called ".png" has an empty stem
+        {"{stem}", "ü ß", 1, 1, 1, "ü ß"},             // bytes as they are
+    };
+    for (const Case& c : cases) EXPECT_EQ(NamePattern(c.pattern).expand(c.stem, c.w, c.h, c.n), c.name) << c.pattern;
+}
+
+TEST(NamePattern, RefusesWhatCannotNameAFileInTheFolder) {
+    struct Case { const char* pattern; const char* why; } cases[] = {
+        {"{size}.jpg", "unknown placeholder {size}"},
+        {"{W}.jpg", "unknown placeholder {W}"},
+        {"{n:}.jpg", "unknown placeholder {n:}"},
+        {"{n:0}.jpg", "unknown placeholder {n:0}"},
+        {"{n:10}.jpg", "unknown placeholder {n:10}"},
+        {"{}.jpg", "unknown placeholder {}"},
+        {"{stem.jpg", "\"{\" without \"}\""},
+        {"out/{stem}.jpg", "must not contain \"/\""},
+        {"{stem}/", "must not contain \"/\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            NamePattern pattern(c.pattern);
+            ADD_FAILURE() << c.pattern << " accepted";
+        } catch (const UserError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << c.pattern << ": " << e.what();
+        }
+    }
+    // Names that name no file: the pattern is fine, the one name is not.
+    EXPECT_THROW(NamePattern("{stem}").expand("", 1, 1, 1), UserError);
+    EXPECT_THROW(NamePattern("{stem}.").expand("", 1, 1, 1), UserError);
+    EXPECT_THROW(NamePattern(".{stem}").expand(".", 1, 1, 1), UserError);
+}
+
+TEST(StemOf, DropsTheFolderAndTheLastExtension) {
+    EXPECT_EQ(StemOf("a/b/photo.x.jpg"), "photo.x");
+    EXPECT_EQ(StemOf("photo"), "photo");
+    EXPECT_EQ(StemOf("dir.d/photo"), "photo");
+    EXPECT_EQ(StemOf(".png"), "");
+}
+
+TEST(PlanOutputs, PathsInTheFolderNumberedInInputOrder) {
+    const std::vector<OutputSize> sizes = {{240, 320}, {128, 128}};
+    for (const char* folder : {"out", "out/"}) {
+        const std::vector<PlannedFile> plan = PlanOutputs({"x/a.jpg", "y/b.png"}, sizes, NamePattern("{n:2}_{stem}_{w}.jpg"), folder);
+        ASSERT_EQ(plan.size(), 2u);
+        EXPECT_EQ(plan[0].input, "x/a.jpg");
+        ASSERT_EQ(plan[0].outputs.size(), 2u);
+        EXPECT_EQ(plan[0].outputs[0].path, "out/01_a_240.jpg") << folder;
+        EXPECT_EQ(plan[0].outputs[1].path, "out/01_a_128.jpg") << folder;
+        EXPECT_EQ(plan[1].outputs[0].path, "out/02_b_240.jpg") << folder;
+        EXPECT_EQ(plan[1].outputs[1].size, (OutputSize{128, 128}));
+    }
+}
+
+TEST(PlanOutputs, TwoOutputsOfOnePathAreRefusedBeforeAnythingIsWritten) {
+    ScratchFolder scratch("plan");
+    const std::string in = scratch.dir();
+    std::ofstream(in + "a.jpg") << "x";
+    const std::vector<OutputSize> one = {{240, 320}}, two = {{240, 320}, {240, 100}};
+    struct Case { std::vector<std::string> inputs; std::vector<OutputSize> sizes; const char* pattern; std::string folder; const char* why; } cases[] = {
+        {{"x/a.jpg", "y/a.png"}, one, "{stem}_{w}x{h}.jpg", "out", "\"x/a.jpg\" and \"y/a.png\" would both write \"out/a_240x320.jpg\""},
+        {{"x/a.jpg", "x/a.jpg"}, one, "{stem}_{w}x{h}.jpg", "out", "would both write"},  // the same input twice
+        {{"x/a.jpg", "x/./a.jpg"}, one, "{stem}.jpg", "out", "would both write"},
+        {{"x/a.jpg"}, two, "{stem}_{w}.jpg", "out", "\"x/a.jpg\" would write \"out/a_240.jpg\" twice"},
+        {{"x/a.jpg", "y/b.jpg"}, one, "same.jpg", "out", "would both write"},
+        {{in + "a.jpg"}, one, "{stem}.jpg", in, "would be written over the input"},
+        {{in + "a.jpg"}, one, "{stem}.jpg", in + "sub/..", "would be written over the input"},
+    };
+    for (const Case& c : cases) {
+        try {
+            PlanOutputs(c.inputs, c.sizes, NamePattern(c.pattern), c.folder);
+            ADD_FAILURE() << c.why << ": accepted";
+        } catch (const UserError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+    // The running number tells the same stems apart.
+    EXPECT_NO_THROW(PlanOutputs({"x/a.jpg", "y/a.png"}, two, NamePattern("{stem}-{n}_{w}x{h}.jpg"), "out"));
+}
+
+TEST(ExpandInputs, FoldersGiveTheirPictureFilesInFolderOrderFilesStayAsGiven) {
+    ScratchFolder scratch("inputs");
+    for (const char* name : {"b.JPG", "a.png", "C.gif", "notes.txt", "d.jpeg"}) std::ofstream(scratch.path(name)) << "x";
+    fs::create_directory(scratch.root() / "sub.jpg");  // a folder, not a picture
+    const PathCollator collator("en_US");
+    const std::string folder = scratch.root().string();
+    const std::vector<std::string> want = {"given.txt", folder + "/a.png", folder + "/b.JPG", folder + "/C.gif",
+                                           folder + "/d.jpeg", "missing.jpg"};
+    EXPECT_EQ(ExpandInputs({"given.txt", folder, "missing.jpg"}, collator), want);
+    EXPECT_EQ(ExpandInputs({folder + "/"}, collator).front(), folder + "/a.png");  // no doubled "/"
+}
+
+}  // namespace
+}  // namespace kadrix
