@@ -337,9 +337,8 @@ void QtShell::closeMainWindow() { window_.close(); }
 
 void QtShell::postToUiThread(std::function<void()> task) {
     // Queued on the main window: Qt drops the call if the window is gone first.
-    // A task may show another picture, so the entries follow it as after a command.
     QMetaObject::invokeMethod(
-        &window_, [this, task = std::move(task)] { window_.guardedCommand(task); }, Qt::QueuedConnection);
+        &window_, [this, task = std::move(task)] { window_.guarded(task); }, Qt::QueuedConnection);
 }
 
 }  // namespace kadrix
