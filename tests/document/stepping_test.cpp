@@ -204,11 +204,15 @@ TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
         bool readAgain;
     } cases[] = {
         {"none", [](const std::string&) {}, false},
-        {"other bytes", [&](const std::string& path) { fs::copy_file(kData / "hat.gif", path,
-                                                                      fs::copy_options::overwrite_existing); },
+        {"other bytes",
+         [&](const std::string& path) {
+             fs::copy_file(kData / "hat.gif", path, fs::copy_options::overwrite_existing);
+         },
          true},
         {"modified a nanosecond later",
-         [](const std::string& path) { fs::last_write_time(path, fs::last_write_time(path) + std::chrono::nanoseconds(1)); },
+         [](const std::string& path) {
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::nanoseconds(1));
+         },
          true},
         // The same size and time on another inode: a file replaced by one renamed over it.
         {"replaced",
