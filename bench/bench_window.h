@@ -24,13 +24,20 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-inline std::unique_ptr<kadrix::MainWindow> MainWindow() {
+// Whether the window reads the next file of the folder ahead. Off for the
+// benchmarks of other work, which that read would compete with for the cores.
+enum class ReadAhead { Off, On };
+
+inline std::unique_ptr<kadrix::MainWindow> MainWindow(ReadAhead readAhead = ReadAhead::Off) {
     kadrix::DesktopHooks hooks;
     hooks.messageBox = [](const kadrix::BoxRequest& r) {
         std::fprintf(stderr, "box: %s\n", r.text.c_str());
         return kadrix::BoxAnswer::Ok;
     };
-    return std::make_unique<kadrix::MainWindow>(std::vector<std::string>{}, kadrix::SettingsPlace{}, std::move(hooks));
+    auto window =
+        std::make_unique<kadrix::MainWindow>(std::vector<std::string>{}, kadrix::SettingsPlace{}, std::move(hooks));
+    window->app().state().reading.Preload = readAhead == ReadAhead::On;
+    return window;
 }
 
 }  // namespace bench

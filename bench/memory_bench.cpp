@@ -3,14 +3,16 @@
 // opens, keypad and wheel zooms, fit and true size, turns, previews, saves, a
 // paste and folder stepping.
 //   memory_bench <photo.jpg> <other.jpg in the same folder>
-// Prints the resident memory after each command, then the largest of those over
-// the picture's bytes (the figure that counts), and the high-water mark, which
-// also holds what a command needs only while it runs.
+// Prints the resident memory after each command, then the largest of those, less
+// the next file read ahead, over the picture's bytes (the figure that counts), and
+// the high-water mark, which also holds what a command needs only while it runs.
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cstdio>
@@ -36,8 +38,14 @@ double StatusKilobytes(const char* field) {
     return -1;
 }
 
-void Settle() {
+// Runs the window's events until the stepping has nothing left to do: a step's
+// file, and the next one read ahead, are read on a worker thread.
+void Settle(const kadrix::Stepping& stepping) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QDeadlineTimer deadline(60000);
+    QTimer wake;
+    wake.start(50);
+    while (!stepping.idle() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
     kadrix::MainWindow& mainWindow = window;
     mainWindow.resize(1920, 1080);
     mainWindow.show();
-    Settle();
+    const kadrix::Stepping& stepping = mainWindow.app().stepping();
+    Settle(stepping);
     const double startKb = StatusKilobytes("VmRSS:");
 
     auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
@@ -116,22 +125,25 @@ int main(int argc, char** argv) {
 
     const kadrix::AppState& state = mainWindow.app().state();
     double worst = 0;
-    std::printf("%-22s %10s %14s %8s\n", "after", "RSS MB", "picture MB", "ratio");
+    std::printf("%-22s %10s %14s %10s %8s\n", "after", "RSS MB", "picture MB", "ahead MB", "ratio");
     std::printf("%-22s %10.1f\n", "start", startKb / 1024.0);
     for (const auto& [name, run] : steps) {
         run();
-        Settle();
+        Settle(stepping);
         const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
+        const double ahead = double(stepping.preloadedBytes());
         const double rss = double(StatusKilobytes("VmRSS:")) * 1024;
-        const double ratio = bytes > 0 ? rss / bytes : 0;
+        const double ratio = bytes > 0 ? (rss - ahead) / bytes : 0;
         if (ratio > worst) worst = ratio;
-        std::printf("%-22s %10.1f %14.1f %8.2f  %s\n", name, rss / 1048576, bytes / 1048576, ratio,
-                    mainWindow.statusPanel(1)->text().toStdString().c_str());
+        std::printf("%-22s %10.1f %14.1f %10.1f %8.2f  %s\n", name, rss / 1048576, bytes / 1048576, ahead / 1048576,
+                    ratio, mainWindow.statusPanel(1)->text().toStdString().c_str());
     }
     const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
     std::printf("high-water mark %.1f MB (%.2f x the picture)\n", StatusKilobytes("VmHWM:") / 1024.0,
                 StatusKilobytes("VmHWM:") * 1024.0 / bytes);
-    std::printf("ratio (largest resident memory after a command / picture bytes): %.2f (goal 2.2)\n", worst);
+    std::printf("ratio (largest resident memory after a command, less the file read ahead, / picture bytes): "
+                "%.2f (goal 2.2)\n",
+                worst);
     std::filesystem::remove_all(scratch);
     return 0;
 }

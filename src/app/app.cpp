@@ -3,8 +3,6 @@
 #include <new>
 
 #include "base/paths.h"
-#include "document/folder_list.h"
-#include "document/open_image.h"
 #include "document/paste.h"
 #include "document/rotate_image.h"
 #include "output/frame_position.h"
@@ -48,7 +46,7 @@ void App::Start(const std::vector<std::string>& args, const SettingsPlace& place
                  place.defaultFolder);
 
     // A file of no known extension is still opened when its bytes name its format.
-    if (!args.empty()) OpenImage(args.front());
+    if (!args.empty()) BeginOpenImage(args.front());
 }
 
 void App::WindowResized() {
@@ -92,22 +90,24 @@ void App::ShowAbout() { shell_.showAbout(); }
 
 void App::Exit() { shell_.closeMainWindow(); }
 
-void App::OpenImage(const std::string& path) {
-    AppState& s = state_;
-    kadrix::OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path,
-                      ReadOptions{.upright = s.reading.Upright});
-}
+void App::OpenImage(const std::string& path) { stepping_.openNow(path); }
+
+void App::BeginOpenImage(const std::string& path) { stepping_.open(path); }
 
 void App::OpenWithDialog() {
     DialogMemory& memory = state_.dialogs;
     FileDialogRequest request{OpenDialogFilter(), memory.OpenDir, memory.OpenDialogFileName};
     if (const auto path = shell_.runOpenDialog(request)) {
         memory.OpenDialogFileName = *path;
-        OpenImage(*path);
+        BeginOpenImage(*path);
     }
 }
 
-void App::PasteFromClipboard() { kadrix::PasteFromClipboard(state_.picture, state_.view, shell_); }
+void App::PasteFromClipboard() {
+    // The pasted picture is the later command: a file still on its way must not cover it.
+    if (shell_.clipboardHasImage()) stepping_.giveUp();
+    kadrix::PasteFromClipboard(state_.picture, state_.view, shell_);
+}
 
 void App::SaveAs() {
     kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_);
@@ -144,24 +144,24 @@ void App::MouseWheel(std::int32_t delta) {
     }
 }
 
-void App::StepToNextFile() {
-    if (const auto path = kadrix::StepToNextFile(state_.folder)) OpenImage(*path);
-}
+void App::StepToNextFile() { stepping_.step(1, false); }
 
-void App::StepToPreviousFile() {
-    if (const auto path = kadrix::StepToPreviousFile(state_.folder)) OpenImage(*path);
-}
+void App::StepToPreviousFile() { stepping_.step(-1, false); }
 
 void App::KeyDown(Key key) {
     switch (key) {
         case Key::Left:
-        case Key::Up: StepToPreviousFile(); break;
+        case Key::Up: stepping_.step(-1, true); break;
         case Key::Right:
-        case Key::Down: StepToNextFile(); break;
+        case Key::Down: stepping_.step(1, true); break;
         case Key::ZoomIn: ZoomIn(state_.picture, state_.view, shell_, shell_); break;
         case Key::ZoomOut: ZoomOut(state_.picture, state_.view, shell_, shell_); break;
         default: break;
     }
+}
+
+void App::KeyUp(Key key) {
+    if (key == Key::Left || key == Key::Up || key == Key::Right || key == Key::Down) stepping_.keyReleased();
 }
 
 void App::MouseDown(std::int32_t x, std::int32_t y) { kadrix::MouseDown(state_.view, x, y); }
@@ -183,6 +183,7 @@ void App::MouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
 
 void App::ShowSettings() {
     kadrix::ShowSettings(state_.picture, state_.view, state_.output, state_.reading, shell_, shell_, shell_);
+    stepping_.readingChanged();
 }
 
 std::string App::SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality) {

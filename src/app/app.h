@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "document/decode_thread.h"
+#include "document/stepping.h"
 #include "program/shell.h"
 #include "program/state.h"
 #include "settings/settings.h"
@@ -26,6 +28,8 @@ public:
 
     AppState& state() { return state_; }
     const AppState& state() const { return state_; }
+    // Opening and stepping through the folder: what is waited for, what is read ahead.
+    const Stepping& stepping() const { return stepping_; }
 
     // Creation of the main window, after its widgets exist: the settings are read
     // from place, then the first of args (the command-line arguments after the
@@ -46,7 +50,10 @@ public:
     void ShowAbout();
     void Exit();
 
+    // Reads the file on this thread and shows it (or its failure) before returning.
     void OpenImage(const std::string& path);
+    // Reads the file on the worker thread; it is shown when read.
+    void BeginOpenImage(const std::string& path);
     void OpenWithDialog();
     void PasteFromClipboard();
     void SaveAs();
@@ -62,7 +69,9 @@ public:
     void WheelNotchToward();  // zoom in
     void StepToNextFile();
     void StepToPreviousFile();
+    // A key pressed, and auto-repeated while it is held down; then its release.
     void KeyDown(Key key);
+    void KeyUp(Key key);
 
     // Mouse on the client area; Qt's events translated.
     void MouseDown(std::int32_t x, std::int32_t y);
@@ -95,6 +104,9 @@ private:
     std::string updateHost_ = UpdateHost();
 #endif
     AppState state_;
+    // After the state, which they use; the stepping goes before its worker.
+    DecodeThread decodeThread_{shell_};
+    Stepping stepping_{state_, shell_, decodeThread_};
 #if KADRIX_UPDATE_CHECK
     // Last, so that a check still running stops before the state goes.
     UpdateChecker updateChecker_;

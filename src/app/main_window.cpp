@@ -90,6 +90,22 @@ const MenuShortcut kShortcuts[] = {
     {Component::ViewHelp, QKeySequence(Qt::Key_F1)},
 };
 
+Key KeyOf(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Left: return Key::Left;
+        case Qt::Key_Up: return Key::Up;
+        case Qt::Key_Right: return Key::Right;
+        case Qt::Key_Down: return Key::Down;
+        // Plus and minus zoom, on the keypad and on the main keyboard (where plus
+        // shares its key with "=", so that key zooms in without Shift too), with
+        // or without Ctrl.
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: return Key::ZoomIn;
+        case Qt::Key_Minus: return Key::ZoomOut;
+        default: return Key::Other;
+    }
+}
+
 }  // namespace
 
 void MainWindow::paintView(Picture& canvas, Pixel background, const ClientRect& area) {
@@ -357,25 +373,22 @@ void MainWindow::wheelEvent(QWheelEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    Key key = Key::Other;
-    switch (event->key()) {
-        case Qt::Key_Left: key = Key::Left; break;
-        case Qt::Key_Up: key = Key::Up; break;
-        case Qt::Key_Right: key = Key::Right; break;
-        case Qt::Key_Down: key = Key::Down; break;
-        // Plus and minus zoom, on the keypad and on the main keyboard (where plus
-        // shares its key with "=", so that key zooms in without Shift too), with
-        // or without Ctrl.
-        case Qt::Key_Plus:
-        case Qt::Key_Equal: key = Key::ZoomIn; break;
-        case Qt::Key_Minus: key = Key::ZoomOut; break;
-        default: break;
-    }
+    const Key key = KeyOf(*event);
     if (key == Key::Other) {
         QMainWindow::keyPressEvent(event);
         return;
     }
     guarded([&] { app_->KeyDown(key); });
+}
+
+// Auto-repeat sends releases too, marked as such: only the last one lets go.
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    const Key key = KeyOf(*event);
+    if (key == Key::Other || event->isAutoRepeat()) {
+        QMainWindow::keyReleaseEvent(event);
+        return;
+    }
+    guarded([&] { app_->KeyUp(key); });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -390,7 +403,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
         if (!url.isLocalFile()) continue;
         event->acceptProposedAction();
         QMetaObject::invokeMethod(
-            this, [this, path = LocalPathBytes(url)] { guarded([&] { app_->OpenImage(path); }); },
+            this, [this, path = LocalPathBytes(url)] { guarded([&] { app_->BeginOpenImage(path); }); },
             Qt::QueuedConnection);
         return;
     }

@@ -55,18 +55,29 @@ void UpdateFolderList(FolderList& list, const std::string& path, const PathColla
     list.FolderIndex = found == files.end() ? -1 : static_cast<std::int32_t>(found - files.begin());
 }
 
+bool CanStep(const FolderList& list) { return list.FolderPath != "none" && !list.FolderFiles.empty(); }
+
+std::int32_t NextFileIndex(const FolderList& list, std::int32_t from) {
+    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
+    return from < count - 1 ? from + 1 : 0;
+}
+
+// From -1 (a file not in the list) this gives the last file, not count - 2.
+std::int32_t PreviousFileIndex(const FolderList& list, std::int32_t from) {
+    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
+    return from > 0 ? from - 1 : count - 1;
+}
+
 std::optional<std::string> StepToNextFile(FolderList& list) {
     // An empty list (a folder that could not be read) has nothing to step to.
-    if (list.FolderPath == "none" || list.FolderFiles.empty()) return std::nullopt;
-    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
-    list.FolderIndex = list.FolderIndex < count - 1 ? list.FolderIndex + 1 : 0;
+    if (!CanStep(list)) return std::nullopt;
+    list.FolderIndex = NextFileIndex(list, list.FolderIndex);
     return list.FolderFiles[std::size_t(list.FolderIndex)];
 }
 
 std::optional<std::string> StepToPreviousFile(FolderList& list) {
-    if (list.FolderPath == "none" || list.FolderFiles.empty()) return std::nullopt;
-    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
-    list.FolderIndex = list.FolderIndex > 0 ? list.FolderIndex - 1 : count - 1;
+    if (!CanStep(list)) return std::nullopt;
+    list.FolderIndex = PreviousFileIndex(list, list.FolderIndex);
     return list.FolderFiles[std::size_t(list.FolderIndex)];
 }
 

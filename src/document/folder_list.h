@@ -30,4 +30,13 @@ void UpdateFolderList(FolderList& folder, const std::string& path, const PathCol
 std::optional<std::string> StepToNextFile(FolderList& folder);
 std::optional<std::string> StepToPreviousFile(FolderList& folder);
 
+// Whether the list has files to step through: a file was opened and its folder
+// listed some.
+bool CanStep(const FolderList& folder);
+// The index one step after or before from (which may be -1, a file not in the
+// list), wrapping as StepToNextFile and StepToPreviousFile do. The list must
+// be steppable.
+std::int32_t NextFileIndex(const FolderList& folder, std::int32_t from);
+std::int32_t PreviousFileIndex(const FolderList& folder, std::int32_t from);
+
 }  // namespace kadrix

@@ -13,6 +13,7 @@
 #include "program/build_config.h"
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
@@ -75,6 +76,7 @@ TEST(Start, CommandLineExtensionIsTestedAfterLowerCasing) {
         FakeShell shell;
         App app(shell, "/opt/kadrix/");
         RunHandler(shell, [&] { app.Start(c.args, SettingsPlace{"", "/opt/kadrix/"}); });
+        WaitForOpening(app, shell);
         ASSERT_EQ(shell.boxes.size(), 1u) << c.args.front();
         EXPECT_EQ(shell.boxes.front().text, c.box);
         EXPECT_EQ(shell.boxes.front().owner, std::string(c.box).starts_with("Cannot") ? BoxOwner::MainWindow : BoxOwner::None);
@@ -183,6 +185,7 @@ TEST(Keys, ArrowsStepThroughTheFolderAndOtherKeysDoNothing) {
     };
     for (const Step& step : steps) {
         s.app.KeyDown(step.key);
+        WaitForOpening(s.app, s.shell);
         EXPECT_EQ(current(), step.file);
     }
     EXPECT_TRUE(s.shell.boxes.empty());

@@ -202,6 +202,7 @@ TEST(MainWindow, HelpOpensThePageBuiltBesideTheProgram) {
 
 TEST(MainWindow, CommandLineWithAnUnsupportedExtensionShowsItsBox) {
     Window w({"/tmp/notes.txt", "/tmp/ignored.jpg"});
+    w.waitForOpening();
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Unsupported format");
     EXPECT_EQ(w.boxes[0].owner, BoxOwner::None);

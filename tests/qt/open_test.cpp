@@ -50,6 +50,7 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(w.title(), "Kadrix");  // the drop is over before the file is opened
     QApplication::processEvents();
+    w.waitForOpening();
     EXPECT_EQ(w.title(), "Kadrix - first.gif (90x112) 12 KB");
     EXPECT_EQ(w.mainWindow->statusPanel(1)->text(), "Scale 100%");
     EXPECT_EQ(w.view().ScaleFieldText, "100");
@@ -62,6 +63,7 @@ TEST(OpenOnTheWindow, ADropOpensTheFirstLocalFileOnly) {
     QApplication::sendEvent(w.mainWindow, &dropText);
     EXPECT_TRUE(w.boxes.empty());  // the dragging program is not kept waiting on the box
     QApplication::processEvents();
+    w.waitForOpening();
     ASSERT_EQ(w.boxes.size(), 1u);
     EXPECT_EQ(w.boxes[0].text, "Unsupported format");
 }
@@ -81,6 +83,7 @@ TEST(OpenOnTheWindow, ADroppedNameThatIsNotUtf8OpensThatFileByItsOwnBytes) {
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.mainWindow, &drop);
         QApplication::processEvents();
+        w.waitForOpening();
         EXPECT_TRUE(w.boxes.empty());
         EXPECT_EQ(w.state().dialogs.OpenDialogFileName, file);
     }
@@ -92,6 +95,7 @@ TEST(OpenOnTheWindow, TheOpenDialogGetsTheFilterAndFolderAndItsChoiceOpens) {
     Window w;
     w.openAnswer = w.put("hat.jpeg", "chosen.jpeg");
     w.mainWindow->action(Component::Open)->trigger();
+    w.waitForOpening();
     ASSERT_EQ(w.openRequests.size(), 1u);
     EXPECT_EQ(w.openRequests[0].filter.substr(0, 48), "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|");
     EXPECT_EQ(w.openRequests[0].initialFolder, w.mainWindow->app().state().ProgramFolder);
@@ -108,10 +112,13 @@ TEST(OpenOnTheWindow, ArrowKeysWithAnyModifierStepAndPasteReachesCore) {
     w.put("hat.bmp", "b.bmp");
     w.mainWindow->app().OpenImage((w.folder / "a.gif").string());
     w.key(Qt::Key_Right, Qt::ControlModifier);
+    w.waitForOpening();
     EXPECT_EQ(w.title(), "Kadrix - b.bmp (90x112) 30 KB");
     w.key(Qt::Key_Down, Qt::NoModifier, true);  // auto-repeat steps too, and wraps
+    w.waitForOpening();
     EXPECT_EQ(w.title(), "Kadrix - a.gif (90x112) 12 KB");
     w.key(Qt::Key_Up, Qt::ShiftModifier | Qt::AltModifier);
+    w.waitForOpening();
     EXPECT_EQ(w.title(), "Kadrix - b.bmp (90x112) 30 KB");
 
     QImage image(30, 20, QImage::Format_RGB32);
@@ -125,14 +132,17 @@ TEST(OpenOnTheWindow, ArrowKeysWithAnyModifierStepAndPasteReachesCore) {
     QApplication::clipboard()->clear();
 
     w.key(Qt::Key_Left);  // the paste left the folder list alone
+    w.waitForOpening();
     EXPECT_EQ(w.title(), "Kadrix - a.gif (90x112) 12 KB");
     EXPECT_TRUE(w.boxes.empty());
 }
 
-TEST(OpenOnTheWindow, CommandLinePictureOpensBeforeTheWindowShows) {
+// Read on the worker thread while the window comes up, then shown.
+TEST(OpenOnTheWindow, CommandLinePictureOpensAsTheWindowStarts) {
     const fs::path copy = fs::temp_directory_path() / ("kadrix-cmdline-" + std::to_string(::getpid()) + ".PNG");
     fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", copy, fs::copy_options::overwrite_existing);
     Window w({copy.string(), "ignored.txt"});
+    w.waitForOpening();
     EXPECT_EQ(w.title(), "Kadrix - " + copy.filename().string() + " (32x32) 0 KB");
     EXPECT_EQ(w.mainWindow->settingsDialog().scaleEdit()->text(), "100");  // the dialog came after and kept its text
     EXPECT_TRUE(w.boxes.empty());

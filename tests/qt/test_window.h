@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <deque>
 #include <fstream>
@@ -83,6 +85,18 @@ struct TestWindow {
         mainWindow = ownedWindow.get();
         mainWindow->show();
         QApplication::processEvents();
+    }
+
+    // Runs the window's events until the file last asked for is shown or
+    // reported: files are read on a worker thread, whose result comes back
+    // through the event queue. A timer wakes the loop to give up after a while.
+    void waitForOpening() {
+        const QDeadlineTimer deadline(30000);
+        QTimer wake;
+        wake.start(1000);
+        while (mainWindow->app().stepping().waiting() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_FALSE(mainWindow->app().stepping().waiting()) << "a read never came back";
     }
 
     const ViewState& view() const { return mainWindow->app().state().view; }

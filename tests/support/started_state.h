@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/app.h"
 #include "program/state.h"
 #include "view/placement.h"
@@ -9,6 +11,12 @@
 #include "support/fake_shell.h"
 
 namespace kadrix {
+
+// Runs what the decode worker hands back to the user-interface thread until the
+// file last asked for is shown or reported.
+inline void WaitForOpening(const App& app, FakeShell& shell) {
+    while (app.stepping().waiting()) ASSERT_TRUE(shell.runPosted(30)) << "a read never came back";
+}
 
 // The program state and a fake shell as the main window leaves them once created
 // and shown, without a settings file: the real start-up, then the resize of the
@@ -24,6 +32,7 @@ struct StartedState {
         app.Start({}, SettingsPlace{"", "/opt/kadrix/"});
         app.WindowResized();
     }
+    void waitForOpening() { WaitForOpening(app, shell); }
     // A picture of w x h put in the source and shown unscaled, as after an open.
     void show(const Picture& picture) {
         state.picture.SourceBitmap = picture;

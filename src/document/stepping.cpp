@@ -1,0 +1,251 @@
+#include "document/stepping.h"
+
+#include <exception>
+#include <utility>
+
+#include "document/folder_list.h"
+#include "program/shell.h"
+#include "program/state.h"
+
+namespace kadrix {
+namespace {
+
+bool WasStopped(const std::exception_ptr& failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ReadStopped&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+Stepping::Stepping(AppState& state, Shell& shell, DecodeWorker& worker)
+    : state_(state), shell_(shell), worker_(worker) {}
+
+Stepping::~Stepping() {
+    abandonRunning();
+    setBusy(false);
+}
+
+void Stepping::step(int direction, bool held) {
+    held_ = held;
+    direction_ = direction;
+    // The folder list is the opened file's, not known before it is shown.
+    if (wanted_ && !wanted_->index) {
+        stepsAfterOpen_.push_back(direction);
+        return;
+    }
+    const FolderList& folder = state_.folder;
+    if (!CanStep(folder)) return;
+    const std::int32_t from = wanted_ ? *wanted_->index : folder.FolderIndex;
+    const std::int32_t to = direction > 0 ? NextFileIndex(folder, from) : PreviousFileIndex(folder, from);
+    want(Wanted{folder.FolderFiles[std::size_t(to)], to});
+}
+
+void Stepping::keyReleased() {
+    held_ = false;
+    if (running_ && running_->role == Role::PassedOver) {
+        abandonRunning();
+        startNext();
+    }
+}
+
+void Stepping::open(const std::string& path) {
+    held_ = false;
+    stepsAfterOpen_.clear();
+    want(Wanted{path, std::nullopt});
+}
+
+void Stepping::openNow(const std::string& path) {
+    abandonRunning();
+    wanted_.reset();
+    stepsAfterOpen_.clear();
+    held_ = false;
+    setBusy(false);
+    direction_ = 1;
+    OpenedFile opened;
+    {
+        BusyCursor busy(shell_);
+        opened = ReadForOpening(path, ReadOptions{.upright = state_.reading.Upright});
+    }
+    const std::string folderBefore = state_.folder.FolderPath;
+    const auto after = [&] {
+        if (state_.folder.FolderPath != folderBefore) preload_.reset();
+        startNext();
+    };
+    AppState& s = state_;
+    try {
+        ShowOpenedFile(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
+    } catch (...) {
+        after();
+        throw;
+    }
+    after();
+}
+
+void Stepping::giveUp() {
+    if (wanted_ && wanted_->index) state_.folder.FolderIndex = *wanted_->index;
+    if (running_ && running_->role != Role::Preload) abandonRunning();
+    wanted_.reset();
+    stepsAfterOpen_.clear();
+    setBusy(false);
+    startNext();
+}
+
+void Stepping::readingChanged() {
+    const ReadingSettings& reading = state_.reading;
+    if (preload_ && (!reading.Preload || preload_->upright != reading.Upright)) preload_.reset();
+    if (running_ && running_->role == Role::Preload && (!reading.Preload || running_->upright != reading.Upright))
+        abandonRunning();
+    startNext();
+}
+
+std::optional<std::string> Stepping::preloadedPath() const {
+    if (!preload_ || preload_->failed) return std::nullopt;
+    return preload_->path;
+}
+
+std::size_t Stepping::preloadedBytes() const {
+    if (!preload_ || preload_->failed) return 0;
+    return preload_->opened.file.picture.pixelCount() * sizeof(Pixel);
+}
+
+void Stepping::want(Wanted wanted) {
+    wanted_ = std::move(wanted);
+    const std::string& path = wanted_->path;
+    if (preload_ && preload_->path == path && usable(*preload_)) {
+        OpenedFile opened = std::move(preload_->opened);
+        preload_.reset();
+        // Whatever still runs was asked for before this step.
+        abandonRunning();
+        finishWanted(std::move(opened));
+        startNext();
+        return;
+    }
+    // Read ahead for another file, or no longer as it is: its memory goes now.
+    preload_.reset();
+    setBusy(true);
+    if (running_) {
+        if (running_->path == path && running_->upright == state_.reading.Upright) {
+            running_->role = Role::Wanted;
+            return;
+        }
+        if (held_ && running_->role != Role::Preload)
+            running_->role = Role::PassedOver;
+        else
+            abandonRunning();
+    }
+    startNext();
+}
+
+// One read at a time: the next starts when the running one has ended.
+void Stepping::startNext() {
+    if (running_) return;
+    if (wanted_) {
+        start(wanted_->path, Role::Wanted);
+        return;
+    }
+    const FolderList& folder = state_.folder;
+    if (!state_.reading.Preload || !CanStep(folder)) return;
+    const std::int32_t next = direction_ > 0 ? NextFileIndex(folder, folder.FolderIndex)
+                                             : PreviousFileIndex(folder, folder.FolderIndex);
+    const std::string& path = folder.FolderFiles[std::size_t(next)];
+    if (preload_ && preload_->path == path && preload_->upright == state_.reading.Upright) return;
+    preload_.reset();
+    start(path, Role::Preload);
+}
+
+void Stepping::start(const std::string& path, Role role) {
+    Running read{nextId_++, path, state_.reading.Upright, role, std::make_shared<std::atomic<bool>>(false)};
+    DecodeJob job{path, read.upright, read.stop};
+    const std::uint64_t id = read.id;
+    running_ = std::move(read);
+    worker_.decode(std::move(job), [this, alive = std::weak_ptr<int>(alive_), id](DecodedFile&& file) {
+        if (alive.lock()) finished(id, std::move(file));
+    });
+}
+
+void Stepping::abandonRunning() {
+    if (!running_) return;
+    running_->stop->store(true);
+    running_.reset();
+}
+
+void Stepping::finished(std::uint64_t id, DecodedFile&& file) {
+    if (!running_ || running_->id != id) return;  // abandoned meanwhile
+    const Running read = std::move(*running_);
+    running_.reset();
+    if (WasStopped(file.opened.failure)) {
+        startNext();
+        return;
+    }
+    switch (read.role) {
+        case Role::Wanted: finishWanted(std::move(file.opened)); break;
+        case Role::PassedOver:
+            // Shown on the way, as it is there; a failure here is not where the
+            // stepping stops.
+            if (!file.opened.failure) show(std::move(file.opened));
+            break;
+        case Role::Preload: keepPreload(read, std::move(file)); break;
+    }
+    startNext();
+}
+
+// The file the user waited for, shown or reported. A box may run a nested event
+// loop, so everything here is settled before it is shown.
+void Stepping::finishWanted(OpenedFile&& opened) {
+    const Wanted wanted = std::move(*wanted_);
+    wanted_.reset();
+    setBusy(false);
+    FolderList& folder = state_.folder;
+    // A step that fails stays on its file, as StepToNextFile left it.
+    if (opened.failure && wanted.index) folder.FolderIndex = *wanted.index;
+    if (!wanted.index) direction_ = 1;
+    show(std::move(opened));
+    if (wanted.index) return;
+    // Steps taken while the opened file was read count from where it left the list.
+    const std::vector<int> steps = std::exchange(stepsAfterOpen_, {});
+    if (steps.empty() || !CanStep(folder)) return;
+    std::int32_t at = folder.FolderIndex;
+    for (const int direction : steps)
+        at = direction > 0 ? NextFileIndex(folder, at) : PreviousFileIndex(folder, at);
+    direction_ = steps.back();
+    want(Wanted{folder.FolderFiles[std::size_t(at)], at});
+}
+
+void Stepping::show(OpenedFile&& opened) {
+    AppState& s = state_;
+    const std::string folderBefore = s.folder.FolderPath;
+    RunHandler(shell_, [&] {
+        ShowOpenedFile(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
+    });
+    if (s.folder.FolderPath != folderBefore) preload_.reset();
+}
+
+void Stepping::keepPreload(const Running& read, DecodedFile&& file) {
+    Preloaded preloaded{read.path, read.upright, false, file.identity, {}};
+    // A failure, a picture too large for memory or a file changed while it was
+    // read keeps nothing: stepping onto the file reads it again.
+    if (file.opened.failure || !file.identity)
+        preloaded.failed = true;
+    else
+        preloaded.opened = std::move(file.opened);
+    preload_ = std::move(preloaded);
+}
+
+bool Stepping::usable(const Preloaded& preloaded) const {
+    return !preloaded.failed && preloaded.upright == state_.reading.Upright &&
+           IdentityOf(preloaded.path) == preloaded.identity;
+}
+
+void Stepping::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    shell_.setBusy(busy);
+}
+
+}  // namespace kadrix

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/decode_worker.h"
+
+namespace kadrix {
+
+struct AppState;
+class Shell;
+
+// Opening files and stepping through their folder without making the user wait
+// for reads nobody wants any more. Files are read by a DecodeWorker; the program
+// state changes only on the user-interface thread, all at once, when a read the
+// user waits for has ended, so the title always names what is shown.
+//
+// Every step counts, as in StepToNextFile: the key-downs from the shown file
+// decide the file the stepping ends on. A step that comes while a read runs
+// starts none: while a key is held, the read running is let finish and shown,
+// so that pictures go by; once the key is up (or for a menu step) a read for a
+// file passed over is stopped, so the last file comes within about one read.
+// Only the file the stepping stops on reports its failure.
+//
+// When nothing is waited for, the next file in the direction of the last step
+// is read ahead into a picture of its own, shown at once when stepped onto while
+// its file is unchanged. Only the reading settings in force when it was read
+// make it usable, and it is dropped as soon as the stepping goes elsewhere.
+class Stepping {
+public:
+    Stepping(AppState& state, Shell& shell, DecodeWorker& worker);
+    // Stops the read running; a result still on its way is dropped.
+    ~Stepping();
+    Stepping(const Stepping&) = delete;
+    Stepping& operator=(const Stepping&) = delete;
+
+    // One step through the folder: direction +1 next, -1 previous. held: by a
+    // key that is still down, until keyReleased.
+    void step(int direction, bool held);
+    void keyReleased();
+    // File > Open, a drop, the command line: read on the worker, then shown.
+    void open(const std::string& path);
+    // The same, read on this thread and shown before it returns; failures are
+    // shown or raised as ShowOpenedFile does.
+    void openNow(const std::string& path);
+    // Another picture is about to be shown (a paste): what the steps wait for is
+    // given up, the steps still counted in the folder list.
+    void giveUp();
+    // The reading settings may have changed: a picture read ahead with others
+    // goes.
+    void readingChanged();
+
+    // A file the user asked for is not shown yet.
+    bool waiting() const { return wanted_.has_value(); }
+    // No read runs either.
+    bool idle() const { return !wanted_ && !running_; }
+    // The file read ahead and its picture's bytes; none while nothing usable is kept.
+    std::optional<std::string> preloadedPath() const;
+    std::size_t preloadedBytes() const;
+
+private:
+    enum class Role {
+        Wanted,      // the file the user waits for
+        PassedOver,  // wanted once, then stepped past while the key is held: shown when read
+        Preload,     // the next file, read ahead
+    };
+    struct Running {
+        std::uint64_t id = 0;
+        std::string path;
+        bool upright = true;
+        Role role = Role::Wanted;
+        std::shared_ptr<std::atomic<bool>> stop;
+    };
+    struct Wanted {
+        std::string path;
+        // For a step: its place in the folder list, where FolderIndex stays
+        // should the file fail. None for an open.
+        std::optional<std::int32_t> index;
+    };
+    struct Preloaded {
+        std::string path;
+        bool upright = true;
+        // The read failed, or its file changed meanwhile: nothing is kept, and
+        // stepping onto it reads it again (and reports its failure then).
+        bool failed = false;
+        std::optional<FileIdentity> identity;
+        OpenedFile opened;
+    };
+
+    void want(Wanted wanted);
+    void startNext();
+    void start(const std::string& path, Role role);
+    void abandonRunning();
+    void finished(std::uint64_t id, DecodedFile&& file);
+    void finishWanted(OpenedFile&& opened);
+    void show(OpenedFile&& opened);
+    void keepPreload(const Running& read, DecodedFile&& file);
+    bool usable(const Preloaded& preloaded) const;
+    void setBusy(bool busy);
+
+    AppState& state_;
+    Shell& shell_;
+    DecodeWorker& worker_;
+    std::optional<Running> running_;
+    std::optional<Wanted> wanted_;
+    // Steps that came while an open was waiting: they count from the file it shows.
+    std::vector<int> stepsAfterOpen_;
+    std::optional<Preloaded> preload_;
+    int direction_ = 1;
+    bool held_ = false;
+    bool busy_ = false;
+    std::uint64_t nextId_ = 1;
+    // Results come back through the user-interface thread's queue, which may
+    // outlive this object; they hold this only weakly.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace kadrix

@@ -1,0 +1,456 @@
+#include "document/stepping.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/paths.h"
+#include "document/folder_list.h"
+#include "formats/picture_file.h"
+#include "program/extensions.h"
+#include "program/state.h"
+#include "support/fake_shell.h"
+#include "support/scratch_folder.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = KADRIX_TEST_DATA;
+
+// Holds the jobs until the test runs them, one at a time, on the test's own
+// thread, as the real worker would: a job stopped before it starts is skipped,
+// one stopped while it runs hands nothing back.
+class FakeWorker : public DecodeWorker {
+public:
+    struct Job {
+        DecodeJob job;
+        Done done;
+    };
+    std::deque<Job> jobs;
+    std::vector<std::string> reads;  // the names of the files read, in order
+
+    void decode(DecodeJob job, Done done) override { jobs.push_back({std::move(job), std::move(done)}); }
+
+    void runOne() {
+        Job next = std::move(jobs.front());
+        jobs.pop_front();
+        if (next.job.stop->load()) return;
+        reads.push_back(FileNamePart(next.job.path));
+        DecodedFile file = DecodeFile(next.job);
+        if (!next.job.stop->load()) next.done(std::move(file));
+    }
+    void runAll() {
+        while (!jobs.empty()) runOne();
+    }
+    bool stopped(std::size_t job) const { return jobs.at(job).job.stop->load(); }
+};
+
+// A folder of small pictures, each different, named a.bmp, b.png, c.gif, ...
+struct Folder : ScratchFolder {
+    Folder() : ScratchFolder("stepping") {}
+    std::string put(const std::string& source, const std::string& name) const {
+        fs::copy_file(kData / source, root() / name, fs::copy_options::overwrite_existing);
+        return path(name);
+    }
+};
+
+struct Stepper {
+    FakeShell shell;
+    AppState state;
+    FakeWorker worker;
+    Stepping stepping{state, shell, worker};
+
+    std::string shownName() const { return FileNamePart(state.dialogs.OpenDialogFileName); }
+    void keys(int direction, int count) {
+        for (int i = 0; i < count; ++i) stepping.step(direction, true);
+    }
+};
+
+// The file a run of steps ends on when every step opens its file at once, as
+// StepToNextFile and StepToPreviousFile go.
+std::string SteppedTo(FolderList list, const std::vector<int>& steps) {
+    std::optional<std::string> path;
+    for (const int direction : steps) path = direction > 0 ? StepToNextFile(list) : StepToPreviousFile(list);
+    return FileNamePart(path.value());
+}
+
+Picture DirectRead(const std::string& path) {
+    return ReadPictureFile(path, FormatOfExtension(LowerExtension(path))).picture;
+}
+
+const char* const kFiles[][2] = {
+    {"hat.bmp", "a.bmp"}, {"basn2c08.png", "b.png"}, {"hat.gif", "c.gif"}, {"hat.jpeg", "d.jpeg"},
+    {"tbbn3p08.png", "e.png"},
+};
+
+void PutAll(const Folder& f) {
+    for (const auto& [source, name] : kFiles) f.put(source, name);
+}
+
+// Every key-down is one step, counted from the shown file, however many come
+// while reads run: the stepping ends where stepping file by file would.
+TEST(Stepping, EveryKeyDownCountsAndTheNewestTargetIsTheOneShown) {
+    Folder f;
+    PutAll(f);
+    struct Case {
+        std::vector<int> keys;   // +1 Right, -1 Left
+        bool runBetween;         // reads finish between the keys, or none does
+    } cases[] = {
+        {{1, 1, 1}, false},
+        {{1, 1, 1}, true},
+        {{1, 1, 1, 1, 1, 1, 1}, false},  // wraps past the end
+        {{-1, -1}, false},               // wraps past the start
+        {{1, -1, -1, 1, 1, 1}, true},
+        {{-1, 1}, false},                // back to the shown file: read again, as stepping there does
+    };
+    for (const Case& c : cases) {
+        Stepper s;
+        s.stepping.openNow(f.path("a.bmp"));
+        const FolderList before = s.state.folder;
+        for (const int direction : c.keys) {
+            s.stepping.step(direction, true);
+            if (c.runBetween) s.worker.runOne();
+        }
+        s.stepping.keyReleased();
+        s.worker.runAll();
+        const std::string expected = SteppedTo(before, c.keys);
+        EXPECT_EQ(s.shownName(), expected);
+        EXPECT_EQ(s.shell.caption.find("Kadrix - " + expected + " ("), 0u) << s.shell.caption;
+        EXPECT_EQ(FileNamePart(s.state.folder.FolderFiles.at(std::size_t(s.state.folder.FolderIndex))), expected);
+        EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path(expected)));
+        EXPECT_FALSE(s.stepping.waiting());
+        EXPECT_TRUE(s.shell.boxes.empty());
+    }
+}
+
+// Steps that come while a read runs start no read of their own: with the key
+// held the running read is shown when it ends, so pictures go by, then only
+// the newest target is read. Once the key is up a read for a file passed over
+// is stopped.
+TEST(Stepping, AReadRunningWhenAStepComesIsShownWhileTheKeyIsHeldAndStoppedOnceItIsUp) {
+    Folder f;
+    PutAll(f);
+    Stepper s;
+    s.state.reading.Preload = false;
+    s.stepping.openNow(f.path("a.bmp"));
+    EXPECT_TRUE(s.worker.jobs.empty());
+
+    s.keys(1, 1);
+    ASSERT_EQ(s.worker.jobs.size(), 1u);  // b.png
+    s.keys(1, 2);                         // to d.jpeg, while b.png is read
+    EXPECT_EQ(s.worker.jobs.size(), 1u);
+    EXPECT_FALSE(s.worker.stopped(0));
+    s.worker.runOne();
+    EXPECT_EQ(s.shownName(), "b.png");    // went by
+    EXPECT_TRUE(s.stepping.waiting());
+    ASSERT_EQ(s.worker.jobs.size(), 1u);  // only the newest: d.jpeg
+    EXPECT_EQ(FileNamePart(s.worker.jobs[0].job.path), "d.jpeg");
+
+    s.keys(1, 1);                         // to e.png, and the key goes up
+    s.stepping.keyReleased();
+    ASSERT_EQ(s.worker.jobs.size(), 2u);
+    EXPECT_TRUE(s.worker.stopped(0));     // d.jpeg, passed over
+    s.worker.runAll();
+    EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.png", "e.png"}));
+    EXPECT_EQ(s.shownName(), "e.png");
+
+    // A menu step holds no key: a read for a file passed over stops at once.
+    s.stepping.step(1, false);
+    s.stepping.step(1, false);
+    ASSERT_EQ(s.worker.jobs.size(), 2u);
+    EXPECT_TRUE(s.worker.stopped(0));
+    s.worker.runAll();
+    EXPECT_EQ(s.shownName(), "b.png");
+    EXPECT_EQ(s.worker.reads.back(), "b.png");
+}
+
+// The busy pointer shows while a file the user asked for is read, not while
+// the next one is read ahead, and goes once it is shown.
+TEST(Stepping, TheBusyPointerShowsWhileAFileAskedForIsRead) {
+    Folder f;
+    PutAll(f);
+    Stepper s;
+    s.stepping.open(f.path("a.bmp"));
+    EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true}));
+    s.worker.runOne();
+    EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
+    ASSERT_EQ(s.worker.jobs.size(), 1u);  // b.png, read ahead
+    s.worker.runOne();
+    EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
+    s.keys(1, 1);  // onto it: shown at once
+    EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
+    s.keys(1, 2);
+    s.stepping.keyReleased();
+    EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true}));
+    s.worker.runAll();
+    EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true, false}));
+}
+
+// The next file in the direction of the last step is read ahead and shown from
+// memory when stepped onto, with the pixels, title and folder place of a direct
+// open; a file changed in any way since is read again.
+TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
+    Folder f;
+    PutAll(f);
+    struct Case {
+        const char* change;
+        std::function<void(const std::string& path)> apply;
+        bool readAgain;
+    } cases[] = {
+        {"none", [](const std::string&) {}, false},
+        {"other bytes",
+         [&](const std::string& path) {
+             fs::copy_file(kData / "hat.gif", path, fs::copy_options::overwrite_existing);
+         },
+         true},
+        {"modified a nanosecond later",
+         [](const std::string& path) {
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::nanoseconds(1));
+         },
+         true},
+        // The same size and time on another inode: a file replaced by one renamed over it.
+        {"replaced",
+         [&](const std::string& path) {
+             const std::string copy = f.path("copy.tmp");
+             fs::copy_file(path, copy);
+             fs::last_write_time(copy, fs::last_write_time(path));
+             fs::rename(copy, path);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        PutAll(f);
+        Stepper s;
+        s.stepping.openNow(f.path("a.bmp"));
+        s.worker.runAll();
+        ASSERT_EQ(s.stepping.preloadedPath(), f.path("b.png")) << c.change;
+        EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.png"}));
+        c.apply(f.path("b.png"));
+        s.keys(1, 1);
+        s.stepping.keyReleased();
+        if (!c.readAgain) {
+            EXPECT_FALSE(s.stepping.waiting()) << "shown at once";
+            EXPECT_EQ(s.shownName(), "b.png");
+        }
+        s.worker.runAll();
+        EXPECT_EQ(s.worker.reads.size(), c.readAgain ? 3u : 2u) << c.change;  // b again, then c ahead
+        EXPECT_EQ(s.shownName(), "b.png") << c.change;
+        EXPECT_EQ(s.state.folder.FolderIndex, 1);
+        EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path("b.png"))) << c.change;
+        EXPECT_EQ(s.stepping.preloadedPath(), f.path("c.gif"));
+    }
+}
+
+// The direction of the last step decides which file is read ahead; an open
+// reads the one after it. Only one is kept: a step elsewhere drops it.
+TEST(Stepping, TheFileReadAheadFollowsTheDirectionOfTheLastStep) {
+    Folder f;
+    PutAll(f);
+    Stepper s;
+    s.stepping.openNow(f.path("c.gif"));
+    s.worker.runAll();
+    EXPECT_EQ(s.stepping.preloadedPath(), f.path("d.jpeg"));
+    EXPECT_GT(s.stepping.preloadedBytes(), 0u);
+    s.keys(-1, 1);
+    EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);  // not b.gif's: gone before b is read
+    s.stepping.keyReleased();
+    s.worker.runAll();
+    EXPECT_EQ(s.shownName(), "b.png");
+    EXPECT_EQ(s.stepping.preloadedPath(), f.path("a.bmp"));
+    s.keys(-1, 1);
+    EXPECT_EQ(s.shownName(), "a.bmp");
+    s.worker.runAll();
+    EXPECT_EQ(s.stepping.preloadedPath(), f.path("e.png"));  // wrapping
+    EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"d.jpeg", "b.png", "a.bmp", "e.png"}));
+}
+
+// A picture read ahead is read with the reading settings in force: changing
+// them drops it, and with Preload off nothing is read ahead.
+TEST(Stepping, ChangedReadingSettingsDropTheFileReadAhead) {
+    Folder f;
+    PutAll(f);
+    Stepper s;
+    s.stepping.openNow(f.path("a.bmp"));
+    ASSERT_EQ(s.worker.jobs.size(), 1u);
+    EXPECT_TRUE(s.worker.jobs[0].job.upright);
+    s.state.reading.Upright = false;
+    s.stepping.readingChanged();
+    ASSERT_EQ(s.worker.jobs.size(), 2u);
+    EXPECT_TRUE(s.worker.stopped(0));  // read the other way: stopped
+    EXPECT_FALSE(s.worker.jobs[1].job.upright);
+    s.worker.runAll();
+    EXPECT_EQ(s.stepping.preloadedPath(), f.path("b.png"));
+
+    s.state.reading.Upright = true;
+    s.stepping.readingChanged();
+    EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
+    s.state.reading.Preload = false;
+    s.stepping.readingChanged();
+    s.worker.runAll();
+    EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
+    s.keys(1, 1);
+    ASSERT_EQ(s.worker.jobs.size(), 1u);
+    EXPECT_TRUE(s.worker.jobs[0].job.upright);
+    s.worker.runAll();
+    EXPECT_EQ(s.shownName(), "b.png");
+    EXPECT_TRUE(s.worker.jobs.empty()) << "nothing read ahead";
+}
+
+// Opening a file in another folder gives the stepping a new list: a file read
+// ahead from the old one goes.
+TEST(Stepping, AnotherFolderDropsTheFileReadAhead) {
+    Folder f;
+    PutAll(f);
+    ScratchFolder other("stepping-other");
+    fs::copy_file(kData / "hat.bmp", other.root() / "x.bmp");
+    Stepper s;
+    s.stepping.openNow(f.path("a.bmp"));
+    s.worker.runAll();
+    ASSERT_TRUE(s.stepping.preloadedPath());
+    s.stepping.open(other.path("x.bmp"));
+    s.worker.runOne();
+    EXPECT_EQ(s.shownName(), "x.bmp");
+    EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
+}
+
+// Files passed over are never reported; the file the stepping stops on reports
+// its failure with the box of a direct open, stays as FolderIndex, and leaves
+// the picture and title as they were. A file read ahead that fails says
+// nothing until it is stepped onto.
+TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
+    Folder f;
+    f.put("hat.bmp", "a.bmp");
+    f.put("README.md", "b.bmp");  // "Bitmap image is not valid."
+    f.put("hat.gif", "c.gif");
+    f.put("README.md", "d.png");  // "Image format error"
+    for (const bool preload : {true, false}) {
+        Stepper s;
+        s.state.reading.Preload = preload;
+        s.stepping.openNow(f.path("a.bmp"));
+        s.worker.runAll();  // b.bmp fails, read ahead
+        EXPECT_TRUE(s.shell.boxes.empty());
+        EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
+
+        s.keys(1, 2);
+        s.worker.runOne();  // b.bmp fails on the way to c.gif: not reported
+        s.stepping.keyReleased();
+        s.worker.runAll();
+        EXPECT_TRUE(s.shell.boxes.empty());
+        EXPECT_EQ(s.shownName(), "c.gif");
+
+        const std::string caption = s.shell.caption;
+        s.keys(-1, 1);  // stops on b.bmp
+        s.stepping.keyReleased();
+        s.worker.runAll();
+        ASSERT_EQ(s.shell.boxes.size(), 1u);
+        EXPECT_EQ(s.shell.boxes[0].text, "Bitmap image is not valid.");
+        EXPECT_EQ(s.shell.boxes[0].owner, BoxOwner::MainWindow);
+        EXPECT_EQ(s.state.folder.FolderIndex, 1);
+        EXPECT_EQ(s.shell.caption, caption);
+        EXPECT_EQ(s.shownName(), "c.gif");
+        EXPECT_EQ(s.shell.busyChanges.back(), false);
+
+        s.keys(-1, 1);  // the next step counts from the failed file
+        s.stepping.keyReleased();
+        s.worker.runAll();
+        EXPECT_EQ(s.shownName(), "a.bmp");
+        s.keys(-1, 1);  // d.png, read ahead in this direction, fails when stepped onto
+        s.worker.runAll();
+        ASSERT_EQ(s.shell.boxes.size(), 2u);
+        EXPECT_EQ(s.shell.boxes[1].text, "Image format error");
+        EXPECT_EQ(s.shell.boxes[1].caption, "Error");
+        EXPECT_EQ(s.state.folder.FolderIndex, 3);
+    }
+}
+
+// An open replaces whatever the steps waited for; steps taken while it is read
+// count from the file it opens.
+TEST(Stepping, AnOpenReplacesTheStepsAndStepsDuringItCountFromItsFile) {
+    Folder f;
+    PutAll(f);
+    Stepper s;
+    s.stepping.openNow(f.path("a.bmp"));
+    s.keys(1, 2);
+    s.stepping.open(f.path("d.jpeg"));
+    s.keys(1, 3);  // d -> e -> a -> b
+    s.stepping.keyReleased();
+    s.worker.runAll();
+    EXPECT_EQ(s.shownName(), "b.png");
+    EXPECT_TRUE(s.shell.boxes.empty());
+
+    // An open that fails leaves the list as it was: the steps count from there.
+    s.stepping.open(f.path("missing.bmp"));
+    s.keys(1, 1);
+    s.stepping.keyReleased();
+    s.worker.runAll();
+    ASSERT_EQ(s.shell.boxes.size(), 1u);
+    EXPECT_EQ(s.shownName(), "c.gif");
+}
+
+// A paste is shown over a file still on its way; the steps stay counted.
+TEST(Stepping, GivingUpKeepsTheStepsCounted) {
+    Folder f;
+    PutAll(f);
+    Stepper s;
+    s.stepping.openNow(f.path("a.bmp"));
+    s.keys(1, 2);
+    s.stepping.giveUp();
+    EXPECT_FALSE(s.stepping.waiting());
+    EXPECT_EQ(s.shell.busyChanges.back(), false);
+    s.worker.runAll();
+    EXPECT_EQ(s.shownName(), "a.bmp");
+    EXPECT_EQ(s.state.folder.FolderIndex, 2);
+    s.keys(1, 1);
+    s.worker.runAll();
+    EXPECT_EQ(s.shownName(), "d.jpeg");
+}
+
+// The codec keeps the progressive form of the file shown, read ahead or not, for saving.
+TEST(Stepping, TheCodecFollowsTheJpegFileShown) {
+    Folder f;
+    f.put("peacock.default.jpeg", "a.jpeg");
+    f.put("peacock.progressive.jpeg", "b.jpeg");
+    Stepper s;
+    s.stepping.openNow(f.path("a.jpeg"));
+    EXPECT_FALSE(s.state.JpegImage.progressive());
+    s.worker.runAll();
+    s.keys(1, 1);
+    EXPECT_EQ(s.shownName(), "b.jpeg");
+    EXPECT_TRUE(s.state.JpegImage.progressive());
+    EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path("b.jpeg")));
+    s.worker.runAll();
+    s.keys(1, 1);
+    EXPECT_FALSE(s.state.JpegImage.progressive());
+}
+
+// A result that comes back after the stepping is gone is dropped: the window
+// may close while a read runs.
+TEST(Stepping, AResultAfterTheSteppingIsGoneIsDropped) {
+    Folder f;
+    PutAll(f);
+    FakeShell shell;
+    AppState state;
+    FakeWorker worker;
+    {
+        Stepping stepping(state, shell, worker);
+        stepping.open(f.path("a.bmp"));
+        ASSERT_EQ(worker.jobs.size(), 1u);
+        EXPECT_FALSE(worker.stopped(0));
+    }
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    EXPECT_TRUE(worker.stopped(0));
+    EXPECT_EQ(shell.busyChanges, (std::vector<bool>{true, false}));
+    // Handed back regardless, as a result already queued would be.
+    worker.jobs[0].done(DecodeFile(worker.jobs[0].job));
+    EXPECT_TRUE(state.picture.SourceBitmap.empty());
+    EXPECT_EQ(shell.caption, "");
+}
+
+}  // namespace
+}  // namespace kadrix
