@@ -21,6 +21,11 @@ bool WasStopped(const std::exception_ptr& failure) {
     }
 }
 
+// The index one step in direction (+1 next, -1 previous) from `from`.
+std::int32_t IndexAfter(const FolderList& folder, std::int32_t from, int direction) {
+    return direction > 0 ? NextFileIndex(folder, from) : PreviousFileIndex(folder, from);
+}
+
 }  // namespace
 
 Stepping::Stepping(AppState& state, Shell& shell, DecodeWorker& worker)
@@ -42,7 +47,7 @@ void Stepping::step(int direction, bool held) {
     const FolderList& folder = state_.folder;
     if (!CanStep(folder)) return;
     const std::int32_t from = wanted_ ? *wanted_->index : folder.FolderIndex;
-    const std::int32_t to = direction > 0 ? NextFileIndex(folder, from) : PreviousFileIndex(folder, from);
+    const std::int32_t to = IndexAfter(folder, from, direction);
     want(Wanted{folder.FolderFiles[std::size_t(to)], to});
 }
 
@@ -67,11 +72,6 @@ void Stepping::openNow(const std::string& path) {
     held_ = false;
     setBusy(false);
     direction_ = 1;
-    OpenedFile opened;
-    {
-        BusyCursor busy(shell_);
-        opened = ReadForOpening(path, ReadOptions{.upright = state_.reading.Upright});
-    }
     const std::string folderBefore = state_.folder.FolderPath;
     const auto after = [&] {
         if (state_.folder.FolderPath != folderBefore) preload_.reset();
@@ -79,7 +79,8 @@ void Stepping::openNow(const std::string& path) {
     };
     AppState& s = state_;
     try {
-        ShowOpenedFile(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
+        OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path,
+                  ReadOptions{.upright = s.reading.Upright});
     } catch (...) {
         after();
         throw;
@@ -151,8 +152,7 @@ void Stepping::startNext() {
     }
     const FolderList& folder = state_.folder;
     if (!state_.reading.Preload || !CanStep(folder)) return;
-    const std::int32_t next = direction_ > 0 ? NextFileIndex(folder, folder.FolderIndex)
-                                             : PreviousFileIndex(folder, folder.FolderIndex);
+    const std::int32_t next = IndexAfter(folder, folder.FolderIndex, direction_);
     const std::string& path = folder.FolderFiles[std::size_t(next)];
     if (preload_ && preload_->path == path && preload_->upright == state_.reading.Upright) return;
     preload_.reset();
@@ -211,8 +211,7 @@ void Stepping::finishWanted(OpenedFile&& opened) {
     const std::vector<int> steps = std::exchange(stepsAfterOpen_, {});
     if (steps.empty() || !CanStep(folder)) return;
     std::int32_t at = folder.FolderIndex;
-    for (const int direction : steps)
-        at = direction > 0 ? NextFileIndex(folder, at) : PreviousFileIndex(folder, at);
+    for (const int direction : steps) at = IndexAfter(folder, at, direction);
     direction_ = steps.back();
     want(Wanted{folder.FolderFiles[std::size_t(at)], at});
 }

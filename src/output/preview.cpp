@@ -4,7 +4,6 @@
 
 #include "base/rounding.h"
 #include "formats/jpeg_codec.h"
-#include "formats/jpeg_library.h"
 #include "output/render_target.h"
 #include "output/size_limit.h"
 #include "program/shell.h"
@@ -26,13 +25,16 @@ void ShowPreview(const PictureState& picture, const ViewState& view, const Targe
     // A codec of its own, so that the program's codec keeps what it holds.
     JpegCodec codec;
     std::stringstream stream;
-    Picture cropped = RenderTarget(picture.SourceBitmap, view, target.TargetWidth, target.TargetHeight);
-    const std::optional<int> quality = QualityWithinLimit(output, target, dialogs, cropped, progressive);
-    if (!quality) return;
-    codec.setQuality(*quality);
-    // Encoded as the program's codec encodes a save (see JpegCodec::saveToFile).
-    const std::vector<std::uint8_t> file = EncodeJpeg(cropped, codec.quality(), progressive);
-    cropped = Picture();
+    // Encoded as a save encodes it.
+    const EncodedTarget encoded =
+        EncodeTarget(RenderTarget(picture.SourceBitmap, view, target.TargetWidth, target.TargetHeight),
+                     output.JpegQuality, progressive, SizeLimitBytes(output));
+    const std::optional<int> quality = encoded.choice.quality;
+    if (!quality) {
+        ReportDoesNotFit(output, target, dialogs, encoded.choice.smallestBytes);
+        return;
+    }
+    const std::vector<std::uint8_t>& file = encoded.bytes;
     const std::size_t bytes = file.size();
     stream.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     stream.seekg(0);

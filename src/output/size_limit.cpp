@@ -10,22 +10,28 @@ namespace kadrix {
 
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
                             std::optional<std::size_t> limitBytes) {
-    if (!limitBytes) return {maxQuality, 0};
-    const auto size = [&](int quality) { return EncodeJpeg(picture, quality, progressive).size(); };
-    if (size(maxQuality) <= *limitBytes) return {maxQuality, 0};
+    if (!limitBytes) return {maxQuality, 0, {}};
+    const auto encode = [&](int quality) { return EncodeJpeg(picture, quality, progressive); };
+    if (std::vector<std::uint8_t> file = encode(maxQuality); file.size() <= *limitBytes)
+        return {maxQuality, 0, std::move(file)};
     // Quality 1 first: when even it does not fit, two encodings settle it.
-    const std::size_t smallest = size(1);
-    if (smallest > *limitBytes) return {std::nullopt, smallest};
+    std::vector<std::uint8_t> smallest = encode(1);
+    const std::size_t smallestBytes = smallest.size();
+    if (smallestBytes > *limitBytes) return {std::nullopt, smallestBytes, {}};
     for (int quality = maxQuality - 1; quality > 1; --quality)
-        if (size(quality) <= *limitBytes) return {quality, smallest};
-    return {1, smallest};
+        if (std::vector<std::uint8_t> file = encode(quality); file.size() <= *limitBytes)
+            return {quality, smallestBytes, std::move(file)};
+    return {1, smallestBytes, std::move(smallest)};
 }
 
 EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
                            std::optional<std::size_t> limitBytes) {
     EncodedTarget encoded{ChooseQuality(picture, maxQuality, progressive, limitBytes), {}};
-    if (encoded.choice.quality)
-        encoded.bytes = EncodeJpeg(picture, std::clamp(*encoded.choice.quality, 1, 100), progressive);
+    if (!encoded.choice.quality) return encoded;
+    // libjpeg brings a quality into 1 to 100 itself, so the search's file is this one.
+    encoded.bytes = encoded.choice.file.empty()
+                        ? EncodeJpeg(picture, std::clamp(*encoded.choice.quality, 1, 100), progressive)
+                        : std::move(encoded.choice.file);
     return encoded;
 }
 
@@ -47,13 +53,6 @@ void ReportDoesNotFit(const OutputSettings& output, const TargetSize& target, Di
                       std::size_t smallestBytes) {
     dialogs.messageBox(DoesNotFitText(target.TargetWidth, target.TargetHeight, output.SizeLimit.kilobytes, smallestBytes),
                        "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
-}
-
-std::optional<int> QualityWithinLimit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
-                                      const Picture& picture, bool progressive) {
-    const QualityChoice choice = ChooseQuality(picture, output.JpegQuality, progressive, SizeLimitBytes(output));
-    if (!choice.quality) ReportDoesNotFit(output, target, dialogs, choice.smallestBytes);
-    return choice.quality;
 }
 
 void EditSizeLimit(OutputSettings& output, Dialogs& dialogs) {

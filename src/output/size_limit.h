@@ -18,10 +18,12 @@ class Dialogs;
 // the highest quality from 1 to maxQuality whose file is at most limitBytes,
 // found from the top down, one encoding in memory a quality: a file's size
 // does not always fall with its quality, so no quality may be skipped. Nothing
-// when even quality 1 is larger, with that smallest size.
+// when even quality 1 is larger, with that smallest size. The file the search
+// found fitting is kept, so that it need not be encoded again.
 struct QualityChoice {
     std::optional<int> quality;
     std::size_t smallestBytes = 0;
+    std::vector<std::uint8_t> file;  // at quality, when the search encoded it
 };
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
                             std::optional<std::size_t> limitBytes);
@@ -48,10 +50,6 @@ std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t
 void ReportDoesNotFit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
                       std::size_t smallestBytes);
 
-// Chooses the quality for picture, of the target size, under the limit in force;
-// when nothing fits, says so in a box and gives nothing.
-std::optional<int> QualityWithinLimit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
-                                      const Picture& picture, bool progressive);
 
 // "Size limit...": the dialog with the limit in force; OK stores what it shows.
 void EditSizeLimit(OutputSettings& output, Dialogs& dialogs);
