@@ -44,6 +44,7 @@ void App::Start(const std::vector<std::string>& args, const SettingsPlace& place
     settingsPlace_ = place;
     LoadSettings(state_.target, v, state_.output, state_.reading, state_.dialogs, shell_, shell_, ReadSettingsFile(place),
                  place.defaultFolder);
+    SeeToUnfinishedSaves(shell_);
 
     // A file of no known extension is still opened when its bytes name its format.
     if (!args.empty()) BeginOpenImage(args.front());
@@ -110,7 +111,8 @@ void App::PasteFromClipboard() {
 }
 
 void App::SaveAs() {
-    kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_);
+    kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_,
+                   shell_);
 }
 
 void App::AutoSave() {

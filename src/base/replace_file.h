@@ -2,10 +2,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
 namespace kadrix {
+
+// progress, given by tests and benchmarks only, is called before each piece of
+// bytes written to a file (fd) and once more when all are written, with the
+// count written so far, so that a test can stop or kill the process at that
+// moment.
+using WriteProgress = void (*)(int fd, std::size_t written);
+
+// How a save deals with what may stand in its way.
+struct ReplaceOptions {
+    WriteProgress progress = nullptr;
+    // Where the old bytes of a file written over in place are kept when its
+    // own folder cannot hold them; empty for the user's state folder
+    // (UserStateFolder()).
+    std::string keptFolder = "";
+    // Asked, with the question to put, whether a file whose old bytes can be
+    // kept nowhere may be written over all the same; true to write. Without
+    // it, such a file is refused.
+    std::function<bool(const std::string& question)> writeWithoutCopy = nullptr;
+    // Told, once each, what became of copies that earlier saves left behind
+    // (a backup made, a file put back).
+    std::function<void(const std::string& note)> note = nullptr;
+};
+
+// The folder for kept copies of files whose own folder cannot hold one:
+// $XDG_STATE_HOME/kadrix/, else ~/.local/state/kadrix/ (with the trailing "/");
+// empty when neither variable gives a full path.
+std::string UserStateFolder();
 
 // Writes bytes as the file at path, following links, so that their target gets
 // them. A new file, or an old one of a single name that the user owns, is
@@ -18,22 +46,26 @@ namespace kadrix {
 // Where that cannot be done (another owner, other hard links, a folder the
 // user may not write in or that is sticky) or the old file's attributes cannot
 // be carried, the old file is written over in place, keeping its inode, owner
-// and attributes; if that fails, its old bytes are written back where they
-// could be read. While it is written over, its old bytes are kept in a file
-// beside it (where the folder lets the user make one), which is removed once
-// the new bytes are on the disk; a save into the folder that finds one left by
-// a crash writes the old bytes back if the file was left incomplete, and
-// removes it. A FIFO, device or socket at path is refused, never waited on or
-// replaced.
+// and attributes. Its old bytes are kept first (KeptCopy: beside it, else in
+// options.keptFolder) until the new ones are on the disk, and written back if
+// the writing fails; where they can be kept nowhere, options.writeWithoutCopy
+// decides. Before it writes, a save sees to the copies that earlier saves left
+// in the file's folder and the kept folder (RecoverKeptCopies). A FIFO, device
+// or socket at path is refused, never waited on or replaced.
+// Gives false only where writeWithoutCopy said no: nothing was written.
 // Errors: "Cannot create file "<full path>". <reason>" when the file cannot be
 // made or replaced (missing folder, no permission, an existing file the user may
 // not write, "Not a regular file", links that never end in a file: "Too many
 // levels of symbolic links"); "Cannot write file "<full path>". <reason>"
-// when writing fails (a full disk).
-// progress, given by tests only, is called before each piece of bytes written to
-// a file (fd) and once more when all are written, with the count written so
-// far, so that a test can stop or kill the process at that moment.
-using WriteProgress = void (*)(int fd, std::size_t written);
-void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, WriteProgress progress = nullptr);
+// when writing fails (a full disk) or the old bytes can be kept nowhere
+// (kCannotBeKept).
+bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, const ReplaceOptions& options = {});
+
+// The reason given where a file's old bytes can be kept nowhere while it is
+// written over.
+inline constexpr const char* kCannotBeKept = "A copy of it cannot be kept while it is written over";
+
+// The question put to the user then.
+std::string WriteWithoutCopyQuestion(const std::string& fullPath);
 
 }  // namespace kadrix

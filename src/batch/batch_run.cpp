@@ -89,7 +89,10 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
             if (!encoded.choice.quality)
                 throw UserError(
                     DoesNotFitText(size.width, size.height, *settings.maxKilobytes, encoded.choice.smallestBytes));
-            ReplaceFile(output->path, encoded.bytes);
+            // An output whose old bytes could be kept nowhere while it is written
+            // over is refused: there is nobody to ask.
+            ReplaceFile(output->path, encoded.bytes,
+                        {.note = [&reporter](const std::string& note) { reporter.note(note); }});
         });
         if (done)
             ++result.written;

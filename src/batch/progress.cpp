@@ -28,6 +28,13 @@ void Reporter::failed(const std::string& path, const std::string& reason) {
     drawProgress();
 }
 
+void Reporter::note(const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    clearLine();
+    err_ << text << '\n';
+    drawProgress();
+}
+
 void Reporter::fileDone() {
     const std::lock_guard lock(mutex_);
     ++done_;

@@ -20,6 +20,8 @@ public:
     Reporter(std::ostream& err, bool terminal, std::size_t total);
 
     void failed(const std::string& path, const std::string& reason);
+    // A line of its own: what a save found left by an earlier one that did not finish.
+    void note(const std::string& text);
     void fileDone();
     // Clears the progress line, so that what follows starts on a clean line.
     void finish();

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/kept_copy.h"
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/rounding.h"
@@ -24,6 +25,7 @@ struct SaveParts {
     OutputSettings& output;
     DialogMemory& memory;
     Dialogs& dialogs;
+    StatusPanels& status;
 };
 
 // The crop and its file.
@@ -51,16 +53,39 @@ std::optional<Crop> MakeCrop(const SaveParts& s) {
 }
 
 // The crop's file written to path, the codec holding the crop and its quality as
-// after its own save; the counter and the folder move only once the file is written.
-void SaveCrop(const SaveParts& s, Crop crop, const std::string& path) {
+// after its own save; the counter and the folder move only once the file is
+// written. Where the old file's bytes can be kept nowhere while it is written
+// over, the user is asked first; false when they say no. What the save found
+// left by earlier ones that did not finish (a backup made, a file put back) is
+// added to notes.
+bool SaveCrop(const SaveParts& s, Crop crop, const std::string& path, std::vector<std::string>& notes) {
     s.codec.setQuality(crop.quality);
     s.codec.assign(crop.picture);
     crop.picture = Picture();
-    ReplaceFile(path, crop.file);
+    const ReplaceOptions options{
+        .writeWithoutCopy =
+            [&s](const std::string& question) {
+                return s.dialogs.messageBox(question, "Kadrix", BoxIcon::Warning, BoxButtons::YesNo,
+                                            BoxOwner::MainWindow) == BoxAnswer::Yes;
+            },
+        .note = [&notes](const std::string& note) { notes.push_back(note); }};
+    // Notes are told even where the save itself then fails or is declined.
+    bool written = false;
+    try {
+        written = ReplaceFile(path, crop.file, options);
+    } catch (...) {
+        if (!notes.empty()) s.status.showPassingNote(JoinedNotes(notes));
+        throw;
+    }
+    if (!written) {
+        if (!notes.empty()) s.status.showPassingNote(JoinedNotes(notes));
+        return false;
+    }
     // The counter stops at the top of its range rather than wrapping to negative names.
     OutputSettings& output = s.output;
     if (output.AutoSaveEnabled && output.FileCounter < std::numeric_limits<std::int32_t>::max()) ++output.FileCounter;
     s.memory.LastSaveDir = FolderPart(path);
+    return true;
 }
 
 std::string NumberedName(const OutputSettings& output, const DialogMemory& memory) {
@@ -68,6 +93,20 @@ std::string NumberedName(const OutputSettings& output, const DialogMemory& memor
 }
 
 }  // namespace
+
+std::string JoinedNotes(const std::vector<std::string>& notes) {
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : ". ") + note;
+    return text;
+}
+
+void SeeToUnfinishedSaves(StatusPanels& status) {
+    const std::string folder = UserStateFolder();
+    if (folder.empty()) return;
+    std::vector<std::string> notes;
+    RecoverKeptCopies(folder, {.note = [&notes](const std::string& note) { notes.push_back(note); }});
+    if (!notes.empty()) status.showPassingNote(JoinedNotes(notes));
+}
 
 std::string SavedNoteText(const std::string& fileName, std::size_t bytes) {
     return "Saved " + fileName + " (" + std::to_string(RoundedKilobytes(bytes)) + " KB)";
@@ -80,9 +119,9 @@ std::string CounterText(std::int32_t counter) {
 }
 
 void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs) {
+            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status) {
     if (picture.SourceBitmap.empty()) return;
-    const SaveParts parts{picture, view, target, codec, output, memory, dialogs};
+    const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
     // Under the size limit, whether the crop fits is known before a name is asked for.
     std::optional<Crop> crop;
     if (output.SizeLimit.enabled && !(crop = MakeCrop(parts))) return;
@@ -92,21 +131,24 @@ void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize
     if (!path) return;
     memory.SaveDialogFileName = *path;
     if (!crop && !(crop = MakeCrop(parts))) return;
-    SaveCrop(parts, std::move(*crop), *path);
+    std::vector<std::string> notes;
+    if (SaveCrop(parts, std::move(*crop), *path, notes) && !notes.empty()) status.showPassingNote(JoinedNotes(notes));
 }
 
 void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
               OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status) {
     if (picture.SourceBitmap.empty()) return;
-    const SaveParts parts{picture, view, target, codec, output, memory, dialogs};
+    const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
     std::optional<Crop> crop = MakeCrop(parts);
     if (!crop) return;
     const std::string path = NumberedName(output, memory) + ".jpg";
     const std::size_t bytes = crop->file.size();
-    SaveCrop(parts, std::move(*crop), path);
+    std::vector<std::string> notes;
+    if (!SaveCrop(parts, std::move(*crop), path, notes)) return;
     // Said even when an older file of that name was replaced, which AutoSave
     // does without asking.
-    status.showPassingNote(SavedNoteText(FileNamePart(path), bytes));
+    notes.insert(notes.begin(), SavedNoteText(FileNamePart(path), bytes));
+    status.showPassingNote(JoinedNotes(notes));
 }
 
 }  // namespace kadrix

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kadrix {
 
@@ -19,9 +20,18 @@ class StatusPanels;
 std::string CounterText(std::int32_t counter);
 
 // "Save As...": asks for a name (suggesting the numbered one while AutoSave is
-// on), then writes the frame's crop at the target size as a JPEG file.
+// on), then writes the frame's crop at the target size as a JPEG file. What the
+// save found left by earlier saves that did not finish is told in the status bar.
 void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs);
+            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status);
+
+// Sees to the copies that saves which did not finish left in the user's state
+// folder (for files whose own folder could not hold them), as a save does
+// before it writes, and tells in the status bar what became of them.
+void SeeToUnfinishedSaves(StatusPanels& status);
+
+// Notes for the status bar joined into one text, ". " between them.
+std::string JoinedNotes(const std::vector<std::string>& notes);
 
 // "Saved Photo003.jpg (14 KB)": the kilobytes rounded half to even.
 std::string SavedNoteText(const std::string& fileName, std::size_t bytes);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +49,9 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string ErrorOf(const std::string& path, const std::string& bytes) {
+std::string ErrorOf(const std::string& path, const std::string& bytes, const ReplaceOptions& options = {}) {
     try {
-        ReplaceFile(path, Bytes(bytes));
+        ReplaceFile(path, Bytes(bytes), options);
     } catch (const UserError& e) {
         return e.what();
     }
@@ -236,11 +238,15 @@ TEST(ReplaceFile, WritesInPlaceWhereARenameWouldSplitOrTakeTheFileOrIsNotAllowed
     for (const auto& c : cases) {
         if (c.needsRoot && !root) continue;
         Folder f;
+        // Where the file's folder cannot hold a copy of its old bytes, this one does.
+        const ScratchFolder kept("kept");
+        ASSERT_EQ(chown(kept.root().c_str(), OrdinaryUser(), gid_t(-1)), 0);
+        const ReplaceOptions options{.keptFolder = kept.dir()};
         const std::vector<std::string> names = c.setUp(f);
         const struct stat before = StatusOf(names[0]);
         std::string error;
         if (c.ordinaryUser)
-            AsOrdinaryUser([&] { error = ErrorOf(names[0], "new picture"); });
+            AsOrdinaryUser([&] { error = ErrorOf(names[0], "new picture", options); });
         else
             error = ErrorOf(names[0], "new picture");
         EXPECT_EQ(error, "") << c.why;
@@ -253,6 +259,7 @@ TEST(ReplaceFile, WritesInPlaceWhereARenameWouldSplitOrTakeTheFileOrIsNotAllowed
                                 std::filesystem::directory_iterator()),
                   std::ptrdiff_t(names.size()))
             << c.why << ": no temporary file left behind";
+        EXPECT_EQ(kept.entries(), 0u) << c.why << ": no copy left behind";
         chmod(FolderOf(names[0]).c_str(), 0755);  // so that the scratch folder can go
     }
 }
@@ -460,7 +467,7 @@ void StopTheChild(int fd, std::size_t written) {
 // first. reached() says whether the child got to the stop.
 class SavingChild {
 public:
-    SavingChild(const std::string& path, const std::string& bytes, Stop stop) {
+    SavingChild(const std::string& path, const std::string& bytes, Stop stop, const std::string& keptFolder = "") {
         struct stat st {};
         const ino_t target = stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
         int fds[2];
@@ -470,7 +477,7 @@ public:
             close(fds[0]);
             childStop = ChildStop{target, stop, fds[1], false};
             try {
-                ReplaceFile(path, Bytes(bytes), &StopTheChild);
+                ReplaceFile(path, Bytes(bytes), {.progress = &StopTheChild, .keptFolder = keptFolder});
             } catch (...) {
                 _exit(2);
             }
@@ -574,12 +581,34 @@ TEST(ReplaceFile, ASaveKilledWhileItWritesItsTemporaryFileLeavesNothingBehind) {
     }
 }
 
-// Which of the known bytes each ".kdx" file in the folder holds.
-std::vector<std::string> KeptIn(const Folder& f, const std::vector<std::pair<std::string, std::string>>& known) {
+// Which of the known bytes each hidden copy in the folder starts with: a copy
+// holds a file's old bytes, then its record.
+std::vector<std::string> KeptIn(const ScratchFolder& f,
+                                const std::vector<std::pair<std::string, std::string>>& known) {
     std::vector<std::string> kept;
-    for (const std::string& name : NamesStartingWith(f, ".kdx"))
-        kept.push_back(WhichOf(Contents(f.path(name.c_str())), known));
+    for (const auto& entry : fs::directory_iterator(f.root())) {
+        if (!entry.path().filename().string().starts_with(".kdx")) continue;
+        const std::string contents = Contents(entry.path().string());
+        std::string which = "neither";
+        for (const auto& [name, bytes] : known)
+            if (contents.starts_with(bytes)) {
+                which = name;
+                break;
+            }
+        kept.push_back(which);
+    }
     return kept;
+}
+
+// The backups in the folder and which of the known bytes each holds.
+std::vector<std::pair<std::string, std::string>> BackupsIn(
+    const ScratchFolder& f, const std::vector<std::pair<std::string, std::string>>& known) {
+    std::vector<std::pair<std::string, std::string>> backups;
+    for (const auto& entry : fs::recursive_directory_iterator(f.root()))
+        if (entry.path().filename().string().find(".kadrix-backup") != std::string::npos)
+            backups.emplace_back(entry.path().filename().string(), WhichOf(Contents(entry.path().string()), known));
+    std::sort(backups.begin(), backups.end());
+    return backups;
 }
 
 // A folder with a.jpg and its second name b.jpg, which a save writes over in
@@ -589,53 +618,87 @@ void TwoNames(const Folder& f, const std::string& old) {
     fs::create_hard_link(f.path("a.jpg"), f.path("b.jpg"));
 }
 
-// A save that writes over a file of two names is killed at moments from the
-// keeping of its old bytes to the end of the writing. The file then holds the
-// old bytes or the new ones whole, or its old bytes are kept whole beside it;
-// the next save into the folder puts it right: the new bytes stay where they
-// were written whole, the old ones are written back where they were not, and
-// nothing is left beside it.
-TEST(ReplaceFile, AWriteInPlaceKilledAtAnyMomentLosesNothingAndTheNextSavePutsItRight) {
+// Options that collect the notes a save gives.
+struct NoteTaker {
+    std::vector<std::string> notes;
+    ReplaceOptions options(const std::string& keptFolder = "") {
+        return {.keptFolder = keptFolder, .note = [this](const std::string& note) { notes.push_back(note); }};
+    }
+};
+
+// A save that writes over a file in place is killed at every piece it writes,
+// from the copy of its old bytes to the end of the writing: beside a file of two
+// names, and in the kept folder for a file in a folder the user may not write.
+// The file then holds the old bytes or the new ones whole, or the old ones are
+// kept whole; the next save puts it right: the new bytes stay where they were
+// written whole, the old ones are written back (and that is told) where the
+// file was left torn, and nothing is left behind.
+TEST(ReplaceFile, AWriteInPlaceKilledAtEveryWriteLosesNothingAndTheNextSavePutsItRight) {
     const std::string old = Payload(3 * kMiB, 1);
     const std::string longer = Payload(4 * kMiB, 2);
     const std::string shorter = Payload(2 * kMiB, 3);
-    struct Case {
-        const char* why;
-        const std::string& fresh;
-        Stop stop;
-        bool keptAfterKill;         // the old bytes are kept beside the file
-        const char* afterNextSave;  // what the file holds then
-    } cases[] = {
-        {"the old bytes half kept", longer, {false, kMiB}, false, "old"},
-        {"the old bytes all kept but not yet named", longer, {false, 3 * kMiB}, false, "old"},
-        {"before the first new byte", longer, {true, 0}, true, "old"},
-        {"a megabyte written", longer, {true, kMiB}, true, "old"},
-        {"as much written as there was", longer, {true, 3 * kMiB}, true, "old"},
-        {"the longer bytes all written", longer, {true, 4 * kMiB}, true, "new"},
-        {"the shorter bytes all written, the file not yet cut", shorter, {true, 2 * kMiB}, true, "old"},
-    };
-    for (const auto& c : cases) {
-        // Without unnamed files, the old bytes are kept under a temporary name until they are whole.
-        if (!c.stop.inTarget && !HasUnnamedFiles()) continue;
-        Folder f;
-        TwoNames(f, old);
-        {
-            SavingChild child(f.path("a.jpg"), c.fresh, c.stop);
-            ASSERT_TRUE(child.reached()) << c.why;
-        }
-        const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", c.fresh}};
-        const std::string afterKill = WhichOf(Contents(f.path("a.jpg")), known);
-        const std::vector<std::string> keptOld = {"old"};
-        EXPECT_EQ(KeptIn(f, known), c.keptAfterKill ? keptOld : std::vector<std::string>{}) << c.why;
-        if (!c.keptAfterKill) {
-            EXPECT_EQ(afterKill, "old") << c.why;
-        }
+    for (const bool readOnlyFolder : {false, true}) {
+        for (const std::string* fresh : {&longer, &shorter}) {
+            std::vector<Stop> stops;
+            for (std::size_t at = 0; at <= old.size(); at += kMiB) stops.push_back({false, at});
+            for (std::size_t at = 0; at <= fresh->size(); at += kMiB) stops.push_back({true, at});
+            for (const Stop& stop : stops) {
+                // Without unnamed files, a copy is kept under a temporary name until it is whole.
+                if (!stop.inTarget && !HasUnnamedFiles()) continue;
+                const std::string why = std::string(readOnlyFolder ? "read-only folder" : "two names") +
+                                        (fresh == &longer ? ", longer" : ", shorter") +
+                                        (stop.inTarget ? ", file at " : ", copy at ") +
+                                        std::to_string(stop.at / kMiB) + " MiB";
+                Folder f;
+                const ScratchFolder kept("kept");
+                const ScratchFolder elsewhere("elsewhere");
+                for (const ScratchFolder* folder : {&kept, &elsewhere})
+                    ASSERT_EQ(chown(folder->root().c_str(), OrdinaryUser(), gid_t(-1)), 0);
+                std::vector<std::string> names = {f.path("a.jpg")};
+                if (readOnlyFolder) {
+                    ReplaceFile(f.path("a.jpg"), Bytes(old));
+                    ASSERT_EQ(chown(f.path("a.jpg").c_str(), OrdinaryUser(), gid_t(-1)), 0);
+                    chmod(f.root().c_str(), 0555);
+                } else {
+                    TwoNames(f, old);
+                    names.push_back(f.path("b.jpg"));
+                }
+                const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", *fresh}};
+                // The file in a read-only folder is saved by an ordinary user, who may write it.
+                const auto asSaver = [readOnlyFolder](const auto& job) {
+                    if (readOnlyFolder)
+                        AsOrdinaryUser(job);
+                    else
+                        job();
+                };
+                std::optional<SavingChild> child;
+                asSaver([&] { child.emplace(f.path("a.jpg"), *fresh, stop, kept.dir()); });
+                ASSERT_TRUE(child->reached()) << why;
+                child.reset();
 
-        ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
-        EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), c.afterNextSave) << c.why;
-        EXPECT_EQ(WhichOf(Contents(f.path("b.jpg")), known), c.afterNextSave) << c.why;
-        EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{}) << c.why;
-        EXPECT_EQ(f.entries(), 3u) << c.why;
+                const std::string afterKill = WhichOf(Contents(f.path("a.jpg")), known);
+                const std::vector<std::string> copies = readOnlyFolder ? KeptIn(kept, known) : KeptIn(f, known);
+                EXPECT_TRUE(afterKill == "old" || afterKill == "new" || copies == std::vector<std::string>{"old"})
+                    << why << ": the file holds " << afterKill << ", " << copies.size() << " copies are kept";
+
+                // The next save, of another file: into the same folder, or, where
+                // that cannot be written, elsewhere.
+                NoteTaker notes;
+                asSaver([&] {
+                    ReplaceFile((readOnlyFolder ? elsewhere : f).path("other.jpg"), Bytes("another picture"),
+                                notes.options(kept.dir()));
+                });
+                const bool newWhole = stop.inTarget && stop.at == fresh->size() && fresh == &longer;
+                const bool torn = stop.inTarget && stop.at > 0 && !newWhole;
+                for (const std::string& name : names)
+                    EXPECT_EQ(WhichOf(Contents(name), known), newWhole ? "new" : "old") << why << ": " << name;
+                EXPECT_EQ(notes.notes.size(), torn ? 1u : 0u) << why;
+                EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{}) << why;
+                EXPECT_EQ(kept.entries(), 0u) << why;
+                EXPECT_EQ(BackupsIn(f, known).size(), 0u) << why;
+                chmod(f.root().c_str(), 0755);
+            }
+        }
     }
     // Killed as soon as the parent gets to it after the writing in place begins:
     // the moment varies from one run to the next.
@@ -648,11 +711,6 @@ TEST(ReplaceFile, AWriteInPlaceKilledAtAnyMomentLosesNothingAndTheNextSavePutsIt
             EXPECT_TRUE(child.reached()) << run;
         }
         const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", fresh}};
-        const std::string afterKill = WhichOf(Contents(f.path("a.jpg")), known);
-        const std::vector<std::string> kept = KeptIn(f, known);
-        EXPECT_TRUE(afterKill == "old" || afterKill == "new" || kept == std::vector<std::string>{"old"})
-            << run << ": the file holds " << afterKill << ", " << kept.size() << " files are kept";
-
         ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
         const std::string afterNextSave = WhichOf(Contents(f.path("a.jpg")), known);
         EXPECT_TRUE(afterNextSave == "old" || afterNextSave == "new") << run << ": " << afterNextSave;
@@ -661,54 +719,199 @@ TEST(ReplaceFile, AWriteInPlaceKilledAtAnyMomentLosesNothingAndTheNextSavePutsIt
     }
 }
 
-// What the next save makes of old bytes kept for a write in place that was cut
-// short depends on what became of the file since: kept bytes that may be the
-// only whole copy are never removed.
-TEST(ReplaceFile, KeptBytesAreWrittenBackOrLeftByWhatBecameOfTheFile) {
+// A save that puts old bytes back, killed while it writes them, leaves the file
+// torn all the same, and the copy for the next save to finish with.
+TEST(ReplaceFile, PuttingOldBytesBackKilledHalfwayIsFinishedByTheNextSave) {
     const std::string old = Payload(3 * kMiB, 1);
     const std::string fresh = Payload(4 * kMiB, 2);
+    Folder f;
+    TwoNames(f, old);
+    {
+        SavingChild child(f.path("a.jpg"), fresh, {true, 2 * kMiB});
+        ASSERT_TRUE(child.reached());
+    }
+    {
+        // The save of a new file writes nothing before it puts a.jpg right.
+        SavingChild child(f.path("other.jpg"), "another picture", {false, kMiB});
+        ASSERT_TRUE(child.reached());
+    }
+    const std::vector<std::pair<std::string, std::string>> known = {{"old", old}, {"new", fresh}};
+    EXPECT_EQ(KeptIn(f, known), std::vector<std::string>{"old"});
+    NoteTaker notes;
+    ReplaceFile(f.path("other.jpg"), Bytes("another picture"), notes.options());
+    EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), "old");
+    EXPECT_EQ(notes.notes.size(), 1u);
+    EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
+}
+
+// A copy is written back only where the file is still the torn result of the
+// save that made it. Saved again since (through another name, in another
+// folder), rewritten by another program at a length between the old and the
+// new, removed and its inode taken by a new file: the file is left as it is,
+// and the copy becomes a visible backup that one note tells of.
+TEST(ReplaceFile, ACopyIsWrittenBackOnlyOverTheTornResultOfItsOwnSave) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string fresh = Payload(4 * kMiB, 2);
+    const std::string between = Payload(3 * kMiB + kMiB / 2, 4);
+    const std::string savedAgain = Payload(3 * kMiB + 12345, 5);
+    // Rewrites the file in place, as another program would: the same inode, cut to the new length.
+    const auto rewrite = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
     struct Case {
         const char* why;
+        Stop stop;  // where the first save is killed
         std::function<void(Folder&)> since;
-        std::string nextSave;  // the name saved next in the folder
-        const char* holds;     // what a.jpg holds after it, "" when gone
-        bool keptAfter;        // the old bytes are still kept beside it
+        const char* nextSave;  // the name saved next in the folder
+        const char* holds;     // what a.jpg holds after it, "" when it is gone
+        bool backup;           // the old bytes are a visible backup then
     } cases[] = {
-        {"nothing; another file is saved", [](Folder&) {}, "other.jpg", "old", false},
-        {"nothing; the same file is saved again", [](Folder&) {}, "a.jpg", "saved again", false},
-        {"both names removed",
-         [](Folder& f) {
+        {"nothing since; another file is saved", {true, kMiB}, [](Folder&) {}, "other.jpg", "old", false},
+        {"nothing since; the same file is saved again", {true, kMiB}, [](Folder&) {}, "a.jpg", "saved again", false},
+        {"saved again through its name in another folder", {true, kMiB},
+         [&](Folder& f) { ReplaceFile(f.path("away/b.jpg"), Bytes(savedAgain)); }, "other.jpg", "saved again", true},
+        {"rewritten by another program at a length between", {true, kMiB},
+         [&](Folder& f) { rewrite(f.path("a.jpg"), between); }, "other.jpg", "between", true},
+        {"saved whole, then rewritten at a length between", {true, 4 * kMiB},
+         [&](Folder& f) { rewrite(f.path("a.jpg"), between); }, "other.jpg", "between", true},
+        {"both names removed, new files made", {true, kMiB},
+         [&](Folder& f) {
              fs::remove(f.path("a.jpg"));
-             fs::remove(f.path("b.jpg"));
+             fs::remove(f.path("away/b.jpg"));
+             for (int i = 0; i < 20; ++i) rewrite(f.path(("copied" + std::to_string(i) + ".jpg").c_str()), between);
          },
          "other.jpg", "", true},
-        {"written over in place at another length",
-         [](Folder& f) { std::ofstream(f.path("a.jpg"), std::ios::binary | std::ios::trunc) << "rewritten"; },
-         "other.jpg", "rewritten", true},
+        {"both names removed, a new file made under the name", {true, kMiB},
+         [&](Folder& f) {
+             fs::remove(f.path("a.jpg"));
+             fs::remove(f.path("away/b.jpg"));
+             rewrite(f.path("a.jpg"), between);
+         },
+         "other.jpg", "between", true},
     };
     for (const auto& c : cases) {
         Folder f;
-        TwoNames(f, old);
+        fs::create_directory(f.root() / "away");
+        ReplaceFile(f.path("a.jpg"), Bytes(old));
+        fs::create_hard_link(f.path("a.jpg"), f.path("away/b.jpg"));
         {
-            SavingChild child(f.path("a.jpg"), fresh, {true, kMiB});
+            SavingChild child(f.path("a.jpg"), fresh, c.stop);
             ASSERT_TRUE(child.reached()) << c.why;
         }
         c.since(f);
-        ReplaceFile(f.path(c.nextSave.c_str()), Bytes("saved again"));
+        NoteTaker notes;
+        ReplaceFile(f.path(c.nextSave), Bytes(c.nextSave == std::string("a.jpg") ? savedAgain : "another"),
+                    notes.options());
         const std::vector<std::pair<std::string, std::string>> known = {
-            {"old", old}, {"new", fresh}, {"saved again", "saved again"}, {"rewritten", "rewritten"}};
+            {"old", old}, {"new", fresh}, {"saved again", savedAgain}, {"between", between}};
         if (*c.holds == '\0')
             EXPECT_FALSE(fs::exists(f.path("a.jpg"))) << c.why;
         else
             EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), c.holds) << c.why;
-        const std::vector<std::string> keptOld = {"old"};
-        EXPECT_EQ(KeptIn(f, known), c.keptAfter ? keptOld : std::vector<std::string>{}) << c.why;
+        for (int i = 0; i < 20; ++i) {
+            const std::string copied = f.path(("copied" + std::to_string(i) + ".jpg").c_str());
+            if (fs::exists(copied)) {
+                EXPECT_EQ(WhichOf(Contents(copied), known), "between") << c.why << ": " << copied;
+            }
+        }
+        using Backups = std::vector<std::pair<std::string, std::string>>;
+        const Backups backups = c.backup ? Backups{{"a.jpg.kadrix-backup", "old"}} : Backups{};
+        EXPECT_EQ(BackupsIn(f, known), backups) << c.why;
+        EXPECT_EQ(notes.notes.size(), 1u) << c.why;
+        if (c.backup && !notes.notes.empty()) {
+            EXPECT_EQ(notes.notes[0], "\"" + f.path("a.jpg.kadrix-backup") + "\" holds what \"" + f.path("a.jpg") +
+                                          "\" held before a save that did not finish")
+                << c.why;
+        }
+        EXPECT_EQ(NamesStartingWith(f, ".kdx"), std::vector<std::string>{}) << c.why;
+
+        // Told once: the next save finds nothing more to tell.
+        NoteTaker later;
+        ReplaceFile(f.path("other.jpg"), Bytes("once more"), later.options());
+        EXPECT_EQ(later.notes, std::vector<std::string>{}) << c.why;
+    }
+}
+
+// Copies that the older scheme left (the old bytes alone, named for the inode
+// of their file) are never written back: they become backups, told once.
+TEST(ReplaceFile, CopiesOfTheOlderSchemeBecomeBackups) {
+    const std::string old = Payload(3 * kMiB, 1);
+    const std::string between = Payload(3 * kMiB + kMiB / 2, 4);
+    Folder f;
+    ReplaceFile(f.path("a.jpg"), Bytes(between));
+    char olderName[96];
+    std::snprintf(olderName, sizeof olderName, ".kdx-old-%llx-400000-1f2e3d-AbC123",
+                  static_cast<unsigned long long>(StatusOf(f.path("a.jpg")).st_ino));
+    std::ofstream(f.path(olderName), std::ios::binary) << old;
+    std::ofstream(f.path(".kdx-old-0-0-0-XyZ789"), std::ios::binary) << "of a file long gone";
+    NoteTaker notes;
+    ReplaceFile(f.path("other.jpg"), Bytes("another"), notes.options());
+    const std::vector<std::pair<std::string, std::string>> known = {
+        {"old", old}, {"between", between}, {"gone", "of a file long gone"}};
+    EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), "between");
+    EXPECT_EQ(BackupsIn(f, known), (std::vector<std::pair<std::string, std::string>>{
+                                       {"a.jpg.kadrix-backup", "old"}, {"unfinished-save.kadrix-backup", "gone"}}));
+    EXPECT_EQ(notes.notes.size(), 2u);
+    EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
+    NoteTaker later;
+    ReplaceFile(f.path("other.jpg"), Bytes("again"), later.options());
+    EXPECT_EQ(later.notes, std::vector<std::string>{});
+}
+
+// Where a file's old bytes can be kept nowhere (its folder and the kept folder
+// cannot be written), it is written over only when the user agrees; without
+// anyone to ask, it is refused.
+TEST(ReplaceFile, AFileWhoseOldBytesCanBeKeptNowhereIsWrittenOnlyWhenTheUserAgrees) {
+    struct Case {
+        const char* why;
+        std::optional<bool> answer;  // nothing: nobody to ask
+        std::string error;
+        const char* holds;
+    } cases[] = {
+        {"nobody to ask", std::nullopt, kCannotBeKept, "old picture"},
+        {"the user says no", false, "", "old picture"},
+        {"the user says yes", true, "", "new picture"},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        const ScratchFolder nowhere("nowhere");
+        ReplaceFile(f.path("a.jpg"), Bytes("old picture"));
+        ASSERT_EQ(chown(f.path("a.jpg").c_str(), OrdinaryUser(), gid_t(-1)), 0);
+        chmod(f.root().c_str(), 0555);
+        chmod(nowhere.root().c_str(), 0555);
+        std::vector<std::string> asked;
+        ReplaceOptions options{.keptFolder = nowhere.dir()};
+        if (c.answer)
+            options.writeWithoutCopy = [&](const std::string& question) {
+                asked.push_back(question);
+                return *c.answer;
+            };
+        std::string error;
+        bool written = false;
+        AsOrdinaryUser([&] {
+            try {
+                written = ReplaceFile(f.path("a.jpg"), Bytes("new picture"), options);
+            } catch (const UserError& e) {
+                error = e.what();
+            }
+        });
+        if (c.error.empty())
+            EXPECT_EQ(error, "") << c.why;
+        else
+            EXPECT_EQ(error, "Cannot write file \"" + f.path("a.jpg") + "\". " + c.error) << c.why;
+        EXPECT_EQ(written, c.holds == std::string("new picture")) << c.why;
+        EXPECT_EQ(Contents(f.path("a.jpg")), c.holds) << c.why;
+        EXPECT_EQ(asked, c.answer ? std::vector<std::string>{WriteWithoutCopyQuestion(f.path("a.jpg"))}
+                                  : std::vector<std::string>{})
+            << c.why;
+        chmod(f.root().c_str(), 0755);
+        chmod(nowhere.root().c_str(), 0755);
     }
 }
 
 // A save into the folder while another still writes a file over in place
-// leaves that one's kept bytes, and the file, to it.
-TEST(ReplaceFile, KeptBytesOfAWriteStillGoingOnAreLeftAlone) {
+// leaves that one's copy, and the file, to it.
+TEST(ReplaceFile, ACopyOfAWriteStillGoingOnIsLeftAlone) {
     const std::string old = Payload(3 * kMiB, 1);
     const std::string fresh = Payload(4 * kMiB, 2);
     Folder f;
@@ -723,6 +926,42 @@ TEST(ReplaceFile, KeptBytesOfAWriteStillGoingOnAreLeftAlone) {
     child.kill();
     ReplaceFile(f.path("other.jpg"), Bytes("another picture"));
     EXPECT_EQ(WhichOf(Contents(f.path("a.jpg")), known), "old");
+    EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
+}
+
+// The peak resident memory of this process, in bytes.
+std::size_t PeakResident() {
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::size_t(usage.ru_maxrss) * 1024;
+}
+
+// Writing over a large file in place streams its old bytes to the copy and never
+// holds them: the memory of the save does not follow the file's size.
+TEST(ReplaceFile, AWriteInPlaceOverALargeFileDoesNotHoldItInMemory) {
+    constexpr std::size_t kLarge = 160 * kMiB;
+    Folder f;
+    {
+        std::ofstream out(f.path("a.jpg"), std::ios::binary);
+        const std::string piece = Payload(kMiB, 6);
+        for (std::size_t i = 0; i < kLarge / kMiB; ++i) out << piece;
+    }
+    fs::create_hard_link(f.path("a.jpg"), f.path("b.jpg"));
+    // Measured in a child of its own, so that what the tests before used counts not.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::size_t before = PeakResident();
+        try {
+            ReplaceFile(f.path("a.jpg"), Bytes("a small new picture"));
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(PeakResident() - before < 48 * kMiB ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save held the file: " << status;
+    EXPECT_EQ(Contents(f.path("b.jpg")), "a small new picture");
     EXPECT_EQ(NamesStartingWith(f, "."), std::vector<std::string>{});
 }
 

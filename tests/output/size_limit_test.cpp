@@ -171,7 +171,7 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     AppState& st = s.state;
     RunHandler(s.shell,
                [&] { AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell); });
-    RunHandler(s.shell, [&] { SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell); });
+    RunHandler(s.shell, [&] { SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell); });
     s.preview();
     EXPECT_EQ(s.scratch.entries(), 0u);
     EXPECT_TRUE(s.shell.saveDialogs.empty());  // Save As asked for no name first
