@@ -223,6 +223,28 @@ TEST(BatchCommand, SizeLimitAnchorAndExistingFiles) {
     EXPECT_EQ(ReadFileBytes(scratch.path("noise_96x96.jpg")), Expected(noise, 96, 96, 70, std::nullopt).bytes);
 }
 
+// An output of two names is written over in place, both names getting the new
+// bytes; a copy that a save cut short left in the output folder becomes a
+// visible backup, told on a line of its own.
+TEST(BatchCommand, AnOutputOfTwoNamesIsWrittenInPlaceAndALeftCopyIsTold) {
+    ScratchFolder scratch("batch-in-place");
+    WriteBytes(scratch.path("noise.jpg"), EncodeJpeg(Noise(128, 96), 95, false));
+    fs::create_directory(scratch.root() / "out");
+    std::ofstream(scratch.path("out/noise_96x96.jpg"), std::ios::binary) << "an older crop";
+    fs::create_hard_link(scratch.path("out/noise_96x96.jpg"), scratch.path("other-name.jpg"));
+    std::ofstream(scratch.path("out/.kdx-old-0-0-0-AbC123"), std::ios::binary) << "old bytes";
+    const Result r = RunProgram(scratch, "-s 96x96 --overwrite -o out noise.jpg");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                                "\"" + scratch.path("out/unfinished-save.kadrix-backup") +
+                                    "\" holds a file's bytes before a save that did not finish",
+                                "1 file, 1 picture written, 0 failed"}));
+    const std::vector<std::uint8_t> expected = Expected(scratch.path("noise.jpg"), 96, 96, 70, std::nullopt).bytes;
+    EXPECT_EQ(ReadFileBytes(scratch.path("out/noise_96x96.jpg")), expected);
+    EXPECT_EQ(ReadFileBytes(scratch.path("other-name.jpg")), expected);
+    EXPECT_EQ(Text(scratch.path("out/unfinished-save.kadrix-backup")), "old bytes");
+}
+
 TEST(BatchCommand, UsageErrorsAndCollisionsExitTwoWritingNothing) {
     ScratchFolder scratch("batch-usage");
     fs::create_directories(scratch.root() / "x");

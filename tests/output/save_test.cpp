@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "base/file_bytes.h"
+#include "base/replace_file.h"
 #include "formats/jpeg_library.h"
 #include "output/preview.h"
 #include "program/shell.h"
@@ -234,6 +236,75 @@ TEST(SaveAs, AProgressiveOpenMakesProgressiveFilesUntilABaselineOne) {
     s.st().JpegImage.loadFromFile(path);
     s.run(AutoSave);
     EXPECT_TRUE(progressiveFlag("Photo001.jpg"));
+}
+
+// Sets an environment variable for as long as it lives, then puts the old value back.
+class EnvironmentFor {
+public:
+    EnvironmentFor(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentFor() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvironmentFor(const EnvironmentFor&) = delete;
+    EnvironmentFor& operator=(const EnvironmentFor&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A copy of a file's old bytes that a save cut short left in the folder becomes
+// a visible backup, told in the status bar after the saved note.
+TEST(AutoSave, TellsOfABackupMadeOfACopyAnEarlierSaveLeft) {
+    Saving s;
+    const ScratchFolder state("state");
+    const EnvironmentFor stateHome("XDG_STATE_HOME", state.root().string());
+    std::ofstream(s.dir() + ".kdx-old-0-0-0-AbC123", std::ios::binary) << "old bytes of a file long gone";
+    s.run(AutoSave);
+    EXPECT_TRUE(s.shell.boxes.empty());
+    ASSERT_EQ(s.shell.passingNotes.size(), 1u);
+    EXPECT_EQ(s.shell.passingNotes[0], SavedNoteText("Photo000.jpg", fs::file_size(s.folder / "Photo000.jpg")) +
+                                           ". \"" + s.dir() +
+                                           "unfinished-save.kadrix-backup\" holds a file's bytes before a save that "
+                                           "did not finish");
+    EXPECT_EQ(ReadFileBytes(s.dir() + "unfinished-save.kadrix-backup").size(), 29u);
+}
+
+// Where the old bytes of a file that must be written over in place can be kept
+// nowhere (its folder and the state folder may not be written), the save asks
+// first: no writes nothing and moves nothing, yes writes.
+TEST(AutoSave, AsksBeforeWritingOverAFileWhoseOldBytesCanBeKeptNowhere) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        Saving s;
+        const ScratchFolder state("state");
+        const EnvironmentFor stateHome("XDG_STATE_HOME", state.root().string());
+        const std::string path = s.dir() + "Photo000.jpg";
+        std::ofstream(path, std::ios::binary) << "old picture";
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        chmod(s.folder.c_str(), 0555);
+        chmod(state.root().c_str(), 0555);
+        s.shell.answers = {answer};
+        ASSERT_EQ(seteuid(65534), 0);
+        s.run(AutoSave);
+        ASSERT_EQ(seteuid(0), 0);
+        chmod(s.folder.c_str(), 0755);
+        chmod(state.root().c_str(), 0755);
+        ASSERT_EQ(s.shell.boxes.size(), 1u);
+        EXPECT_EQ(s.shell.boxes[0].text, WriteWithoutCopyQuestion(path));
+        EXPECT_EQ(s.shell.boxes[0].icon, BoxIcon::Warning);
+        EXPECT_EQ(s.shell.boxes[0].buttons, BoxButtons::YesNo);
+        const bool yes = answer == BoxAnswer::Yes;
+        EXPECT_EQ(ReadFileBytes(path).size() == 11, !yes);
+        EXPECT_EQ(s.st().output.FileCounter, yes ? 1 : 0);
+        EXPECT_EQ(s.shell.passingNotes.size(), yes ? 1u : 0u);
+    }
 }
 
 }  // namespace
