@@ -89,6 +89,8 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
             if (!encoded.choice.quality)
                 throw UserError(
                     DoesNotFitText(size.width, size.height, *settings.maxKilobytes, encoded.choice.smallestBytes));
+            // A link to the input made since the plan was checked is refused as the plan refuses one.
+            if (SameFile(output->path, file.input)) throw WrittenOverInput(output->path, file.input);
             ReplaceFile(output->path, encoded.bytes);
         });
         if (done)
