@@ -258,6 +258,7 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, c
     if (file.get() < 0) throw CannotCreateFile(shown, errno);
     if (fstat(file.get(), &old) != 0) throw CannotCreateFile(shown, errno);
     if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, kNotARegularFile);  // changed meanwhile
+    if (options.checkFile) options.checkFile(std::uint64_t(old.st_dev), std::uint64_t(old.st_ino));
 
     // A rename gives the name a new file. That is the safe way only for a file of
     // one name that the user owns: other names would keep the old bytes, and

@@ -28,6 +28,10 @@ struct ReplaceOptions {
     // Told, once each, what became of copies that earlier saves left behind
     // (a backup made, a file put back).
     std::function<void(const std::string& note)> note = nullptr;
+    // Called with the device and inode of an existing file once it is open, just
+    // before it is replaced or written over; it may throw to refuse it (a batch's
+    // input reached through a link made at the last moment).
+    std::function<void(std::uint64_t device, std::uint64_t inode)> checkFile = nullptr;
 };
 
 // The folder for kept copies of files whose own folder cannot hold one:

@@ -1,10 +1,14 @@
 #include "batch/batch_plan.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "base/error.h"
+#include "document/file_identity.h"
 #include "document/folder_list.h"
 
 namespace kadrix {
@@ -22,7 +26,24 @@ std::string SameFileKey(const std::string& path) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+using DeviceAndInode = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<DeviceAndInode> DeviceAndInodeOf(const std::string& path) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    if (!identity) return std::nullopt;
+    return DeviceAndInode{identity->device, identity->inode};
+}
+
 }  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    const std::optional<DeviceAndInode> first = DeviceAndInodeOf(a);
+    return first && first == DeviceAndInodeOf(b);
+}
+
+UserError WrittenOverInput(const std::string& output, const std::string& input) {
+    return UserError(Quoted(output) + " would be written over the input " + Quoted(input));
+}
 
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& arguments, const PathCollator& collator) {
     std::vector<std::string> files;
@@ -44,7 +65,12 @@ std::vector<PlannedFile> PlanOutputs(const std::vector<std::string>& inputs, con
                                      const NamePattern& name, const std::string& folder) {
     const std::string prefix = folder.empty() || folder.ends_with('/') ? folder : folder + "/";
     std::map<std::string, std::string> inputOfKey;
-    for (const std::string& input : inputs) inputOfKey.emplace(SameFileKey(input), input);
+    // Paths alone miss a hard link to an input; device and inode catch it.
+    std::map<DeviceAndInode, std::string> inputOfFile;
+    for (const std::string& input : inputs) {
+        inputOfKey.emplace(SameFileKey(input), input);
+        if (const std::optional<DeviceAndInode> file = DeviceAndInodeOf(input)) inputOfFile.emplace(*file, input);
+    }
     std::map<std::string, std::size_t> writerOfPath;  // output key -> the index of the input that writes it
     std::vector<PlannedFile> plan;
     plan.reserve(inputs.size());
@@ -55,7 +81,12 @@ std::vector<PlannedFile> PlanOutputs(const std::vector<std::string>& inputs, con
             const std::string path = prefix + name.expand(stem, size.width, size.height, std::int64_t(i) + 1);
             const std::string key = SameFileKey(path);
             if (const auto input = inputOfKey.find(key); input != inputOfKey.end())
-                throw UserError(Quoted(path) + " would be written over the input " + Quoted(input->second));
+                throw WrittenOverInput(path, input->second);
+            // The key, not the path: "out/sub/../x.jpg" reaches x.jpg once the output folder is
+            // made, though the system cannot resolve it while sub is missing.
+            if (const std::optional<DeviceAndInode> existing = DeviceAndInodeOf(key))
+                if (const auto input = inputOfFile.find(*existing); input != inputOfFile.end())
+                    throw WrittenOverInput(path, input->second);
             if (const auto [other, added] = writerOfPath.emplace(key, i); !added)
                 throw UserError((other->second == i ? Quoted(inputs[i]) + " would write " + Quoted(path) + " twice"
                                                     : Quoted(inputs[other->second]) + " and " + Quoted(inputs[i]) +

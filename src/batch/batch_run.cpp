@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/row_bands.h"
+#include "document/file_identity.h"
 #include "batch/progress.h"
 #include "formats/picture_file.h"
 #include "output/render_target.h"
@@ -78,6 +79,7 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
     const std::optional<std::size_t> limitBytes =
         settings.maxKilobytes ? std::optional<std::size_t>(std::size_t(*settings.maxKilobytes) * 1024) : std::nullopt;
     const Picture& source = picture.picture;
+    const std::optional<FileIdentity> input = IdentityOf(file.input);
     for (const PlannedOutput* output : outputs) {
         if (stop) return {result.written, result.failed, true};
         const bool done = Reported(file.input, reporter, [&] {
@@ -89,10 +91,17 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
             if (!encoded.choice.quality)
                 throw UserError(
                     DoesNotFitText(size.width, size.height, *settings.maxKilobytes, encoded.choice.smallestBytes));
-            // An output whose old bytes could be kept nowhere while it is written
-            // over is refused: there is nobody to ask.
+            // A link to the input made since the plan was checked is refused as the
+            // plan refuses one, on the file opened for the write. An output whose
+            // old bytes could be kept nowhere while it is written over is refused:
+            // there is nobody to ask.
             ReplaceFile(output->path, encoded.bytes,
-                        {.note = [&reporter](const std::string& note) { reporter.note(note); }});
+                        {.note = [&reporter](const std::string& note) { reporter.note(note); },
+                         .checkFile =
+                             [&](std::uint64_t device, std::uint64_t inode) {
+                                 if (input && input->device == device && input->inode == inode)
+                                     throw WrittenOverInput(output->path, file.input);
+                             }});
         });
         if (done)
             ++result.written;

@@ -30,10 +30,11 @@ struct BatchCounts {
 
 // Works on one planned file: reads it once, as the window opens a file, then
 // for each size renders the largest frame and writes it, unless its file exists
-// and overwrite is off. Every failure goes to the reporter as "<input>: <reason>"
-// in the window's words; it returns how many pictures it wrote and whether any
-// failed. stop is looked at before the read and before each size, and makes a
-// read under way give up.
+// and overwrite is off, or its file is now the input (a link made after the
+// plan was checked, refused in the plan's words). Every failure goes to the
+// reporter as "<input>: <reason>" in the window's words; it returns how many
+// pictures it wrote and whether any failed. stop is looked at before the read
+// and before each size, and makes a read under way give up.
 struct FileResult {
     std::size_t written = 0;
     bool failed = false;

@@ -269,5 +269,27 @@ TEST(BatchCommand, UsageErrorsAndCollisionsExitTwoWritingNothing) {
     EXPECT_EQ(version.out, "kadrix-batch (Kadrix) " KADRIX_VERSION "\n");
 }
 
+TEST(BatchCommand, AnOutputThatIsTheInputThroughALinkIsRefusedEvenWithOverwrite) {
+    struct Case { const char* link; void (*make)(const fs::path& input, const fs::path& link); } cases[] = {
+        {"hard", [](const fs::path& input, const fs::path& link) { fs::create_hard_link(input, link); }},
+        {"symbolic", [](const fs::path& input, const fs::path& link) { fs::create_symlink(input.filename(), link); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ScratchFolder scratch("batch-link");
+        fs::create_directories(scratch.root() / "h");
+        const std::vector<std::uint8_t> input = EncodeJpeg(Gradient(48, 64), 90, false);
+        WriteBytes(scratch.path("h/in.jpeg"), input);
+        c.make(scratch.root() / "h" / "in.jpeg", scratch.root() / "h" / "hl_24x32.jpg");
+
+        const Result r = RunProgram(scratch, "--overwrite -s 24x32 --name 'hl_{w}x{h}.jpg' -o h h/in.jpeg");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "kadrix-batch: \"h/hl_24x32.jpg\" would be written over the input \"h/in.jpeg\"\n"
+                         "Nothing was written.\n");
+        EXPECT_EQ(ReadFileBytes(scratch.path("h/in.jpeg")), input);
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root() / "h"), fs::directory_iterator()), 2);
+    }
+}
+
 }  // namespace
 }  // namespace kadrix

@@ -82,8 +82,11 @@ TEST(PlanOutputs, TwoOutputsOfOnePathAreRefusedBeforeAnythingIsWritten) {
     ScratchFolder scratch("plan");
     const std::string in = scratch.dir();
     std::ofstream(in + "a.jpg") << "x";
+    scratch.link("symbolic.jpg", "a.jpg");
+    fs::create_hard_link(in + "a.jpg", in + "hard.jpg");
+    const std::string overA = " would be written over the input \"" + in + "a.jpg\"";
     const std::vector<OutputSize> one = {{240, 320}}, two = {{240, 320}, {240, 100}};
-    struct Case { std::vector<std::string> inputs; std::vector<OutputSize> sizes; const char* pattern; std::string folder; const char* why; } cases[] = {
+    struct Case { std::vector<std::string> inputs; std::vector<OutputSize> sizes; const char* pattern; std::string folder; std::string why; } cases[] = {
         {{"x/a.jpg", "y/a.png"}, one, "{stem}_{w}x{h}.jpg", "out", "\"x/a.jpg\" and \"y/a.png\" would both write \"out/a_240x320.jpg\""},
         {{"x/a.jpg", "x/a.jpg"}, one, "{stem}_{w}x{h}.jpg", "out", "would both write"},  // the same input twice
         {{"x/a.jpg", "x/./a.jpg"}, one, "{stem}.jpg", "out", "would both write"},
@@ -91,13 +94,19 @@ TEST(PlanOutputs, TwoOutputsOfOnePathAreRefusedBeforeAnythingIsWritten) {
         {{"x/a.jpg", "y/b.jpg"}, one, "same.jpg", "out", "would both write"},
         {{in + "a.jpg"}, one, "{stem}.jpg", in, "would be written over the input"},
         {{in + "a.jpg"}, one, "{stem}.jpg", in + "sub/..", "would be written over the input"},
+        // Existing names of the input: a symbolic link resolves to its path, a hard
+        // link has a path of its own and only its device and inode give it away.
+        {{in + "a.jpg"}, one, "symbolic.jpg", in, "\"" + in + "symbolic.jpg\"" + overA},
+        {{in + "a.jpg"}, one, "hard.jpg", in, "\"" + in + "hard.jpg\"" + overA},
+        {{in + "a.jpg"}, one, "hard.jpg", in + "sub/..", "\"" + in + "sub/../hard.jpg\"" + overA},  // sub not made yet
+        {{"x/b.jpg", in + "a.jpg"}, one, "hard.jpg", in, "\"" + in + "hard.jpg\"" + overA},  // another input's output
     };
     for (const Case& c : cases) {
         try {
             PlanOutputs(c.inputs, c.sizes, NamePattern(c.pattern), c.folder);
             ADD_FAILURE() << c.why << ": accepted";
         } catch (const UserError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what() << "\nwanted: " << c.why;
         }
     }
     // The running number tells the same stems apart.

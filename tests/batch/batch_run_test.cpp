@@ -1,0 +1,57 @@
+#include "batch/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/file_bytes.h"
+#include "batch/progress.h"
+#include "formats/jpeg_library.h"
+#include "support/scratch_folder.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A plan made while the output names were free, then links to the input made
+// under two of them before the file is worked on: MakeFile looks again just
+// before it writes and refuses those two as the plan would have, writing the
+// third.
+TEST(MakeFile, AnOutputLinkedToTheInputAfterThePlanIsRefusedAtTheWrite) {
+    ScratchFolder scratch("make-file");
+    const std::string input = scratch.path("in.jpeg");
+    Picture picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) picture.set(x, y, MakePixel(std::uint8_t(x * 32), std::uint8_t(y * 32), 0));
+    const std::vector<std::uint8_t> bytes = EncodeJpeg(picture, 90, false);
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const PlannedFile file{input, {{{4, 4}, scratch.path("hard.jpg")},
+                                   {{4, 2}, scratch.path("symbolic.jpg")},
+                                   {{2, 2}, scratch.path("new.jpg")}}};
+    fs::create_hard_link(input, scratch.path("hard.jpg"));
+    scratch.link("symbolic.jpg", "in.jpeg");
+
+    std::ostringstream err;
+    Reporter reporter(err, false, 1);
+    MakeSettings settings;
+    settings.overwrite = true;
+    const std::atomic<bool> stop{false};
+    const FileResult result = MakeFile(file, settings, stop, reporter);
+
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_TRUE(result.failed);
+    EXPECT_FALSE(result.stopped);
+    const std::string over = " would be written over the input \"" + input + "\"\n";
+    EXPECT_EQ(err.str(), input + ": \"" + scratch.path("hard.jpg") + "\"" + over +
+                         input + ": \"" + scratch.path("symbolic.jpg") + "\"" + over);
+    EXPECT_EQ(ReadFileBytes(input), bytes);
+    EXPECT_TRUE(fs::is_regular_file(scratch.path("new.jpg")));
+}
+
+}  // namespace
+}  // namespace kadrix
