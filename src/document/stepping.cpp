@@ -153,6 +153,8 @@ void Stepping::startNext() {
     const FolderList& folder = state_.folder;
     if (!state_.reading.Preload || !CanStep(folder)) return;
     const std::int32_t next = IndexAfter(folder, folder.FolderIndex, direction_);
+    // Alone in its folder, the file shown is its own neighbour: it is in memory already.
+    if (next == folder.FolderIndex) return;
     const std::string& path = folder.FolderFiles[std::size_t(next)];
     if (preload_ && preload_->path == path && preload_->upright == state_.reading.Upright) return;
     preload_.reset();
