@@ -2,10 +2,14 @@
 // a scripted sequence of 20 commands on a large photo through the real window:
 // opens, keypad and wheel zooms, fit and true size, turns, previews, saves, a
 // paste and folder stepping.
-//   memory_bench <photo.jpg> <other.jpg in the same folder>
-// Prints the resident memory after each command, then the largest of those, less
-// the next file read ahead, over the picture's bytes (the figure that counts), and
-// the high-water mark, which also holds what a command needs only while it runs.
+//   memory_bench [--alone] [--no-preload] <photo.jpg> <other.jpg in the same folder>
+// --alone opens a copy of the photo in a folder of its own, so that stepping
+// wraps around onto it and nothing else could be read ahead; --no-preload turns
+// reading ahead off. Prints the resident memory after each command, as it is
+// and less the next file read ahead, over the picture's bytes; then the largest
+// of each (the first is the figure that counts alone, the second beside another
+// photo), and the high-water mark, which also holds what a command needs only
+// while it runs.
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -24,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "app/main_window.h"
 
 namespace {
@@ -52,11 +55,23 @@ void Settle(const kadrix::Stepping& stepping) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <photo.jpg> <other.jpg>\n", argv[0]);
+    bool alone = false, preload = true;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--alone")
+            alone = true;
+        else if (arg == "--no-preload")
+            preload = false;
+        else
+            files.push_back(arg);
+    }
+    if (files.size() != 2) {
+        std::fprintf(stderr, "usage: %s [--alone] [--no-preload] <photo.jpg> <other.jpg>\n", argv[0]);
         return 2;
     }
-    const std::string photo = argv[1], other = argv[2];
+    std::string photo = files[0];
+    const std::string other = files[1];
     Q_INIT_RESOURCE(resources);
     QApplication application(argc, argv);
 
@@ -64,6 +79,13 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch);
     const std::string folder = scratch.string() + "/";
+    if (alone) {
+        // Apart from the saves, which land in the scratch folder itself.
+        const std::filesystem::path own = scratch / "alone";
+        std::filesystem::create_directories(own);
+        std::filesystem::copy_file(photo, own / "photo.jpg");
+        photo = (own / "photo.jpg").string();
+    }
 
     kadrix::DesktopHooks hooks;
     hooks.messageBox = [](const kadrix::BoxRequest& r) {
@@ -77,6 +99,7 @@ int main(int argc, char** argv) {
     mainWindow.resize(1920, 1080);
     mainWindow.show();
     const kadrix::Stepping& stepping = mainWindow.app().stepping();
+    mainWindow.app().state().reading.Preload = preload;
     Settle(stepping);
     const double startKb = StatusKilobytes("VmRSS:");
 
@@ -124,8 +147,11 @@ int main(int argc, char** argv) {
     };
 
     const kadrix::AppState& state = mainWindow.app().state();
-    double worst = 0;
-    std::printf("%-22s %10s %14s %10s %8s\n", "after", "RSS MB", "picture MB", "ahead MB", "ratio");
+    double worst = 0, worstWhole = 0;
+    std::printf("%s, reading ahead %s\n", alone ? "the photo alone in its folder" : "the photo beside another",
+                preload ? "on" : "off");
+    std::printf("%-22s %10s %14s %10s %8s %12s\n", "after", "RSS MB", "picture MB", "ahead MB", "ratio",
+                "less ahead");
     std::printf("%-22s %10.1f\n", "start", startKb / 1024.0);
     for (const auto& [name, run] : steps) {
         run();
@@ -133,14 +159,18 @@ int main(int argc, char** argv) {
         const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
         const double ahead = double(stepping.preloadedBytes());
         const double rss = double(StatusKilobytes("VmRSS:")) * 1024;
+        const double whole = bytes > 0 ? rss / bytes : 0;
         const double ratio = bytes > 0 ? (rss - ahead) / bytes : 0;
         if (ratio > worst) worst = ratio;
-        std::printf("%-22s %10.1f %14.1f %10.1f %8.2f  %s\n", name, rss / 1048576, bytes / 1048576, ahead / 1048576,
-                    ratio, mainWindow.statusPanel(1)->text().toStdString().c_str());
+        if (whole > worstWhole) worstWhole = whole;
+        std::printf("%-22s %10.1f %14.1f %10.1f %8.2f %12.2f  %s\n", name, rss / 1048576, bytes / 1048576,
+                    ahead / 1048576, whole, ratio, mainWindow.statusPanel(1)->text().toStdString().c_str());
     }
     const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
     std::printf("high-water mark %.1f MB (%.2f x the picture)\n", StatusKilobytes("VmHWM:") / 1024.0,
                 StatusKilobytes("VmHWM:") * 1024.0 / bytes);
+    std::printf("ratio (largest resident memory after a command / picture bytes): %.2f (goal alone 2.2)\n",
+                worstWhole);
     std::printf("ratio (largest resident memory after a command, less the file read ahead, / picture bytes): "
                 "%.2f (goal 2.2)\n",
                 worst);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmark photo when it is missing (never committed), builds the
 # interactive benchmarks and runs them through the real window, offscreen: the
-# resident memory over a sequence of 20 commands, and a keypad zoom step against
-# a memcpy of the photo. Each prints its ratio and its goal.
+# resident memory over a sequence of 20 commands (beside another photo, then
+# alone in a folder with reading ahead on and off), and a keypad zoom step
+# against a memcpy of the photo. Each prints its ratio and its goal.
 #   bench/run_interactive.sh
 set -euo pipefail
 . "$(dirname "$0")/prepare.sh"
@@ -10,5 +11,9 @@ set -euo pipefail
 build_targets memory_bench zoom_step_bench
 export QT_QPA_PLATFORM=offscreen
 "$build/bin/memory_bench" "$photo" "$progressive" 2>/dev/null
+echo
+"$build/bin/memory_bench" --alone "$photo" "$progressive" 2>/dev/null
+echo
+"$build/bin/memory_bench" --alone --no-preload "$photo" "$progressive" 2>/dev/null
 echo
 "$build/bin/zoom_step_bench" "$photo" 15 2>/dev/null

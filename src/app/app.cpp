@@ -87,7 +87,10 @@ void App::ViewHelp() { shell_.openWithDesktop(ShippedFile(state_.ProgramFolder, 
 
 void App::VisitHomePage() { shell_.openWithDesktop(kHomePageUrl); }
 
-void App::ShowAbout() { shell_.showAbout(); }
+void App::ShowAbout() {
+    const Stepping::Hold hold(stepping_);
+    shell_.showAbout();
+}
 
 void App::Exit() { shell_.closeMainWindow(); }
 
@@ -96,6 +99,7 @@ void App::OpenImage(const std::string& path) { stepping_.openNow(path); }
 void App::BeginOpenImage(const std::string& path) { stepping_.open(path); }
 
 void App::OpenWithDialog() {
+    const Stepping::Hold hold(stepping_);
     DialogMemory& memory = state_.dialogs;
     FileDialogRequest request{OpenDialogFilter(), memory.OpenDir, memory.OpenDialogFileName};
     if (const auto path = shell_.runOpenDialog(request)) {
@@ -111,16 +115,19 @@ void App::PasteFromClipboard() {
 }
 
 void App::SaveAs() {
+    const Stepping::Hold hold(stepping_);
     kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_,
                    shell_);
 }
 
 void App::AutoSave() {
+    const Stepping::Hold hold(stepping_);
     kadrix::AutoSave(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs,
                      shell_, shell_);
 }
 
 void App::ShowPreview() {
+    const Stepping::Hold hold(stepping_);
     kadrix::ShowPreview(state_.picture, state_.view, state_.target, state_.output, state_.JpegImage.progressive(),
                         shell_);
 }
@@ -184,6 +191,7 @@ void App::MouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
 }
 
 void App::ShowSettings() {
+    const Stepping::Hold hold(stepping_);
     kadrix::ShowSettings(state_.picture, state_.view, state_.output, state_.reading, shell_, shell_, shell_);
     stepping_.readingChanged();
 }
@@ -195,14 +203,21 @@ std::string App::SettingsDialogOk(const std::string& scale, const std::string& s
 #if KADRIX_UPDATE_CHECK
 void App::CheckForUpdate() {
     kadrix::CheckForUpdate(shell_, shell_, updateChecker_, updateHost_, [this](const UpdateResult& result) {
+        const Stepping::Hold hold(stepping_);
         ReportUpdateResult(state_.NewVersionText, shell_, shell_, shell_, result);
     });
 }
 #endif
 
-void App::EditSizeLimit() { kadrix::EditSizeLimit(state_.output, shell_); }
+void App::EditSizeLimit() {
+    const Stepping::Hold hold(stepping_);
+    kadrix::EditSizeLimit(state_.output, shell_);
+}
 
-void App::ShowFramePosition() { kadrix::ShowFramePosition(state_.picture, state_.view, shell_, shell_, shell_); }
+void App::ShowFramePosition() {
+    const Stepping::Hold hold(stepping_);
+    kadrix::ShowFramePosition(state_.picture, state_.view, shell_, shell_, shell_);
+}
 
 void App::ChoosePresetSize(Component entry) {
     kadrix::ChoosePresetSize(state_.target, state_.view, shell_, shell_, entry);
@@ -210,7 +225,10 @@ void App::ChoosePresetSize(Component entry) {
 
 void App::UseImageSize() { kadrix::UseImageSize(state_.picture, state_.target, state_.view, shell_, shell_); }
 
-void App::ChooseOtherSize() { kadrix::ChooseOtherSize(state_.target, state_.view, shell_, shell_, shell_); }
+void App::ChooseOtherSize() {
+    const Stepping::Hold hold(stepping_);
+    kadrix::ChooseOtherSize(state_.target, state_.view, shell_, shell_, shell_);
+}
 
 void App::RotateFrame() { kadrix::RotateFrame(state_.target, state_.view, shell_, shell_); }
 

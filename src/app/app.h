@@ -22,6 +22,8 @@ enum class Key { Left, Up, Right, Down, ZoomIn, ZoomOut, Other };
 // The main window's handlers: each one hands the parts of the program state it
 // concerns to the subsystem that does the work; the window is reached only
 // through Shell. docs/commands.md maps every command the user sees to its handler.
+// A handler that may run a modal dialog or box holds the stepping while it runs
+// (Stepping::Hold), so that a file read meanwhile is shown only after it.
 class App {
 public:
     App(Shell& shell, std::string programFolder);

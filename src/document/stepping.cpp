@@ -153,6 +153,8 @@ void Stepping::startNext() {
     const FolderList& folder = state_.folder;
     if (!state_.reading.Preload || !CanStep(folder)) return;
     const std::int32_t next = IndexAfter(folder, folder.FolderIndex, direction_);
+    // Alone in its folder, the file shown is its own neighbour: it is in memory already.
+    if (next == folder.FolderIndex) return;
     const std::string& path = folder.FolderFiles[std::size_t(next)];
     if (preload_ && preload_->path == path && preload_->upright == state_.reading.Upright) return;
     preload_.reset();
@@ -165,7 +167,24 @@ void Stepping::start(const std::string& path, Role role) {
     const std::uint64_t id = read.id;
     running_ = std::move(read);
     worker_.decode(std::move(job), [this, alive = std::weak_ptr<int>(alive_), id](DecodedFile&& file) {
-        if (alive.lock()) finished(id, std::move(file));
+        if (alive.lock()) received(id, std::move(file));
+    });
+}
+
+void Stepping::received(std::uint64_t id, DecodedFile&& file) {
+    if (holds_ > 0)
+        heldBack_.emplace_back(id, std::move(file));
+    else
+        finished(id, std::move(file));
+}
+
+// Runs when a hold goes, perhaps as a command unwinds from a failure: what the
+// held reads raise is reported here, not thrown on.
+void Stepping::release() {
+    if (--holds_ > 0 || heldBack_.empty()) return;
+    std::vector<std::pair<std::uint64_t, DecodedFile>> held = std::exchange(heldBack_, {});
+    RunHandler(shell_, [&] {
+        for (auto& [id, file] : held) finished(id, std::move(file));
     });
 }
 

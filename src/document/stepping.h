@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/decode_worker.h"
@@ -54,6 +55,22 @@ public:
     // goes.
     void readingChanged();
 
+    // While a hold lives, a read that ends is kept as it came, and handled once
+    // the last hold goes. A command that may run a modal dialog or box holds the
+    // stepping for its whole length: the dialog's event loop hands results over,
+    // yet the command acts on, and its dialog stands over, the picture shown when
+    // the command was chosen; a picture read meanwhile is shown after it.
+    class Hold {
+    public:
+        explicit Hold(Stepping& stepping) : stepping_(stepping) { ++stepping_.holds_; }
+        ~Hold() { stepping_.release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Stepping& stepping_;
+    };
+
     // A file the user asked for is not shown yet.
     bool waiting() const { return wanted_.has_value(); }
     // No read runs either.
@@ -95,6 +112,8 @@ private:
     void startNext();
     void start(const std::string& path, Role role);
     void abandonRunning();
+    void received(std::uint64_t id, DecodedFile&& file);
+    void release();
     void finished(std::uint64_t id, DecodedFile&& file);
     void finishWanted(OpenedFile&& opened);
     void show(OpenedFile&& opened);
@@ -114,6 +133,9 @@ private:
     bool held_ = false;
     bool busy_ = false;
     std::uint64_t nextId_ = 1;
+    int holds_ = 0;
+    // Reads that ended while on hold, in the order they came.
+    std::vector<std::pair<std::uint64_t, DecodedFile>> heldBack_;
     // Results come back through the user-interface thread's queue, which may
     // outlive this object; they hold this only weakly.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

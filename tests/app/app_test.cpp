@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include "base/paths.h"
@@ -211,6 +212,81 @@ TEST(Wheel, AwayFromTheUserZoomsOutTowardZoomsIn) {
     EXPECT_EQ(z.app.state().view.ScalePercent, 90);
     z.app.KeyDown(Key::ZoomIn);
     EXPECT_EQ(z.app.state().view.ScalePercent, 95);
+}
+
+// Right, then at once a command: the read of the next file ends while the
+// command's modal dialog or box runs, whose event loop hands the result over.
+// The command acts on the picture shown when it was chosen, which stays shown
+// under its dialog; the file read meanwhile is shown once the command is done.
+TEST(CommandsDuringARead, ActOnThePictureShownWhenChosenAndShowTheNewOneAfter) {
+    ScratchFolder folder("during-read");
+    fs::copy_file(fs::path(KADRIX_TEST_DATA) / "hat.bmp", folder.root() / "a.bmp");
+    fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", folder.root() / "b.png");
+    const auto pixelBytes = [](const Picture& p) {
+        return std::string(reinterpret_cast<const char*>(p.data()), p.pixelCount() * sizeof(Pixel));
+    };
+    const auto fileBytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        const char* command;
+        SizeLimitSetting limit;
+        // Runs the command; what it made: the file written, the preview shown, the box.
+        std::function<std::string(StartedState&)> run;
+    } cases[] = {
+        {"Save As", {false, 50}, [&](StartedState& s) { s.app.SaveAs(); return fileBytes(folder.path("out.jpg")); }},
+        // Under the limit the crop is encoded before the dialog asks for a name.
+        {"Save As under the limit", {true, 50},
+         [&](StartedState& s) { s.app.SaveAs(); return fileBytes(folder.path("out.jpg")); }},
+        {"Preview", {false, 50},
+         [&](StartedState& s) {
+             s.app.ShowPreview();
+             return s.shell.previews.back().second + pixelBytes(s.shell.previews.back().first);
+         }},
+        {"Preview under the limit", {true, 50},
+         [&](StartedState& s) {
+             s.app.ShowPreview();
+             return s.shell.previews.back().second + pixelBytes(s.shell.previews.back().first);
+         }},
+        // Nothing fits in one kilobyte: the box says so.
+        {"AutoSave", {true, 1},
+         [&](StartedState& s) {
+             s.app.AutoSave();
+             return s.shell.boxes.back().text;
+         }},
+    };
+    for (const Case& c : cases) {
+        StartedState s;
+        s.state.reading.Preload = false;
+        s.state.output.SizeLimit = c.limit;
+        s.state.dialogs.LastSaveDir = folder.dir();
+        s.shell.saveDialogAnswer = folder.path("out.jpg");
+        s.app.OpenImage(folder.path("a.bmp"));
+        const std::string captionOfA = s.shell.caption;
+        ASSERT_TRUE(captionOfA.starts_with("Kadrix - a.bmp (")) << captionOfA;
+        const std::string expected = c.run(s);  // with nothing on its way
+
+        s.app.KeyDown(Key::Right);
+        s.app.KeyUp(Key::Right);
+        ASSERT_TRUE(s.app.stepping().waiting());
+        bool handedOver = false;
+        std::string captionWhileModal;
+        s.shell.whileModal = [&] {
+            if (handedOver) return;
+            handedOver = true;
+            ASSERT_TRUE(s.shell.runPosted(30)) << "the read never came back";
+            captionWhileModal = s.shell.caption;
+        };
+        const std::string made = c.run(s);
+        s.shell.whileModal = nullptr;
+        EXPECT_TRUE(handedOver) << c.command;
+        EXPECT_TRUE(made == expected) << c.command << ": made from another picture";
+        EXPECT_EQ(captionWhileModal, captionOfA) << c.command;
+        EXPECT_FALSE(s.app.stepping().waiting()) << c.command;
+        EXPECT_TRUE(s.shell.caption.starts_with("Kadrix - b.png (")) << c.command << ": " << s.shell.caption;
+        EXPECT_EQ(FileNamePart(s.state.dialogs.OpenDialogFileName), "b.png") << c.command;
+    }
 }
 
 // Every size the "Set size" dialog and the settings file take, from 1 to the

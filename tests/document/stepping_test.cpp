@@ -1,10 +1,16 @@
 #include "document/stepping.h"
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +20,7 @@
 #include "program/extensions.h"
 #include "program/state.h"
 #include "support/fake_shell.h"
+#include "support/jpeg_test_support.h"
 #include "support/scratch_folder.h"
 
 namespace kadrix {
@@ -244,6 +251,78 @@ TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
         EXPECT_EQ(s.state.folder.FolderIndex, 1);
         EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path("b.png"))) << c.change;
         EXPECT_EQ(s.stepping.preloadedPath(), f.path("c.gif"));
+    }
+}
+
+// A file rewritten in place at the same length, its modification time then put
+// back as touch -r does, keeps its inode, size and modification time: only its
+// change time tells that the picture read ahead is no longer the file's.
+TEST(Stepping, AFileRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
+    Folder f;
+    f.put("hat.bmp", "a.bmp");
+    const std::string b = f.put("hat.bmp", "b.bmp");
+    f.put("hat.gif", "c.gif");
+    Stepper s;
+    s.stepping.openNow(f.path("a.bmp"));
+    s.worker.runAll();
+    ASSERT_EQ(s.stepping.preloadedPath(), b);
+    const Picture before = DirectRead(b);
+
+    struct stat old {};
+    ASSERT_EQ(::stat(b.c_str(), &old), 0);
+    // Every byte of the pixels inverted, in place; they start where bytes 10 to 13
+    // of the file header say.
+    std::vector<std::uint8_t> bytes = testing::ReadBytes(b);
+    const std::size_t pixels = bytes.at(10) | bytes.at(11) << 8 | bytes.at(12) << 16 | std::size_t(bytes.at(13)) << 24;
+    for (std::size_t i = pixels; i < bytes.size(); ++i) bytes[i] = std::uint8_t(~bytes[i]);
+    // Past the tick of a coarse file-system clock, so that the change time moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const int fd = ::open(b.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    ::close(fd);
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
+    struct stat now {};
+    ASSERT_EQ(::stat(b.c_str(), &now), 0);
+    ASSERT_EQ(now.st_ino, old.st_ino);
+    ASSERT_EQ(now.st_size, old.st_size);
+    ASSERT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+    ASSERT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+    // The system sets the change time afresh on the write and on utimensat.
+    ASSERT_FALSE(now.st_ctim.tv_sec == old.st_ctim.tv_sec && now.st_ctim.tv_nsec == old.st_ctim.tv_nsec);
+    const Picture after = DirectRead(b);
+    ASSERT_FALSE(after == before);
+
+    s.keys(1, 1);
+    s.stepping.keyReleased();
+    EXPECT_TRUE(s.stepping.waiting()) << "read again, not shown from memory";
+    s.worker.runAll();
+    EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.bmp", "b.bmp", "c.gif"}));
+    EXPECT_EQ(s.shownName(), "b.bmp");
+    EXPECT_TRUE(s.state.picture.SourceBitmap == after);
+}
+
+// Alone in its folder a file is its own next and previous file: it is never
+// read ahead, neither once it is opened nor after a step wraps around onto it;
+// a step reads it again.
+TEST(Stepping, AFileAloneInItsFolderIsNotReadAheadAsItsOwnNeighbour) {
+    Folder f;
+    const std::string a = f.put("hat.bmp", "a.bmp");
+    const std::vector<int> cases[] = {{}, {1}, {-1}, {1, -1, 1}};
+    for (const std::vector<int>& steps : cases) {
+        Stepper s;
+        s.stepping.open(a);
+        s.worker.runAll();
+        EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
+        for (const int direction : steps) {
+            s.stepping.step(direction, false);
+            s.worker.runAll();
+            EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
+        }
+        EXPECT_EQ(s.worker.reads, std::vector<std::string>(steps.size() + 1, "a.bmp")) << steps.size() << " steps";
+        EXPECT_EQ(s.shownName(), "a.bmp");
+        EXPECT_TRUE(s.stepping.idle());
     }
 }
 

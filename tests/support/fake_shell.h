@@ -54,8 +54,14 @@ public:
     ScreenRect window{0, 0, 700, 500};
     std::vector<ScreenRect> screens{{0, 0, 1920, 1080}};
     int closeRequests = 0;
+    // Runs inside every modal dialog and box, as their event loop runs what was
+    // posted meanwhile.
+    std::function<void()> whileModal;
 
 private:
+    void modalRuns() {
+        if (whileModal) whileModal();
+    }
     std::mutex postedMutex_;
     std::condition_variable postedCame_;
     std::deque<std::function<void()>> posted_;
@@ -87,18 +93,25 @@ public:
     }
     std::optional<std::string> runOpenDialog(const FileDialogRequest& request) override {
         openDialogs.push_back(request);
+        modalRuns();
         return openDialogAnswer;
     }
     std::optional<std::string> runSaveDialog(const FileDialogRequest& request) override {
         saveDialogs.push_back(request);
+        modalRuns();
         return saveDialogAnswer;
     }
     void showPreview(const Picture& picture, const std::string& previewCaption) override {
         previews.push_back({picture, previewCaption});
+        modalRuns();
     }
-    void showAbout() override { ++aboutShown; }
+    void showAbout() override {
+        ++aboutShown;
+        modalRuns();
+    }
     bool runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) override {
         setSizeDialogAt.push_back({dx, dy});
+        modalRuns();
         for (; !setSizeDialogTexts.empty(); setSizeDialogTexts.pop_front())
             if (ok(setSizeDialogTexts.front().first, setSizeDialogTexts.front().second)) {
                 setSizeDialogTexts.pop_front();
@@ -116,6 +129,7 @@ public:
     bool runFramePositionDialog(const FramePlace& shown, const HeightFor& heightFor, const FramePlaceOk& ok) override {
         framePlacesShown.push_back(shown);
         frameHeightsShown.push_back(heightFor(shown.width));
+        modalRuns();
         for (; !framePlacesTyped.empty(); framePlacesTyped.pop_front())
             if (ok(framePlacesTyped.front())) {
                 framePlacesTyped.pop_front();
@@ -126,10 +140,12 @@ public:
     bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) override {
         settingsDialogAt.push_back({dx, dy});
         settingsDialogScaleTexts.push_back(scaleText);
+        modalRuns();
         return settingsDialogDrive ? settingsDialogDrive(controls) : false;
     }
     std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override {
         sizeLimitDialogs.push_back(current);
+        modalRuns();
         return sizeLimitAnswer;
     }
     ScreenRect windowRect() const override { return window; }
