@@ -6,7 +6,6 @@
 #include "base/paths.h"
 #include "document/file_size_text.h"
 #include "document/folder_list.h"
-#include "formats/image_format_error.h"
 #include "program/extensions.h"
 #include "program/shell.h"
 #include "program/state.h"
@@ -16,9 +15,7 @@ namespace kadrix {
 namespace {
 
 // The formats whose every failure, whatever its cause, is the one box.
-bool FailsWithFormatBox(std::optional<ImageFormat> format) {
-    return format && *format != ImageFormat::Jpeg && *format != ImageFormat::Bmp;
-}
+bool FailsWithFormatBox(ImageFormat format) { return format != ImageFormat::Jpeg && format != ImageFormat::Bmp; }
 
 }  // namespace
 
@@ -30,9 +27,18 @@ std::string FileTitle(const std::string& path, int width, int height, const std:
 OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options) {
     OpenedFile opened;
     opened.path = path;
-    opened.format = FormatOfExtension(LowerExtension(path));
+    const std::optional<ImageFormat> byExtension = FormatOfExtension(LowerExtension(path));
+    opened.format = byExtension;
     try {
-        opened.file = ReadPictureFile(path, opened.format, options);
+        std::optional<ImageFormat> readAs;
+        try {
+            opened.file = ReadPictureFile(path, byExtension, options, readAs);
+        } catch (...) {
+            // A broken file fails as the format its bytes showed; one that could
+            // not be read, as its extension's.
+            if (readAs) opened.format = readAs;
+            throw;
+        }
         opened.format = opened.file.format;
         // Read after the picture, so that a file gone meanwhile fails the open.
         opened.sizeText = FileSizeText(path);
@@ -47,12 +53,14 @@ void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, Dial
     if (opened.failure) {
         try {
             std::rethrow_exception(opened.failure);
-        } catch (const UnsupportedFormat&) {
-            shell.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
-                             BoxOwner::None);
-            return;
         } catch (const std::exception&) {
-            if (!FailsWithFormatBox(opened.format)) throw;
+            // No format at all: neither the bytes nor the extension named one.
+            if (!opened.format) {
+                shell.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
+                                 BoxOwner::None);
+                return;
+            }
+            if (!FailsWithFormatBox(*opened.format)) throw;
             shell.messageBox("Image format error", "Error", BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
             return;
         }

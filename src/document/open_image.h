@@ -20,7 +20,8 @@ class Shell;
 // reading failed. Made on any thread; shown on the user-interface thread.
 struct OpenedFile {
     std::string path;
-    // The format the file was read as, or would have been: a failure's box goes by it.
+    // The format the file was read as, or would have been: a failure's box goes
+    // by it. For a file that could not be read it is the extension's.
     std::optional<ImageFormat> format;
     PictureFile file;
     std::string sizeText;        // "412 KB", read after the picture
@@ -31,9 +32,10 @@ struct OpenedFile {
 // ReadStopped is kept like any other failure; the caller drops such a result.
 OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options);
 
-// Shows a file read by ReadForOpening. An unsupported file and a GIF, PNG, HEIF
-// or WebP file that could not be read get their own boxes here; JPEG and BMP
-// failures are raised to the default error report. Nothing changes on failure.
+// Shows a file read by ReadForOpening. A file of no known format and a GIF,
+// PNG, HEIF or WebP file that could not be read get their own boxes here; JPEG
+// and BMP failures are raised to the default error report. A broken file is
+// told by the format its bytes showed, whatever its name. Nothing changes on failure.
 // A JPEG file leaves its form (progressive or not) in the codec for saving; the
 // open dialog's file and the folder list follow the file opened.
 void ShowOpenedFile(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory,

@@ -14,7 +14,7 @@ namespace kadrix {
 // pixel shows the colour its table stores. Any failure is an ImageFormatError.
 Picture ReadGif(std::span<const std::uint8_t> bytes);
 
-// The same from a file; a file that cannot be read is an ImageFormatError too.
+// The same from a file; one that cannot be opened or read fails as ReadFileBytes does.
 Picture ReadGifFile(const std::string& path);
 
 }  // namespace kadrix

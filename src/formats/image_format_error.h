@@ -1,14 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace kadrix {
 
-// Any failure of the GIF, PNG, HEIF or WebP reader, a missing file included. The opening
-// code answers every one with the same "Image format error" box, so the text is
+// A GIF, PNG, HEIF or WebP file whose bytes the reader refuses. The window
+// answers every one with the same "Image format error" box, so the text is
 // fixed; reason() keeps what went wrong for tests.
 class ImageFormatError : public std::runtime_error {
 public:
@@ -18,8 +16,5 @@ public:
 private:
     std::string reason_;
 };
-
-// Every byte of a GIF or PNG file; one that cannot be read is an ImageFormatError.
-std::vector<std::uint8_t> ReadImageFileBytes(const std::string& path);
 
 }  // namespace kadrix

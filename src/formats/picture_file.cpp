@@ -9,7 +9,6 @@
 #include "formats/colour_profile.h"
 #include "formats/gif_reader.h"
 #include "formats/heif_reader.h"
-#include "formats/image_format_error.h"
 #include "formats/jpeg_metadata.h"
 #include "formats/orientation.h"
 #include "formats/png_reader.h"
@@ -17,22 +16,6 @@
 
 namespace kadrix {
 namespace {
-
-// The bytes of the file, failing as a reader of the extension's format would.
-std::vector<std::uint8_t> FileBytesFor(const std::string& path, std::optional<ImageFormat> byExtension) {
-    if (!byExtension) {
-        try {
-            return ReadFileBytes(path);
-        } catch (const UserError&) {
-            throw UnsupportedFormat();
-        }
-    }
-    switch (*byExtension) {
-        case ImageFormat::Jpeg:
-        case ImageFormat::Bmp: return ReadFileBytes(path);
-        default: return ReadImageFileBytes(path);
-    }
-}
 
 void StopIfAsked(const ReadOptions& options) {
     if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) throw ReadStopped();
@@ -76,12 +59,20 @@ Picture ReadAs(ImageFormat format, std::span<const std::uint8_t> bytes, const Re
 
 PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> byExtension,
                             const ReadOptions& options) {
+    std::optional<ImageFormat> readAs;
+    return ReadPictureFile(path, byExtension, options, readAs);
+}
+
+PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> byExtension,
+                            const ReadOptions& options, std::optional<ImageFormat>& readAs) {
+    readAs.reset();
     StopIfAsked(options);
-    std::vector<std::uint8_t> bytes = FileBytesFor(path, byExtension);
+    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
     const std::span<const std::uint8_t> all(bytes);
     const std::optional<ImageFormat> bySignature = FormatOfSignature(all.first(std::min(all.size(), kSignatureBytes)));
     const std::optional<ImageFormat> format = bySignature ? bySignature : byExtension;
     if (!format) throw UnsupportedFormat();
+    readAs = format;
 
     PictureFile file;
     file.format = *format;

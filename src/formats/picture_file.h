@@ -43,11 +43,19 @@ struct PictureFile {
 
 // Reads the picture file at path on any thread. Its first bytes decide the
 // format when they carry a known signature; otherwise byExtension does, and a
-// file with neither is UnsupportedFormat. Failures are those of each reader:
-// UserError for JPEG ("JPEG error #<code>") and BMP files, ImageFormatError for
-// every other format, std::bad_alloc, ReadStopped. A file that cannot be read
-// fails as its extension's format does.
+// file with neither is UnsupportedFormat. A file that cannot be opened or read
+// fails as ReadFileBytes does ("Cannot open file "<full path>". <reason>"),
+// whatever its format. A broken file fails in its format's words: UserError for
+// JPEG ("JPEG error #<code>") and BMP files, ImageFormatError for every other
+// format; then std::bad_alloc and ReadStopped.
 PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> byExtension,
                             const ReadOptions& options = {});
+
+// The same, setting readAs to the format the file is read as once that is
+// decided, so that a failure can be told apart by the format whose reader
+// raised it; readAs stays empty when the file could not be read or is
+// UnsupportedFormat.
+PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> byExtension,
+                            const ReadOptions& options, std::optional<ImageFormat>& readAs);
 
 }  // namespace kadrix

@@ -19,7 +19,7 @@ Picture ReadPng(std::span<const std::uint8_t> bytes);
 // The same, handing over the file's iCCP profile and eXIf block.
 Picture ReadPng(std::span<const std::uint8_t> bytes, PictureMetadata& metadata);
 
-// The same from a file; a file that cannot be read is an ImageFormatError too.
+// The same from a file; one that cannot be opened or read fails as ReadFileBytes does.
 Picture ReadPngFile(const std::string& path);
 
 }  // namespace kadrix

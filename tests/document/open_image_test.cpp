@@ -32,10 +32,18 @@ struct Folder : ScratchFolder {
         fs::copy_file(kData / source, root() / name, fs::copy_options::overwrite_existing);
         return path(name);
     }
-    // As put, but a source of "|fifo" makes a FIFO and "->target" a link to target.
+    // As put, but a source of "|fifo" makes a FIFO, "->target" a link to target
+    // and "picture:N" a file of the picture's first N bytes.
     std::string place(const std::string& source, const std::string& name) const {
         if (source == "|fifo") return fifo(name);
         if (source.starts_with("->")) return link(name, source.substr(2));
+        if (const std::size_t colon = source.find(':'); colon != std::string::npos) {
+            std::ifstream in(kData / source.substr(0, colon), std::ios::binary);
+            std::string bytes(std::stoul(source.substr(colon + 1)), '\0');
+            in.read(bytes.data(), std::streamsize(bytes.size()));
+            std::ofstream(root() / name, std::ios::binary) << bytes;
+            return path(name);
+        }
         return put(source, name);
     }
 };
@@ -196,6 +204,13 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
          BoxOwner::MainWindow},
         {"|fifo", "f.gif", "Image format error", "Error", BoxOwner::None},
         {"->/dev/zero", "z.png", "Image format error", "Error", BoxOwner::None},
+        // A broken file gets the box of the format its bytes show, whatever its name.
+        {"hat.gif:40", "gif-named.jpg", "Image format error", "Error", BoxOwner::None},
+        {"hat.gif:40", "gif-named.bmp", "Image format error", "Error", BoxOwner::None},
+        {"hat.jpeg:200", "jpeg-named.png", "JPEG error #59.", "Kadrix", BoxOwner::MainWindow},
+        {"hat.bmp:100", "bmp-named.gif", "Bitmap image is not valid.", "Kadrix", BoxOwner::MainWindow},
+        // Neither bytes nor a known extension: unsupported, even when the file is not there.
+        {nullptr, "missing.txt", "Unsupported format", "Unsupported format", BoxOwner::None},
     };
     for (const auto& c : cases) {
         Started s;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "formats/image_format_error.h"
 #include "support/byte_case.h"
 #include "support/picture_grid.h"
@@ -198,8 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     kCaseName);
 
-TEST(ReadGifFile, AMissingFileIsAnImageFormatError) {
-    EXPECT_THROW(ReadGifFile("/nonexistent/picture.gif"), ImageFormatError);
+TEST(ReadGifFile, AMissingFileIsSaidInTheSystemsWords) {
+    try {
+        ReadGifFile("/nonexistent/picture.gif");
+        ADD_FAILURE() << "read a missing file";
+    } catch (const UserError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file \"/nonexistent/picture.gif\". No such file or directory");
+    }
 }
 
 }  // namespace

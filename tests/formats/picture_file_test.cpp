@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -193,7 +194,56 @@ TEST(ReadPictureFile, TheBytesDecideTheFormatAndTheExtensionOnlyWithoutASignatur
         EXPECT_STREQ(e.what(), "JPEG error #53");
     }
     EXPECT_THROW(ReadPictureFile(f.write("notes.txt", Text("# notes")), std::nullopt), UnsupportedFormat);
-    EXPECT_THROW(ReadPictureFile(f.path("missing.txt"), std::nullopt), UnsupportedFormat);
+}
+
+// A file that cannot be opened or read is said in the system's words, as the
+// JPEG and BMP readers always said it, whatever format its name promises; no
+// format is decided for it.
+TEST(ReadPictureFile, AFileThatCannotBeReadIsSaidInTheSystemsWordsWhateverItsFormat) {
+    Folder f;
+    std::filesystem::create_directory(f.root() / "folder.png");
+    f.fifo("fifo.webp");
+    struct Case { const char* name; std::optional<ImageFormat> byExtension; const char* reason; } cases[] = {
+        {"missing.jpg", ImageFormat::Jpeg, "No such file or directory"},
+        {"missing.bmp", ImageFormat::Bmp, "No such file or directory"},
+        {"missing.gif", ImageFormat::Gif, "No such file or directory"},
+        {"missing.png", ImageFormat::Png, "No such file or directory"},
+        {"missing.webp", ImageFormat::Webp, "No such file or directory"},
+        {"missing.heic", ImageFormat::Heif, "No such file or directory"},
+        {"missing.txt", std::nullopt, "No such file or directory"},
+        {"folder.png", ImageFormat::Png, "Is a directory"},
+        {"fifo.webp", ImageFormat::Webp, "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::optional<ImageFormat> readAs = ImageFormat::Jpeg;
+        try {
+            ReadPictureFile(f.path(c.name), c.byExtension, {}, readAs);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const UserError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + f.path(c.name) + "\". " + c.reason);
+        }
+        EXPECT_FALSE(readAs) << c.name;
+    }
+}
+
+// A broken file fails in the words of the format its bytes showed, and readAs
+// names that format, whatever the file is called.
+TEST(ReadPictureFile, ABrokenFileFailsAsTheFormatItsBytesShowed) {
+    Folder f;
+    const Bytes gif = ReadBytes(kData + "/hat.gif");
+    const Bytes jpeg = ReadBytes(kData + "/hat.jpeg");
+    const Bytes cutGif(gif.begin(), gif.begin() + 40);     // the header and part of the colour table
+    const Bytes cutJpeg(jpeg.begin(), jpeg.begin() + 200);  // the markers, no scan
+    std::optional<ImageFormat> readAs;
+    EXPECT_THROW(ReadPictureFile(f.write("gif.jpg", cutGif), ImageFormat::Jpeg, {}, readAs), ImageFormatError);
+    EXPECT_EQ(readAs, ImageFormat::Gif);
+    try {
+        ReadPictureFile(f.write("jpeg.png", cutJpeg), ImageFormat::Png, {}, readAs);
+        ADD_FAILURE() << "a cut JPEG was read";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("JPEG error #")) << e.what();
+    }
+    EXPECT_EQ(readAs, ImageFormat::Jpeg);
 }
 
 // Where stored pixel (x, y) of a W x H picture stands once upright, from what

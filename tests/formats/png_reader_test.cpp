@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "formats/image_format_error.h"
 #include "formats/png_allocations.h"
 #include "support/byte_case.h"
@@ -331,8 +332,13 @@ TEST(ReadPng, ReadsASideOfAMillionPixels) {
     EXPECT_EQ(picture.at(999'999, 0), Grey(255));
 }
 
-TEST(ReadPngFile, AMissingFileIsAnImageFormatError) {
-    EXPECT_THROW(ReadPngFile("/nonexistent/picture.png"), ImageFormatError);
+TEST(ReadPngFile, AMissingFileIsSaidInTheSystemsWords) {
+    try {
+        ReadPngFile("/nonexistent/picture.png");
+        ADD_FAILURE() << "read a missing file";
+    } catch (const UserError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file \"/nonexistent/picture.png\". No such file or directory");
+    }
 }
 
 }  // namespace
