@@ -33,9 +33,13 @@ constexpr char kFooter[] =
     "{h} the size, {n} the input's number in the order given (from 1), {n:3} the\n"
     "same with zeros to 3 digits. Default: {stem}_{w}x{h}.jpg\n"
     "\n"
-    "Exit status: 0 all written, 1 some file failed (one line each on standard\n"
-    "error), 2 a usage error or two inputs that would write the same name (nothing\n"
-    "written), 128 + the signal's number when stopped by Ctrl+C or SIGTERM.";
+    "A file found in a folder is left out when this run writes it for another\n"
+    "input: an earlier run's output.\n"
+    "\n"
+    "Exit status: 0 all written, 1 some file failed or a folder held no picture\n"
+    "(one line each on standard error), 2 a usage error, nothing to work on or two\n"
+    "inputs that would write the same name (nothing written), 128 + the signal's\n"
+    "number when stopped by Ctrl+C or SIGTERM.";
 
 }  // namespace
 
@@ -91,6 +95,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const std::strin
         options.anchor = *AnchorOfName(anchor);
         if (*maxKb) options.maxKilobytes = maxKilobytes;
         options.name = NamePattern(name);
+        if (options.outputFolder.empty())
+            throw UserError("--output \"\" names no folder (\".\" is the working folder)");
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return {std::nullopt, kExitSuccess};

@@ -13,8 +13,8 @@ namespace kadrix {
 
 // Exit statuses of kadrix-batch.
 inline constexpr int kExitSuccess = 0;  // every file done
-inline constexpr int kExitFailed = 1;   // some file failed (each said on standard error)
-inline constexpr int kExitUsage = 2;    // the command line cannot be carried out; nothing was written
+inline constexpr int kExitFailed = 1;   // some file failed, or a folder held no picture (each said on standard error)
+inline constexpr int kExitUsage = 2;    // the command line cannot be carried out, or gave nothing to work on; nothing was written
 
 struct OutputSize {
     std::int32_t width = 0, height = 0;

@@ -1,5 +1,6 @@
 #include "batch/batch_plan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,11 @@ std::string SameFileKey(const std::string& path) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The output folder as a prefix of names: "/" added unless it ends in one.
+std::string FolderPrefix(const std::string& folder) {
+    return folder.empty() || folder.ends_with('/') ? folder : folder + "/";
+}
+
 using DeviceAndInode = std::pair<std::uint64_t, std::uint64_t>;
 
 std::optional<DeviceAndInode> DeviceAndInodeOf(const std::string& path) {
@@ -45,25 +51,65 @@ UserError WrittenOverInput(const std::string& output, const std::string& input) 
     return UserError(Quoted(output) + " would be written over the input " + Quoted(input));
 }
 
-std::vector<std::string> ExpandInputs(const std::vector<std::string>& arguments, const PathCollator& collator) {
-    std::vector<std::string> files;
+Inputs ExpandInputs(const std::vector<std::string>& arguments, const PathCollator& collator) {
+    Inputs inputs;
     for (const std::string& argument : arguments) {
         std::error_code ec;
         if (!fs::is_directory(argument, ec)) {
-            files.push_back(argument);
+            inputs.files.push_back({argument, false});
             continue;
         }
         std::vector<std::string> folder;
         CollectFolderImages(argument.ends_with('/') ? argument : argument + "/", folder);
+        if (folder.empty()) inputs.emptyFolders.push_back(argument);
         SortInFolderOrder(folder, collator);
-        files.insert(files.end(), folder.begin(), folder.end());
+        for (std::string& path : folder) inputs.files.push_back({std::move(path), true});
     }
-    return files;
+    return inputs;
+}
+
+std::vector<std::string> LeaveOutEarlierOutputs(const std::vector<InputFile>& files,
+                                                const std::vector<OutputSize>& sizes, const NamePattern& name,
+                                                const std::string& folder) {
+    const std::string prefix = FolderPrefix(folder);
+    std::vector<InputFile> kept = files;
+    // Leaving a file out renumbers those after it, which changes {n} names: look
+    // again until nothing more is left out.
+    for (;;) {
+        std::multimap<std::string, std::size_t> writers;  // output key -> the inputs that write it
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const std::string stem = StemOf(kept[i].path);
+            for (const OutputSize& size : sizes)
+                writers.emplace(SameFileKey(prefix + name.expand(stem, size.width, size.height, std::int64_t(i) + 1)),
+                                i);
+        }
+        // A file written by another input: a candidate for leaving out.
+        std::vector<std::vector<std::size_t>> writtenBy(kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (!kept[i].inFolder) continue;
+            const auto [first, last] = writers.equal_range(SameFileKey(kept[i].path));
+            for (auto w = first; w != last; ++w)
+                if (w->second != i) writtenBy[i].push_back(w->second);
+        }
+        // Left out only where a writer stays.
+        std::vector<InputFile> next;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const bool leftOut = std::any_of(writtenBy[i].begin(), writtenBy[i].end(),
+                                             [&](std::size_t w) { return writtenBy[w].empty(); });
+            if (!leftOut) next.push_back(kept[i]);
+        }
+        if (next.size() == kept.size()) break;
+        kept = std::move(next);
+    }
+    std::vector<std::string> paths;
+    paths.reserve(kept.size());
+    for (InputFile& file : kept) paths.push_back(std::move(file.path));
+    return paths;
 }
 
 std::vector<PlannedFile> PlanOutputs(const std::vector<std::string>& inputs, const std::vector<OutputSize>& sizes,
                                      const NamePattern& name, const std::string& folder) {
-    const std::string prefix = folder.empty() || folder.ends_with('/') ? folder : folder + "/";
+    const std::string prefix = FolderPrefix(folder);
     std::map<std::string, std::string> inputOfKey;
     // Paths alone miss a hard link to an input; device and inode catch it.
     std::map<DeviceAndInode, std::string> inputOfFile;

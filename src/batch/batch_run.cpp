@@ -43,6 +43,24 @@ bool Exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+// Refuses an output folder that is, or lies under, something other than a
+// folder: it could never be made, so the command line cannot be carried out.
+// Only the nearest part of the path that exists needs looking at.
+void CheckOutputFolder(const std::string& folder) {
+    const fs::path whole(folder);
+    for (fs::path part = whole; !part.empty(); part = part.parent_path()) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(part, ec);
+        if (fs::is_directory(status)) return;
+        if (fs::exists(status)) {
+            const std::string what = fs::is_regular_file(status) ? " is a file, not a folder" : " is not a folder";
+            if (part == whole) throw UserError("--output \"" + folder + "\"" + what);
+            throw UserError("--output \"" + folder + "\": \"" + part.string() + "\"" + what);
+        }
+        if (part == part.parent_path()) return;
+    }
+}
+
 }  // namespace
 
 FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const std::atomic<bool>& stop,
@@ -162,14 +180,26 @@ int RunBatchCommand(int argc, const char* const* argv, const std::string& versio
     if (!command.options) return command.exitStatus;
     const BatchOptions& options = *command.options;
     std::vector<PlannedFile> plan;
+    Inputs inputs;
     try {
+        CheckOutputFolder(options.outputFolder);
         const PathCollator collator;
-        plan = PlanOutputs(ExpandInputs(options.inputs, collator), options.sizes, options.name, options.outputFolder);
+        inputs = ExpandInputs(options.inputs, collator);
+        plan = PlanOutputs(LeaveOutEarlierOutputs(inputs.files, options.sizes, options.name, options.outputFolder),
+                           options.sizes, options.name, options.outputFolder);
     } catch (const UserError& e) {
         err << "kadrix-batch: " << e.what() << "\nNothing was written.\n";
         return kExitUsage;
     }
-    if (!plan.empty()) {
+    // Every argument an empty folder: nothing was given to work on.
+    if (plan.empty()) {
+        for (const std::string& folder : inputs.emptyFolders) err << "kadrix-batch: " << folder << ": no picture files\n";
+        err << "Nothing was written.\n";
+        return kExitUsage;
+    }
+    // An empty folder beside other inputs fails the run as a file that fails does.
+    for (const std::string& folder : inputs.emptyFolders) err << folder << ": no picture files\n";
+    {
         std::error_code ec;
         fs::create_directories(options.outputFolder, ec);
         if (ec || !fs::is_directory(options.outputFolder)) {
@@ -184,7 +214,7 @@ int RunBatchCommand(int argc, const char* const* argv, const std::string& versio
     reporter.finish();
     err << SummaryText(counts, plan.size()) << '\n';
     if (counts.stopped) return 128 + stopSignal.load();
-    return counts.failed == 0 ? kExitSuccess : kExitFailed;
+    return counts.failed == 0 && inputs.emptyFolders.empty() ? kExitSuccess : kExitFailed;
 }
 
 }  // namespace kadrix

@@ -52,10 +52,13 @@ BatchCounts RunBatch(const std::vector<PlannedFile>& files, const MakeSettings& 
 // "48 files, 96 pictures written, 1 failed"; when stopped, "Stopped after 12 of 48 files, ...".
 std::string SummaryText(const BatchCounts& counts, std::size_t total);
 
-// The whole command: parses the arguments, plans every output (refusing
-// collisions before anything is written), makes the output folder and runs the
-// batch, with the summary on err at the end. Returns the exit status (see
-// batch_options.h); stopped, 128 + stopSignal.
+// The whole command: parses the arguments, takes the inputs (leaving out
+// earlier outputs found in folders), plans every output (refusing an output
+// folder that cannot be one, nothing to work on and collisions before anything
+// is written), makes the output folder and runs the batch, with the summary on
+// err at the end. A folder without a picture file beside other inputs is said
+// and fails the run. Returns the exit status (see batch_options.h); stopped,
+// 128 + stopSignal.
 int RunBatchCommand(int argc, const char* const* argv, const std::string& version, std::ostream& out,
                     std::ostream& err, bool terminal, const std::atomic<bool>& stop,
                     const std::atomic<int>& stopSignal);

@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A reader of standard error that has gone (2>&1 | head) must not end the
+    // run: its lines are lost, but the pictures are still written and the exit
+    // status still says how the run went.
+    std::signal(SIGPIPE, SIG_IGN);
     return kadrix::RunBatchCommand(argc, argv, "kadrix-batch (Kadrix) " KADRIX_VERSION, std::cout, std::cerr,
                                    ::isatty(STDERR_FILENO) == 1, gStop, gStopSignal);
 }

@@ -1,7 +1,10 @@
 // Runs the built kadrix-batch on small folders made here and checks its files
 // byte for byte against the shared render and encoder, and against what the
 // window's AutoSave writes for the same rectangle.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,41 @@ Result RunProgram(const ScratchFolder& scratch, const std::string& arguments) {
     r.out = Text(scratch.path("stdout.txt"));
     r.err = Text(scratch.path("stderr.txt"));
     return r;
+}
+
+// Runs the program in folder with the arguments, one string each, its standard
+// error a pipe whose reading end is closed already: every line written there
+// meets a broken pipe. SIGPIPE is set to its default in the program, whatever
+// this process does with it. Gives the exit status, or 128 + the signal that
+// ended it.
+int RunWithStandardErrorGone(const ScratchFolder& scratch, const std::vector<std::string>& arguments) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv{const_cast<char*>(KADRIX_BATCH)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, KADRIX_BATCH, &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[1]);
+    if (spawned != 0) return -1;
+    int raw = 0;
+    if (waitpid(child, &raw, 0) != child) return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -247,6 +285,7 @@ TEST(BatchCommand, AnOutputOfTwoNamesIsWrittenInPlaceAndALeftCopyIsTold) {
 
 TEST(BatchCommand, UsageErrorsAndCollisionsExitTwoWritingNothing) {
     ScratchFolder scratch("batch-usage");
+    fs::create_directories(scratch.root() / "empty");
     fs::create_directories(scratch.root() / "x");
     fs::create_directories(scratch.root() / "y");
     WriteBytes(scratch.path("x/a.jpg"), EncodeJpeg(Gradient(8, 8), 90, false));
@@ -257,12 +296,24 @@ TEST(BatchCommand, UsageErrorsAndCollisionsExitTwoWritingNothing) {
         {"-s 4x4 --name 'a/{n}.jpg' -o out x", 2, "must not contain \"/\""},
         {"-s 4 -o out x", 2, "size \"4\""},
         {"-o out x", 2, "--size"},
+        {"-s 4x4 -o '' x", 2,
+         "kadrix-batch: --output \"\" names no folder (\".\" is the working folder)\n"
+         "Run kadrix-batch --help for the options.\n"},
+        // An output folder that can never be made: the file is left as it was.
+        {"-s 4x4 -o x/a.jpg x", 2, "kadrix-batch: --output \"x/a.jpg\" is a file, not a folder\nNothing was written.\n"},
+        {"-s 4x4 -o x/a.jpg/out x", 2,
+         "kadrix-batch: --output \"x/a.jpg/out\": \"x/a.jpg\" is a file, not a folder\nNothing was written.\n"},
+        // Nothing at all to work on.
+        {"-s 4x4 -o out empty", 2, "kadrix-batch: empty: no picture files\nNothing was written.\n"},
     };
     for (const Case& c : cases) {
         const Result r = RunProgram(scratch, c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(scratch.root() / "out")) << c.arguments;
+        EXPECT_EQ(ReadFileBytes(scratch.path("x/a.jpg")), EncodeJpeg(Gradient(8, 8), 90, false)) << c.arguments;
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root() / "x"), fs::directory_iterator()), 1)
+            << c.arguments;
     }
     const Result version = RunProgram(scratch, "--version");
     EXPECT_EQ(version.status, 0);
@@ -289,6 +340,96 @@ TEST(BatchCommand, AnOutputThatIsTheInputThroughALinkIsRefusedEvenWithOverwrite)
         EXPECT_EQ(ReadFileBytes(scratch.path("h/in.jpeg")), input);
         EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root() / "h"), fs::directory_iterator()), 2);
     }
+}
+
+// A file that cannot be opened or read is said in the system's words whatever
+// its format; a broken file in the words of the format its bytes show,
+// whatever its name.
+TEST(BatchCommand, EachFailureNamesItsRealCause) {
+    ScratchFolder scratch("batch-causes");
+    const std::vector<std::uint8_t> gif = ReadFileBytes(std::string(KADRIX_TEST_DATA) + "/hat.gif");
+    const std::vector<std::uint8_t> jpeg = ReadFileBytes(std::string(KADRIX_TEST_DATA) + "/hat.jpeg");
+    WriteBytes(scratch.path("gif-named.jpg"), {gif.begin(), gif.begin() + 40});
+    WriteBytes(scratch.path("jpeg-named.png"), {jpeg.begin(), jpeg.begin() + 200});
+    WriteBytes(scratch.path("broken.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+    std::string cutJpegError;
+    try {
+        ReadPictureFile(scratch.path("jpeg-named.png"), ImageFormat::Png);
+    } catch (const UserError& e) {
+        cutJpegError = e.what();
+    }
+    ASSERT_TRUE(cutJpegError.starts_with("JPEG error #")) << cutJpegError;
+    const std::string missing = "\". No such file or directory";
+    struct Case { const char* input; std::string line; } cases[] = {
+        {"gone.png", "gone.png: Cannot open file \"" + scratch.path("gone.png") + missing},
+        {"gone.gif", "gone.gif: Cannot open file \"" + scratch.path("gone.gif") + missing},
+        {"gone.webp", "gone.webp: Cannot open file \"" + scratch.path("gone.webp") + missing},
+        {"gone.heic", "gone.heic: Cannot open file \"" + scratch.path("gone.heic") + missing},
+        {"gone.avif", "gone.avif: Cannot open file \"" + scratch.path("gone.avif") + missing},
+        {"gone.jpg", "gone.jpg: Cannot open file \"" + scratch.path("gone.jpg") + missing},
+        {"gone.bmp", "gone.bmp: Cannot open file \"" + scratch.path("gone.bmp") + missing},
+        {"gone.txt", "gone.txt: Cannot open file \"" + scratch.path("gone.txt") + missing},
+        {"broken.png", "broken.png: Image format error"},
+        {"gif-named.jpg", "gif-named.jpg: Image format error"},
+        {"jpeg-named.png", "jpeg-named.png: " + cutJpegError},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunProgram(scratch, std::string("-s 8x8 ") + c.input);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(Lines(r.err), (std::vector<std::string>{c.line, "1 file, 0 pictures written, 1 failed"}));
+    }
+    EXPECT_EQ(scratch.entries(), 5u) << "no output beside the inputs and the two kept streams";
+}
+
+// Running again with the input folder as the output folder: the first run's
+// outputs are no inputs of the second, whose outputs are there already.
+TEST(BatchCommand, ARunAgainIntoTheInputFolderTakesNoEarlierOutputAsAnInput) {
+    ScratchFolder scratch("batch-again");
+    fs::create_directories(scratch.root() / "in");
+    WriteBytes(scratch.path("in/a.jpg"), EncodeJpeg(Gradient(48, 64), 90, false));
+    const Result first = RunProgram(scratch, "-s 24x32 -s 8x8 -o in in");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "1 file, 2 pictures written, 0 failed\n");
+
+    const Result again = RunProgram(scratch, "-s 24x32 -s 8x8 -o in in");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(Lines(again.err), (std::vector<std::string>{
+                                    "in/a.jpg: \"in/a_24x32.jpg\" exists (--overwrite replaces it)",
+                                    "in/a.jpg: \"in/a_8x8.jpg\" exists (--overwrite replaces it)",
+                                    "1 file, 0 pictures written, 1 failed"}));
+
+    const Result replaced = RunProgram(scratch, "-s 24x32 -s 8x8 --overwrite -o in in");
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(replaced.err, "1 file, 2 pictures written, 0 failed\n");
+    EXPECT_EQ(ReadFileBytes(scratch.path("in/a_8x8.jpg")), Expected(scratch.path("in/a.jpg"), 8, 8, 70, std::nullopt).bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root() / "in"), fs::directory_iterator()), 3);
+}
+
+// A folder without a picture beside other inputs: said, the others written, and
+// the run fails.
+TEST(BatchCommand, AnEmptyFolderBesideOtherInputsFailsTheRun) {
+    ScratchFolder scratch("batch-empty");
+    fs::create_directories(scratch.root() / "empty");
+    std::ofstream(scratch.path("empty/notes.txt")) << "no picture";
+    WriteBytes(scratch.path("a.jpg"), EncodeJpeg(Gradient(8, 8), 90, false));
+    const Result r = RunProgram(scratch, "-s 4x4 -o out empty a.jpg");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"empty: no picture files", "1 file, 1 picture written, 0 failed"}));
+    EXPECT_TRUE(fs::is_regular_file(scratch.path("out/a_4x4.jpg")));
+}
+
+// Nobody reads standard error any more: the run goes on and ends with the
+// status it earned, not by SIGPIPE at its first line.
+TEST(BatchCommand, StandardErrorGoneStopsNothing) {
+    ScratchFolder scratch("batch-pipe");
+    WriteBytes(scratch.path("a.jpg"), EncodeJpeg(Gradient(8, 8), 90, false));
+    WriteBytes(scratch.path("b.jpg"), EncodeJpeg(Gradient(8, 8), 90, false));
+    EXPECT_EQ(RunWithStandardErrorGone(scratch, {"-j", "1", "-s", "4x4", "-o", "out", "missing.png", "a.jpg", "b.jpg"}),
+              1);
+    EXPECT_TRUE(fs::is_regular_file(scratch.path("out/a_4x4.jpg")));
+    EXPECT_TRUE(fs::is_regular_file(scratch.path("out/b_4x4.jpg")));
+    EXPECT_EQ(RunWithStandardErrorGone(scratch, {"-s", "4x4", "-o", "out2", "a.jpg"}), 0);
+    EXPECT_TRUE(fs::is_regular_file(scratch.path("out2/a_4x4.jpg")));
 }
 
 }  // namespace

@@ -53,5 +53,26 @@ TEST(MakeFile, AnOutputLinkedToTheInputAfterThePlanIsRefusedAtTheWrite) {
     EXPECT_TRUE(fs::is_regular_file(scratch.path("new.jpg")));
 }
 
+// A file planned and then deleted before its turn is said in the system's
+// words whatever its format, as a JPEG or BMP file always was.
+TEST(MakeFile, AFileDeletedAfterThePlanIsSaidInTheSystemsWords) {
+    ScratchFolder scratch("make-file-gone");
+    for (const char* name : {"p.png", "p.gif", "p.webp", "p.heic", "p.jpg", "p.bmp"}) {
+        const std::string input = scratch.path(name);
+        std::ofstream(input) << "soon gone";
+        const PlannedFile file{input, {{{4, 4}, scratch.path("out.jpg")}}};
+        std::filesystem::remove(input);
+
+        std::ostringstream err;
+        Reporter reporter(err, false, 1);
+        const std::atomic<bool> stop{false};
+        const FileResult result = MakeFile(file, MakeSettings{}, stop, reporter);
+        EXPECT_TRUE(result.failed) << name;
+        EXPECT_EQ(result.written, 0u) << name;
+        EXPECT_EQ(err.str(), input + ": Cannot open file \"" + input + "\". No such file or directory\n");
+    }
+    EXPECT_EQ(scratch.entries(), 0u);
+}
+
 }  // namespace
 }  // namespace kadrix

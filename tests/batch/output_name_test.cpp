@@ -119,10 +119,56 @@ TEST(ExpandInputs, FoldersGiveTheirPictureFilesInFolderOrderFilesStayAsGiven) {
     fs::create_directory(scratch.root() / "sub.jpg");  // a folder, not a picture
     const PathCollator collator("en_US");
     const std::string folder = scratch.root().string();
-    const std::vector<std::string> want = {"given.txt", folder + "/a.png", folder + "/b.JPG", folder + "/C.gif",
-                                           folder + "/d.jpeg", "missing.jpg"};
-    EXPECT_EQ(ExpandInputs({"given.txt", folder, "missing.jpg"}, collator), want);
-    EXPECT_EQ(ExpandInputs({folder + "/"}, collator).front(), folder + "/a.png");  // no doubled "/"
+    fs::create_directory(scratch.root() / "empty");
+    fs::create_directory(scratch.root() / "no-pictures");
+    std::ofstream(scratch.path("no-pictures/notes.txt")) << "x";
+    const std::vector<InputFile> want = {{"given.txt", false},         {folder + "/a.png", true},
+                                         {folder + "/b.JPG", true},    {folder + "/C.gif", true},
+                                         {folder + "/d.jpeg", true},   {"missing.jpg", false}};
+    const Inputs inputs = ExpandInputs({"given.txt", folder, scratch.path("empty"), "missing.jpg",
+                                        scratch.path("no-pictures") + "/"},
+                                       collator);
+    EXPECT_EQ(inputs.files, want);
+    // Folders without a picture file are named as given.
+    EXPECT_EQ(inputs.emptyFolders, (std::vector<std::string>{scratch.path("empty"), scratch.path("no-pictures") + "/"}));
+    EXPECT_EQ(ExpandInputs({folder + "/"}, collator).files.front().path, folder + "/a.png");  // no doubled "/"
+}
+
+// A file found in a folder that this run writes for another input (an earlier
+// run's output in the output folder) is no input; a file named itself always is.
+TEST(LeaveOutEarlierOutputs, FilesThisRunWritesForAnotherInputAreLeftOut) {
+    const std::vector<OutputSize> one = {{240, 320}}, two = {{240, 320}, {64, 64}};
+    const auto found = [](std::vector<std::string> names) {
+        std::vector<InputFile> files;
+        for (const std::string& name : names) files.push_back({"in/" + name, true});
+        return files;
+    };
+    struct Case {
+        const char* why;
+        std::vector<InputFile> files;
+        std::vector<OutputSize> sizes;
+        const char* pattern;
+        const char* folder;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"an earlier output beside its input", found({"photo.jpg", "photo_240x320.jpg"}), one, "{stem}_{w}x{h}.jpg",
+         "in", {"in/photo.jpg"}},
+        {"the folder named another way", found({"photo.jpg", "photo_240x320.jpg"}), one, "{stem}_{w}x{h}.jpg",
+         "in/../in/", {"in/photo.jpg"}},
+        {"every size's output", found({"a.jpg", "a_240x320.jpg", "a_64x64.jpg", "b.png"}), two, "{stem}_{w}x{h}.jpg",
+         "in", {"in/a.jpg", "in/b.png"}},
+        {"outputs going elsewhere", found({"photo.jpg", "photo_240x320.jpg"}), one, "{stem}_{w}x{h}.jpg", "out",
+         {"in/photo.jpg", "in/photo_240x320.jpg"}},
+        {"a file named itself", {{"in/photo.jpg", true}, {"in/photo_240x320.jpg", false}}, one,
+         "{stem}_{w}x{h}.jpg", "in", {"in/photo.jpg", "in/photo_240x320.jpg"}},
+        // 1..4 over all four files, then 1..2 once the two outputs are out: the same names.
+        {"numbered names", found({"a.jpg", "b.jpg", "pic1.jpg", "pic2.jpg"}), one, "pic{n}.jpg", "in",
+         {"in/a.jpg", "in/b.jpg"}},
+        // Its own name is no other input's output: kept, and the plan refuses it.
+        {"a file that writes itself", found({"1.jpg", "a.jpg"}), one, "{n}.jpg", "in", {"in/1.jpg", "in/a.jpg"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LeaveOutEarlierOutputs(c.files, c.sizes, NamePattern(c.pattern), c.folder), c.kept) << c.why;
 }
 
 }  // namespace
