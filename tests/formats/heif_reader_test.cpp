@@ -313,14 +313,23 @@ TEST(ReadHeif, RefusesASizeBeyondThePictureLimitBeforeDecoding) {
 // far larger than its ispe. libheif 1.15 allocates the canvas from the grid's
 // header, checked only against its own side limit (by default 32768), and
 // shows that size nowhere before decoding: 30001 x 30001 would have taken 2.7
-// GB. libheif wraps an odd-sized HEVC picture in a one-tile grid.
+// GB. libheif 1.15 wraps an odd-sized HEVC picture in a one-tile grid; newer
+// ones do not, and the corpus's phone photo stands in, whose idat begins with
+// its primary picture's grid.
 TEST(ReadHeif, RefusesAGridClaimingACanvasBeyondThePictureLimit) {
-    ENCODE_OR_SKIP(bytes, QuadrantSource(63, 63), heif_compression_HEVC);
-    const std::size_t idat = ContentsOf(bytes, "idat");
-    if (idat == 0 || ContentsOf(bytes, "grid") == 0) GTEST_SKIP() << "libheif wrote no grid for an odd size";
-    ASSERT_EQ(bytes.at(idat + 1) & 1, 0) << "16-bit sizes";
+    ENCODE_OR_SKIP(encoded, QuadrantSource(63, 63), heif_compression_HEVC);
+    std::vector<std::uint8_t> bytes = encoded;
     PictureMetadata metadata;
-    EXPECT_EQ(ReadHeif(bytes, metadata).width(), 63) << "the grid as written";
+    if (ContentsOf(bytes, "idat") != 0 && ContentsOf(bytes, "grid") != 0) {
+        EXPECT_EQ(ReadHeif(bytes, metadata).width(), 63) << "the grid as written";
+    } else {
+        const std::string photo = std::string(KADRIX_CORPUS) + "/heif/apple-heic-gainmap.heic";
+        if (!std::filesystem::exists(photo)) GTEST_SKIP() << "libheif wrote no grid for an odd size, and no " << photo;
+        bytes = ReadFileBytes(photo);
+    }
+    const std::size_t idat = ContentsOf(bytes, "idat");
+    ASSERT_NE(idat, 0u);
+    ASSERT_EQ(bytes.at(idat + 1) & 1, 0) << "16-bit sizes";
     std::vector<std::uint8_t> patched = bytes;
     Put16(patched, idat + 4, kSideOverLimit);  // version, flags, rows - 1, columns - 1, then width and height
     Put16(patched, idat + 6, kSideOverLimit);
