@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "document/file_size_text.h"
 #include "document/folder_list.h"
+#include "formats/heif_reader.h"
 #include "program/extensions.h"
 #include "program/shell.h"
 #include "program/state.h"
@@ -53,6 +54,10 @@ void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, Dial
     if (opened.failure) {
         try {
             std::rethrow_exception(opened.failure);
+        } catch (const NewerLibheifNeeded& e) {
+            // The one format failure whose cause the user can act on: named in the box.
+            shell.messageBox(e.what(), "Error", BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
+            return;
         } catch (const std::exception&) {
             // No format at all: neither the bytes nor the extension named one.
             if (!opened.format) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/picture_limit.h"
@@ -15,6 +17,23 @@
 #include "formats/picture_file.h"
 
 namespace kadrix {
+
+bool NewerLibheifReads(int major, int minor, const std::string& message) {
+    // libheif's refusals of files that 1.17 reads: today's phone photos carry
+    // more auxiliary images (an HDR gain map among them) than 1.15 follows, and
+    // an AVIF image sequence's still image may name an alpha image by a
+    // reference 1.15 does not resolve.
+    static constexpr const char* kLifted[] = {"Too many auxiliary image references",
+                                              "Non-existing alpha image referenced"};
+    if (major > 1 || (major == 1 && minor >= 17)) return false;
+    return std::any_of(std::begin(kLifted), std::end(kLifted),
+                       [&message](const char* lifted) { return message.find(lifted) != std::string::npos; });
+}
+
+NewerLibheifNeeded::NewerLibheifNeeded(int major, int minor, const std::string& message)
+    : ImageFormatError(message, "This HEIF file needs a newer libheif (" + std::to_string(major) + "." +
+                                    std::to_string(minor) + " here): " + message) {}
+
 namespace {
 
 struct FreeContext {
@@ -32,8 +51,11 @@ using Image = std::unique_ptr<heif_image, ReleaseImage>;
 
 // libheif's message lives in the context, so it is copied before the context goes.
 void Check(heif_error error) {
-    if (error.code != heif_error_Ok)
-        throw ImageFormatError(error.message != nullptr && *error.message != '\0' ? error.message : "libheif error");
+    if (error.code == heif_error_Ok) return;
+    const std::string message = error.message != nullptr && *error.message != '\0' ? error.message : "libheif error";
+    if (NewerLibheifReads(heif_get_version_number_major(), heif_get_version_number_minor(), message))
+        throw NewerLibheifNeeded(heif_get_version_number_major(), heif_get_version_number_minor(), message);
+    throw ImageFormatError(message);
 }
 
 void ThrowIfStopped(const std::atomic<bool>* stop) {
@@ -58,13 +80,14 @@ constexpr std::uint64_t SquareRootFloor(std::uint64_t n) {
     return low;
 }
 
-// libheif's own limit, on each side: it refuses an image item whose ispe is
-// larger, and a grid or overlay whose own header claims that side or more.
-// The picture limit cannot be checked on a grid's or overlay's header before
-// libheif allocates the canvas (libheif 1.15 does not compare it with ispe
-// nor shows it), so each side is held to the square root of the picture
-// limit, which keeps every canvas within the limit. Never above libheif's
-// default of 32768, so that the library's limit is only tightened.
+// libheif's own limit: libheif 1.15 holds each side to it, 1.17 and newer the
+// area to its square; either refuses an image item whose ispe is larger, and
+// a grid or overlay whose own header claims more. The picture limit cannot be
+// checked on a grid's or overlay's header before libheif allocates the canvas
+// (libheif 1.15 does not compare it with ispe nor shows it), so the side is
+// the square root of the picture limit, which keeps every canvas within the
+// limit. Never above libheif's default of 32768, so that the library's limit
+// is only tightened.
 constexpr std::uint64_t kMaxHeifSide = std::min<std::uint64_t>(SquareRootFloor(kMaxPicturePixels), 32768);
 static_assert(kMaxHeifSide * kMaxHeifSide <= kMaxPicturePixels);
 
@@ -150,12 +173,16 @@ Picture ToPicture(const heif_image* image, heif_chroma chroma, int channels, boo
 
 }  // namespace
 
-Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata, const std::atomic<bool>* stop) {
+Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata, const std::atomic<bool>* stop,
+                 int decodingThreads) {
     ThrowIfStopped(stop);
     InitialiseLibheifOnce();
     const Context context(heif_context_alloc());
     if (!context) throw std::bad_alloc();
     heif_context_set_maximum_image_size_limit(context.get(), int(kMaxHeifSide));
+    // A gridded picture's tiles are coded apart, so libheif decodes them side by side.
+    if (decodingThreads <= 0) decodingThreads = int(std::max(1u, std::thread::hardware_concurrency()));
+    heif_context_set_max_decoding_threads(context.get(), decodingThreads);
     Check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr));
     heif_image_handle* rawHandle = nullptr;
     Check(heif_context_get_primary_image_handle(context.get(), &rawHandle));

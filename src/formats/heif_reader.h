@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "base/picture.h"
+#include "formats/image_format_error.h"
 #include "formats/picture_metadata.h"
 
 namespace kadrix {
@@ -15,9 +17,23 @@ namespace kadrix {
 // file's ICC profile (an nclx colour description is not one); metadata.exif
 // stays empty, as the orientation it might carry is already applied. A picture
 // beyond the picture limit is refused before it is decoded. Any failure is an
-// ImageFormatError; `stop` made true gives ReadStopped, before the decode or
-// right after it.
+// ImageFormatError, NewerLibheifNeeded where a newer libheif reads the file;
+// `stop` made true gives ReadStopped, before the decode or right after it.
+// The tiles of a gridded picture are decoded on decodingThreads threads, by
+// default (0) one for each core.
 Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
-                 const std::atomic<bool>* stop = nullptr);
+                 const std::atomic<bool>* stop = nullptr, int decodingThreads = 0);
+
+// Whether libheif's message, from libheif major.minor, refuses a file that
+// libheif 1.17 and newer reads.
+bool NewerLibheifReads(int major, int minor, const std::string& message);
+
+// A HEIF file refused by a libheif too old for it. Unlike the other format
+// errors, its text names what is missing: "This HEIF file needs a newer libheif
+// (1.15 here): " and libheif's message, which reason() keeps alone.
+class NewerLibheifNeeded : public ImageFormatError {
+public:
+    NewerLibheifNeeded(int major, int minor, const std::string& message);
+};
 
 }  // namespace kadrix

@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "document/folder_list.h"
 #include "document/paste.h"
+#include "formats/heif_reader.h"
 #include "program/shell.h"
 #include "support/scratch_folder.h"
 #include "support/started_state.h"
@@ -233,6 +234,23 @@ TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
         EXPECT_EQ(s.st().dialogs.OpenDialogFileName, good);
         EXPECT_EQ(s.shell.busyChanges.back(), false) << "the busy pointer goes away on failure too";
     }
+}
+
+// The one format failure whose cause the user can act on names it in the box:
+// a HEIF file that a newer libheif than the running one reads.
+TEST(OpenImage, AHeifFileThatNeedsANewerLibheifSaysSoInTheBox) {
+    Started s;
+    AppState& st = s.st();
+    OpenedFile opened;
+    opened.path = "/photos/IMG_0001.heic";
+    opened.format = ImageFormat::Heif;
+    opened.failure = std::make_exception_ptr(NewerLibheifNeeded(1, 15, "Too many auxiliary image references"));
+    ShowOpenedFile(st.JpegImage, st.picture, st.view, st.dialogs, st.folder, st.Collator, s.shell, std::move(opened));
+    ASSERT_EQ(s.shell.boxes.size(), 1u);
+    EXPECT_EQ(s.shell.boxes[0].text,
+              "This HEIF file needs a newer libheif (1.15 here): Too many auxiliary image references");
+    EXPECT_EQ(s.shell.boxes[0].caption, "Error");
+    EXPECT_EQ(s.shell.boxes[0].icon, BoxIcon::Error);
 }
 
 TEST(OpenImage, TransparentColourComesWithAPaletteEntryAndGoesWithTheNextPicture) {

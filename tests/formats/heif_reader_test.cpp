@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "formats/image_format_error.h"
 #include "formats/picture_file.h"
 #include "formats/picture_metadata.h"
+#include "base/file_bytes.h"
 #include "support/byte_case.h"
 #include "support/picture_grid.h"
 
@@ -311,14 +313,23 @@ TEST(ReadHeif, RefusesASizeBeyondThePictureLimitBeforeDecoding) {
 // far larger than its ispe. libheif 1.15 allocates the canvas from the grid's
 // header, checked only against its own side limit (by default 32768), and
 // shows that size nowhere before decoding: 30001 x 30001 would have taken 2.7
-// GB. libheif wraps an odd-sized HEVC picture in a one-tile grid.
+// GB. libheif 1.15 wraps an odd-sized HEVC picture in a one-tile grid; newer
+// ones do not, and the corpus's phone photo stands in, whose idat begins with
+// its primary picture's grid.
 TEST(ReadHeif, RefusesAGridClaimingACanvasBeyondThePictureLimit) {
-    ENCODE_OR_SKIP(bytes, QuadrantSource(63, 63), heif_compression_HEVC);
-    const std::size_t idat = ContentsOf(bytes, "idat");
-    if (idat == 0 || ContentsOf(bytes, "grid") == 0) GTEST_SKIP() << "libheif wrote no grid for an odd size";
-    ASSERT_EQ(bytes.at(idat + 1) & 1, 0) << "16-bit sizes";
+    ENCODE_OR_SKIP(encoded, QuadrantSource(63, 63), heif_compression_HEVC);
+    std::vector<std::uint8_t> bytes = encoded;
     PictureMetadata metadata;
-    EXPECT_EQ(ReadHeif(bytes, metadata).width(), 63) << "the grid as written";
+    if (ContentsOf(bytes, "idat") != 0 && ContentsOf(bytes, "grid") != 0) {
+        EXPECT_EQ(ReadHeif(bytes, metadata).width(), 63) << "the grid as written";
+    } else {
+        const std::string photo = std::string(KADRIX_CORPUS) + "/heif/apple-heic-gainmap.heic";
+        if (!std::filesystem::exists(photo)) GTEST_SKIP() << "libheif wrote no grid for an odd size, and no " << photo;
+        bytes = ReadFileBytes(photo);
+    }
+    const std::size_t idat = ContentsOf(bytes, "idat");
+    ASSERT_NE(idat, 0u);
+    ASSERT_EQ(bytes.at(idat + 1) & 1, 0) << "16-bit sizes";
     std::vector<std::uint8_t> patched = bytes;
     Put16(patched, idat + 4, kSideOverLimit);  // version, flags, rows - 1, columns - 1, then width and height
     Put16(patched, idat + 6, kSideOverLimit);
@@ -392,6 +403,56 @@ TEST_P(HeifReads, SurvivesFlippedBytes) {
     std::vector<std::uint8_t> noFileType = bytes;
     noFileType[5] ^= 0xFF;  // "ftyp" at 4..7
     ExpectImageFormatError(noFileType, "file type box renamed");
+}
+
+// The refusals a newer libheif lifts, and only from libheifs older than 1.17,
+// are told as such; every other failure keeps the one format error.
+TEST(NewerLibheifReads, OnlyWhatLibheif117ReadsFromAnOlderLibheif) {
+    const struct {
+        int major, minor;
+        const char* message;
+        bool newerReads;
+    } cases[] = {
+        {1, 15, "Too many auxiliary image references", true},
+        {1, 16, "Too many auxiliary image references", true},
+        {1, 15, "Non-existing alpha image referenced", true},
+        {1, 17, "Too many auxiliary image references", false},  // it is the newer libheif
+        {2, 0, "Non-existing alpha image referenced", false},
+        {1, 15, "Invalid input: No 'ftyp' box", false},  // a broken file stays broken
+        {1, 15, "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewerLibheifReads(c.major, c.minor, c.message), c.newerReads)
+            << c.major << "." << c.minor << " \"" << c.message << "\"";
+}
+
+TEST(NewerLibheifNeeded, NamesTheRunningVersionAndLibheifsMessage) {
+    const NewerLibheifNeeded error(1, 15, "Too many auxiliary image references");
+    EXPECT_STREQ(error.what(),
+                 "This HEIF file needs a newer libheif (1.15 here): Too many auxiliary image references");
+    EXPECT_EQ(error.reason(), "Too many auxiliary image references");
+    const ImageFormatError& asFormatError = error;  // caught wherever any format error is
+    EXPECT_EQ(asFormatError.reason(), error.reason());
+}
+
+// The tiles of a gridded photo (45 of them) decoded on one thread and on
+// several give the same pixels, every one of them.
+TEST(ReadHeif, ATiledPhotoDecodesToTheSamePixelsOnOneThreadAsOnSeveral) {
+    const std::string path = std::string(KADRIX_CORPUS) + "/heif/apple-heic-gainmap.heic";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    PictureMetadata oneMetadata, severalMetadata;
+    const Picture one = ReadHeif(bytes, oneMetadata, nullptr, 1);
+    const Picture several = ReadHeif(bytes, severalMetadata, nullptr, 3);
+    ASSERT_EQ(one.width(), 4284);
+    ASSERT_EQ(one.height(), 5712);
+    ASSERT_EQ(several.width(), one.width());
+    ASSERT_EQ(several.height(), one.height());
+    const auto differs = std::mismatch(one.data(), one.data() + one.pixelCount(), several.data());
+    EXPECT_EQ(differs.first, one.data() + one.pixelCount())
+        << "first difference at pixel " << (differs.first - one.data());
+    EXPECT_EQ(oneMetadata.iccProfile, severalMetadata.iccProfile);
+    EXPECT_FALSE(oneMetadata.iccProfile.empty()) << "the file's Display P3 profile";
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include <jpeglib.h>
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -453,6 +456,62 @@ TEST(ReadPictureFile, AStopAskedForEndsTheReadWithReadStopped) {
     EXPECT_THROW(DecodeJpeg(ReadBytes(path), picture, {.stop = &stop}), ReadStopped);
     stop = false;
     EXPECT_EQ(ReadPictureFile(path, std::nullopt, {.stop = &stop}).picture.width(), 16);
+}
+
+// The first line a command prints, without its line end; empty when it cannot run.
+std::string FirstLineOf(const std::string& command) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    std::string text = read ? line : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+// A phone photo as a recent iPhone writes it: 4284 x 5712 as shown, in 5 x 9
+// tiles of 896 x 640 stored a quarter turn away (the file's rotation turns it
+// upright), a Display P3 profile, and an HDR gain map among its auxiliary
+// images, which is not applied. libheif's own
+// heif-convert of the same version decodes it apart, to a PNG keeping the
+// profile; both go to sRGB through the same profile, so they agree to the
+// level wherever the tiles, their order and the orientation do.
+TEST(ReadPictureFile, APhonePhotoInTilesWithAGainMapOpensUprightAtItsSize) {
+    const std::string path = std::string(KADRIX_CORPUS) + "/heif/apple-heic-gainmap.heic";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    const PictureFile file = ReadPictureFile(path, std::nullopt);
+    EXPECT_EQ(file.format, ImageFormat::Heif);
+    const Picture& picture = file.picture;
+    ASSERT_EQ(picture.width(), 4284);
+    ASSERT_EQ(picture.height(), 5712);
+
+    // Points across the picture, some on either side of a tile's edge: the
+    // turn puts the edges 896 apart from the right (4284 - 896 = 3388) and 640
+    // apart from the top.
+    std::vector<std::pair<int, int>> points;
+    for (int x : {0, 1595, 1596, 2142, 3387, 3388, 4283})
+        for (int y : {0, 639, 640, 2856, 5119, 5120, 5711}) points.emplace_back(x, y);
+    std::set<Pixel> colours;
+    for (const auto& [x, y] : points) colours.insert(picture.at(x, y) & 0xFFFFFF);
+    EXPECT_GT(colours.size(), 10u) << "a photo, not one flat colour";
+
+    const std::string libheif = heif_get_version();
+    const std::string tool = FirstLineOf("heif-convert --version 2>/dev/null");
+    if (tool != libheif) GTEST_SKIP() << "no heif-convert of libheif " << libheif << " to compare with (" << tool << ")";
+    const ScratchFolder folder("heif-convert");
+    const std::string png = folder.path("primary.png");
+    ASSERT_EQ(std::system(("heif-convert --quiet --png-compression-level 1 '" + path + "' '" + png + "' >/dev/null").c_str()), 0);
+    const PictureFile reference = ReadPictureFile(png, ImageFormat::Png);
+    ASSERT_EQ(reference.picture.width(), picture.width());
+    ASSERT_EQ(reference.picture.height(), picture.height());
+    for (const auto& [x, y] : points) {
+        const Pixel ours = picture.at(x, y), theirs = reference.picture.at(x, y);
+        const int d = std::max({std::abs(RedOf(ours) - RedOf(theirs)), std::abs(GreenOf(ours) - GreenOf(theirs)),
+                                std::abs(BlueOf(ours) - BlueOf(theirs))});
+        EXPECT_LE(d, 1) << "at " << x << ", " << y << std::hex << ": " << (ours & 0xFFFFFF) << " against "
+                        << (theirs & 0xFFFFFF);
+    }
 }
 
 }  // namespace
