@@ -25,10 +25,19 @@ std::string OpenDialogFilter() {
         std::string shown, patterns;
         for (const ImageExtension& e : kImageExtensions) {
             if (e.format != f.format) continue;
-            shown += (shown.empty() ? "*" : ", *") + std::string(e.lower);
-            patterns += (patterns.empty() ? "" : ";") + Pattern(e.lower);
+            // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of a
+            // literal added to a temporary string.
+            shown += shown.empty() ? "*" : ", *";
+            shown += e.lower;
+            if (!patterns.empty()) patterns += ';';
+            patterns += Pattern(e.lower);
         }
-        filter += "|" + std::string(f.name) + " (" + shown + ")|" + patterns;
+        filter += '|';
+        filter += f.name;
+        filter += " (";
+        filter += shown;
+        filter += ")|";
+        filter += patterns;
     }
     return filter;
 }

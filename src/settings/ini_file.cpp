@@ -51,12 +51,10 @@ IniFile::IniFile(std::string_view text) {
             text = {};
         } else {
             std::string_view content = text.substr(0, lf);
-            line.end = "\n";
-            if (!content.empty() && content.back() == '\r') {
-                content.remove_suffix(1);
-                line.end = "\r\n";
-            }
+            const bool crlf = !content.empty() && content.back() == '\r';
+            if (crlf) content.remove_suffix(1);
             line.content = std::string(content);
+            line.end = crlf ? "\r\n" : "\n";
             text.remove_prefix(lf + 1);
         }
         lines_.push_back(std::move(line));
@@ -106,7 +104,10 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
     if (!header) {
         // A last line without its end gets one, so the new section starts a line.
         if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = "\r\n";
-        lines_.push_back({"[" + std::string(section) + "]", "\r\n"});
+        std::string sectionLine = "[";
+        sectionLine += section;
+        sectionLine += ']';
+        lines_.push_back({std::move(sectionLine), "\r\n"});
         lines_.push_back(std::move(entry));
         return;
     }

@@ -27,7 +27,7 @@ TEST(Reporter, OnATerminalTheProgressLineIsClearedBeforeEachFailureAndAtTheEnd) 
     shown.failed("a.jpg", "JPEG error #53");
     shown.finish();
     // "\r0/2 files", blanked by as many spaces (9), the failure, the line again, blanked again.
-    const std::string blank = "\r" + std::string(9, ' ') + "\r";
+    const std::string blank = std::string("\r").append(9, ' ').append("\r");
     EXPECT_EQ(terminal.str(), "\r0/2 files" + blank + "a.jpg: JPEG error #53\n\r0/2 files" + blank);
 
     std::ostringstream file;

@@ -245,8 +245,10 @@ const std::vector<std::uint8_t> kIcc = [] {
 const std::vector<std::uint8_t> kTiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 std::vector<std::uint8_t> ExifWithSignature() {
-    std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
-    exif.insert(exif.end(), kTiff.begin(), kTiff.end());
+    std::vector<std::uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
+    // Grown and copied into: GCC 12 warns wrongly (-Warray-bounds) of an insert here.
+    exif.resize(exif.size() + kTiff.size());
+    std::copy(kTiff.begin(), kTiff.end(), exif.end() - std::ptrdiff_t(kTiff.size()));
     return exif;
 }
 

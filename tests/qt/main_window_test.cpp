@@ -116,7 +116,9 @@ TEST(MainWindow, EntriesCarryTheDesktopsKeysAndTheMenusShowThem) {
     for (const ComponentInfo& info : kComponents) {
         if (info.kind != ComponentKind::MenuItem) continue;
         const QString shortcut = w.mainWindow->action(info.id)->shortcut().toString();
-        if (!shortcut.isEmpty()) EXPECT_TRUE(taken.insert(shortcut).second) << info.name;
+        if (!shortcut.isEmpty()) {
+            EXPECT_TRUE(taken.insert(shortcut).second) << info.name;
+        }
     }
 }
 

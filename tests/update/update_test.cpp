@@ -107,17 +107,20 @@ TEST(UpdateCheck, TheEntryStaysDisabledUntilTheResultIsShown) {
 }
 
 TEST(UpdateCheck, EachCodeHasItsBox) {
-    struct Case { UpdateResult result; const char* text; BoxIcon icon; std::string version; } cases[] = {
-        {{UpdateOutcome::NoNewerVersion, "1.0"}, "No new versions", BoxIcon::Information, "1.0"},
-        {{UpdateOutcome::NoAnswer, ""}, "Connection fail", BoxIcon::Information, "before"},  // the version text stays
-        {{UpdateOutcome::NewerVersion, ""},
+    // Plain texts in the table, the result made in the loop: GCC 12 warns wrongly
+    // (-Wmaybe-uninitialized) of strings in an array built in place.
+    struct Case { UpdateOutcome outcome; const char* versionText; const char* text; BoxIcon icon; const char* version; };
+    const Case cases[] = {
+        {UpdateOutcome::NoNewerVersion, "1.0", "No new versions", BoxIcon::Information, "1.0"},
+        {UpdateOutcome::NoAnswer, "", "Connection fail", BoxIcon::Information, "before"},  // the version text stays
+        {UpdateOutcome::NewerVersion, "",
          "New version  is available.\r\rWould you like to visit the Kadrix website now?", BoxIcon::Question, ""},
     };
     for (const auto& c : cases) {
         StartedState s;
         s.state.NewVersionText = "before";
         s.shell.enabled[Component::CheckForUpdate] = false;
-        ReportUpdateResult(s.state.NewVersionText, s.shell, s.shell, s.shell, c.result);
+        ReportUpdateResult(s.state.NewVersionText, s.shell, s.shell, s.shell, UpdateResult{c.outcome, c.versionText});
         ASSERT_EQ(s.shell.boxes.size(), 1u);
         EXPECT_EQ(s.shell.boxes[0].text, c.text);
         EXPECT_EQ(s.shell.boxes[0].icon, c.icon);
