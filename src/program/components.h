@@ -24,60 +24,57 @@ enum class Component : int {
     Count
 };
 
-enum class ComponentKind { Button, StatusBar, MainMenu, MenuItem, Dialog };
-
 struct ComponentInfo {
     Component id;
     std::string_view name;
-    ComponentKind kind;
-    std::string_view caption;  // "-" for a separator; empty for what has no caption
+    std::string_view caption;  // "-" for a separator; empty for all but menu entries
 };
 
 inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> kComponents{{
-    {Component::FitToWindowButton, "FitToWindowButton", ComponentKind::Button, ""},
-    {Component::TrueSizeButton, "TrueSizeButton", ComponentKind::Button, ""},
-    {Component::StatusBar, "StatusBar", ComponentKind::StatusBar, ""},
-    {Component::MainMenu, "MainMenu", ComponentKind::MainMenu, ""},
-    {Component::FileMenu, "FileMenu", ComponentKind::MenuItem, "File"},
-    {Component::Open, "Open", ComponentKind::MenuItem, "Open..."},
-    {Component::AutoSave, "AutoSave", ComponentKind::MenuItem, "AutoSave"},
-    {Component::SaveAs, "SaveAs", ComponentKind::MenuItem, "Save As..."},
-    {Component::FileSeparator1, "FileSeparator1", ComponentKind::MenuItem, "-"},
-    {Component::Preview, "Preview", ComponentKind::MenuItem, "Preview..."},
-    {Component::FileSeparator2, "FileSeparator2", ComponentKind::MenuItem, "-"},
-    {Component::NextFile, "NextFile", ComponentKind::MenuItem, "Next File"},
-    {Component::PreviousFile, "PreviousFile", ComponentKind::MenuItem, "Previous File"},
-    {Component::FileSeparator3, "FileSeparator3", ComponentKind::MenuItem, "-"},
-    {Component::Exit, "Exit", ComponentKind::MenuItem, "Exit"},
-    {Component::SizeMenu, "SizeMenu", ComponentKind::MenuItem, "Size"},
-    {Component::Size128x128, "Size128x128", ComponentKind::MenuItem, "128 x 128"},
-    {Component::Size120x160, "Size120x160", ComponentKind::MenuItem, "120 x 160"},
-    {Component::Size132x176, "Size132x176", ComponentKind::MenuItem, "132 x 176"},
-    {Component::Size176x208, "Size176x208", ComponentKind::MenuItem, "176 x 208"},
-    {Component::Size176x220, "Size176x220", ComponentKind::MenuItem, "176 x 220"},
-    {Component::Size240x320, "Size240x320", ComponentKind::MenuItem, "240 x 320"},
-    {Component::SizeSeparator, "SizeSeparator", ComponentKind::MenuItem, "-"},
-    {Component::ImageSize, "ImageSize", ComponentKind::MenuItem, "Image size"},
-    {Component::OtherSize, "OtherSize", ComponentKind::MenuItem, "Other size..."},
-    {Component::OptionsMenu, "OptionsMenu", ComponentKind::MenuItem, "Options"},
-    {Component::RotateFrame, "RotateFrame", ComponentKind::MenuItem, "Rotate frame"},
-    {Component::RotateImage, "RotateImage", ComponentKind::MenuItem, "Rotate image"},
-    {Component::RotateLeft, "RotateLeft", ComponentKind::MenuItem, "Left 90\xC2\xB0"},
-    {Component::RotateRight, "RotateRight", ComponentKind::MenuItem, "Right 90\xC2\xB0"},
-    {Component::PasteFromClipboard, "PasteFromClipboard", ComponentKind::MenuItem, "Paste from clipboard"},
-    {Component::OptionsSeparator, "OptionsSeparator", ComponentKind::MenuItem, "-"},
-    {Component::Settings, "Settings", ComponentKind::MenuItem, "Settings..."},
-    {Component::HelpMenu, "HelpMenu", ComponentKind::MenuItem, "Help"},
-    {Component::ViewHelp, "ViewHelp", ComponentKind::MenuItem, "View help..."},
-    {Component::HelpSeparator1, "HelpSeparator1", ComponentKind::MenuItem, "-"},
-    {Component::CheckForUpdate, "CheckForUpdate", ComponentKind::MenuItem, "Check for update"},
-    {Component::VisitHomePage, "VisitHomePage", ComponentKind::MenuItem, "Visit home page"},
-    {Component::HelpSeparator2, "HelpSeparator2", ComponentKind::MenuItem, "-"},
-    {Component::About, "About", ComponentKind::MenuItem, "About..."},
-    {Component::OpenDialog, "OpenDialog", ComponentKind::Dialog, ""},
-    {Component::SaveDialog, "SaveDialog", ComponentKind::Dialog, ""},
-    {Component::SizeLimit, "SizeLimit", ComponentKind::MenuItem, "Size limit..."},
-    {Component::FramePosition, "FramePosition", ComponentKind::MenuItem, "Frame position..."},
+    {Component::FitToWindowButton, "FitToWindowButton", ""},
+    {Component::TrueSizeButton, "TrueSizeButton", ""},
+    {Component::StatusBar, "StatusBar", ""},
+    {Component::MainMenu, "MainMenu", ""},
+    {Component::FileMenu, "FileMenu", "File"},
+    {Component::Open, "Open", "Open..."},
+    {Component::AutoSave, "AutoSave", "AutoSave"},
+    {Component::SaveAs, "SaveAs", "Save As..."},
+    {Component::FileSeparator1, "FileSeparator1", "-"},
+    {Component::Preview, "Preview", "Preview..."},
+    {Component::FileSeparator2, "FileSeparator2", "-"},
+    {Component::NextFile, "NextFile", "Next File"},
+    {Component::PreviousFile, "PreviousFile", "Previous File"},
+    {Component::FileSeparator3, "FileSeparator3", "-"},
+    {Component::Exit, "Exit", "Exit"},
+    {Component::SizeMenu, "SizeMenu", "Size"},
+    {Component::Size128x128, "Size128x128", "128 x 128"},
+    {Component::Size120x160, "Size120x160", "120 x 160"},
+    {Component::Size132x176, "Size132x176", "132 x 176"},
+    {Component::Size176x208, "Size176x208", "176 x 208"},
+    {Component::Size176x220, "Size176x220", "176 x 220"},
+    {Component::Size240x320, "Size240x320", "240 x 320"},
+    {Component::SizeSeparator, "SizeSeparator", "-"},
+    {Component::ImageSize, "ImageSize", "Image size"},
+    {Component::OtherSize, "OtherSize", "Other size..."},
+    {Component::OptionsMenu, "OptionsMenu", "Options"},
+    {Component::RotateFrame, "RotateFrame", "Rotate frame"},
+    {Component::RotateImage, "RotateImage", "Rotate image"},
+    {Component::RotateLeft, "RotateLeft", "Left 90\xC2\xB0"},
+    {Component::RotateRight, "RotateRight", "Right 90\xC2\xB0"},
+    {Component::PasteFromClipboard, "PasteFromClipboard", "Paste from clipboard"},
+    {Component::OptionsSeparator, "OptionsSeparator", "-"},
+    {Component::Settings, "Settings", "Settings..."},
+    {Component::HelpMenu, "HelpMenu", "Help"},
+    {Component::ViewHelp, "ViewHelp", "View help..."},
+    {Component::HelpSeparator1, "HelpSeparator1", "-"},
+    {Component::CheckForUpdate, "CheckForUpdate", "Check for update"},
+    {Component::VisitHomePage, "VisitHomePage", "Visit home page"},
+    {Component::HelpSeparator2, "HelpSeparator2", "-"},
+    {Component::About, "About", "About..."},
+    {Component::OpenDialog, "OpenDialog", ""},
+    {Component::SaveDialog, "SaveDialog", ""},
+    {Component::SizeLimit, "SizeLimit", "Size limit..."},
+    {Component::FramePosition, "FramePosition", "Frame position..."},
 }};
 
 constexpr int ComponentNumber(Component c) { return static_cast<int>(c); }
@@ -89,11 +86,6 @@ constexpr std::optional<Component> ComponentByNumber(int number) {
 }
 
 constexpr const ComponentInfo& InfoOf(Component c) { return kComponents[static_cast<std::size_t>(c)]; }
-
-constexpr bool IsMenuItem(int number) {
-    const auto c = ComponentByNumber(number);
-    return c && InfoOf(*c).kind == ComponentKind::MenuItem;
-}
 
 // The Size entries that check one another like radio buttons (the separator is not one).
 inline constexpr Component kSizeEntries[] = {Component::Size128x128, Component::Size120x160, Component::Size132x176,

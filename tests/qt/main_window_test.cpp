@@ -85,7 +85,7 @@ TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
     EXPECT_EQ(titles[2]->text(), "Options");
     EXPECT_EQ(titles[3]->text(), "Help");
     for (const ComponentInfo& info : kComponents) {
-        if (info.kind != ComponentKind::MenuItem) continue;
+        if (info.caption.empty()) continue;  // not a menu entry
         QAction* a = w.mainWindow->action(info.id);
         ASSERT_NE(a, nullptr) << info.name;
         EXPECT_EQ(a->objectName().toStdString(), info.name);
@@ -114,7 +114,7 @@ TEST(MainWindow, EntriesCarryTheDesktopsKeysAndTheMenusShowThem) {
     // No two entries share a key.
     std::set<QString> taken;
     for (const ComponentInfo& info : kComponents) {
-        if (info.kind != ComponentKind::MenuItem) continue;
+        if (info.caption.empty()) continue;  // not a menu entry
         const QString shortcut = w.mainWindow->action(info.id)->shortcut().toString();
         if (!shortcut.isEmpty()) {
             EXPECT_TRUE(taken.insert(shortcut).second) << info.name;
