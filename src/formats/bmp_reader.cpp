@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/file_bytes.h"
 #include "base/picture_limit.h"
 
 namespace kadrix {
@@ -320,7 +319,5 @@ Picture ReadBmp(std::span<const std::uint8_t> bytes) {
     picture.format = {layout.bitsPerPixel <= 8, layout.bitsPerPixel};
     return picture;
 }
-
-Picture ReadBmpFile(const std::string& path) { return ReadBmp(ReadFileBytes(path)); }
 
 }  // namespace kadrix

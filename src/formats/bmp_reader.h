@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "base/picture.h"
 
@@ -14,8 +13,5 @@ namespace kadrix {
 // No bytes at all give an empty picture. Anything else this reader cannot take
 // apart completely gives the error "Bitmap image is not valid".
 Picture ReadBmp(std::span<const std::uint8_t> bytes);
-
-// The same from a file; one that cannot be opened gives "Cannot open file ...".
-Picture ReadBmpFile(const std::string& path);
 
 }  // namespace kadrix

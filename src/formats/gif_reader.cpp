@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/file_bytes.h"
 #include "base/picture_limit.h"
 #include "formats/image_format_error.h"
 
@@ -126,7 +125,5 @@ Picture ReadGif(std::span<const std::uint8_t> bytes) {
     }
     return picture;
 }
-
-Picture ReadGifFile(const std::string& path) { return ReadGif(ReadFileBytes(path)); }
 
 }  // namespace kadrix

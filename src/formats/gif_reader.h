@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "base/picture.h"
 
@@ -13,8 +12,5 @@ namespace kadrix {
 // screen's size, clipped to it. The transparent index is not applied: every
 // pixel shows the colour its table stores. Any failure is an ImageFormatError.
 Picture ReadGif(std::span<const std::uint8_t> bytes);
-
-// The same from a file; one that cannot be opened or read fails as ReadFileBytes does.
-Picture ReadGifFile(const std::string& path);
 
 }  // namespace kadrix

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/file_bytes.h"
 #include "base/picture_limit.h"
 #include "formats/image_format_error.h"
 #include "formats/png_allocations.h"
@@ -308,7 +307,5 @@ Picture ReadPng(std::span<const std::uint8_t> bytes, PictureMetadata& metadata) 
 Picture ReadPng(std::span<const std::uint8_t> bytes, PngAllocations& allocations) {
     return Read(bytes, &allocations, nullptr);
 }
-
-Picture ReadPngFile(const std::string& path) { return ReadPng(ReadFileBytes(path)); }
 
 }  // namespace kadrix

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "base/picture.h"
 #include "formats/picture_metadata.h"
@@ -18,8 +17,5 @@ Picture ReadPng(std::span<const std::uint8_t> bytes);
 
 // The same, handing over the file's iCCP profile and eXIf block.
 Picture ReadPng(std::span<const std::uint8_t> bytes, PictureMetadata& metadata);
-
-// The same from a file; one that cannot be opened or read fails as ReadFileBytes does.
-Picture ReadPngFile(const std::string& path);
 
 }  // namespace kadrix

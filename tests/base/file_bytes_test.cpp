@@ -57,5 +57,15 @@ TEST(ReadFileBytes, OnlyARegularFileOrALinkToOneIsReadAndNothingElseIsWaitedOn) 
     }
 }
 
+// Error texts show the full path: a relative name with the working folder in front.
+TEST(ReadFileBytes, NamesAMissingFileByItsFullPath) {
+    ScratchFolder f("bytes");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(f.root());
+    const std::string outcome = Outcome("missing.bmp");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(outcome, "Cannot open file \"" + f.path("missing.bmp") + "\". No such file or directory");
+}
+
 }  // namespace
 }  // namespace kadrix

@@ -1,7 +1,6 @@
 #include "formats/bmp_reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -271,33 +270,6 @@ TEST(ReadBmp, ZeroBytesGiveAnEmptyPicture) {
     EXPECT_TRUE(picture.empty());
     EXPECT_EQ(picture.width(), 0);
     EXPECT_EQ(picture.height(), 0);
-}
-
-TEST(ReadBmpFile, ReadsTheFileAndNamesAMissingOneByItsFullPath) {
-    char folder[] = "/tmp/kadrix-bmp-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/a.bmp";
-    const auto bytes = Valid8().Bytes();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-    EXPECT_EQ(Grid(ReadBmpFile(path)), Grid(ReadBmp(bytes)));
-
-    // A relative name is reported with the working folder in front of it.
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-    try {
-        ReadBmpFile("missing.bmp");
-        ADD_FAILURE() << "read a missing file";
-    } catch (const UserError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + std::string(folder) + "/missing.bmp\". No such file or directory");
-    }
-    ASSERT_EQ(chdir(cwd), 0);
-    std::remove(path.c_str());
-    rmdir(folder);
 }
 
 }  // namespace

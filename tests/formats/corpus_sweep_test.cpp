@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_bytes.h"
 #include "base/paths.h"
 #include "formats/bmp_reader.h"
 #include "formats/gif_reader.h"
@@ -61,15 +62,15 @@ Opened Open(const std::string& path) {
     Opened opened;
     try {
         if (extension == ".bmp") {
-            opened.picture = ReadBmpFile(path);
+            opened.picture = ReadBmp(ReadFileBytes(path));
         } else if (extension == ".jpg" || extension == ".jpeg") {
             JpegCodec codec;
             codec.loadFromFile(path);
             opened.picture = codec.picture();
         } else if (extension == ".gif") {
-            opened.picture = ReadGifFile(path);
+            opened.picture = ReadGif(ReadFileBytes(path));
         } else if (extension == ".png") {
-            opened.picture = ReadPngFile(path);
+            opened.picture = ReadPng(ReadFileBytes(path));
         } else {
             opened.error = "no reader for " + extension;
         }
@@ -253,7 +254,7 @@ TEST(CorpusSweep, BmpSuiteMatchesItsReferenceRenderings) {
         const int allowed = source.rfind("../g/", 0) == 0 ? 0 : 1;
         int best = 256;
         for (const std::string& reference : candidates)
-            best = std::min(best, LargestChannelDifference(ReadPngFile(kCorpus + "/bmpsuite/html/" + reference), *opened.picture));
+            best = std::min(best, LargestChannelDifference(ReadPng(ReadFileBytes(kCorpus + "/bmpsuite/html/" + reference)), *opened.picture));
         ++compared;
         EXPECT_LE(best, allowed) << source << " against " << candidates.front() << " and its other renderings";
     }

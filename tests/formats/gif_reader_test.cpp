@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/error.h"
 #include "formats/image_format_error.h"
 #include "support/byte_case.h"
 #include "support/picture_grid.h"
@@ -198,15 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                       return b;
                   }}),
     kCaseName);
-
-TEST(ReadGifFile, AMissingFileIsSaidInTheSystemsWords) {
-    try {
-        ReadGifFile("/nonexistent/picture.gif");
-        ADD_FAILURE() << "read a missing file";
-    } catch (const UserError& error) {
-        EXPECT_STREQ(error.what(), "Cannot open file \"/nonexistent/picture.gif\". No such file or directory");
-    }
-}
 
 }  // namespace
 }  // namespace kadrix

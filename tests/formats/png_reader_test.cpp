@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
 #include "formats/image_format_error.h"
 #include "formats/png_allocations.h"
 #include "support/byte_case.h"
@@ -330,15 +329,6 @@ TEST(ReadPng, ReadsASideOfAMillionPixels) {
     ASSERT_EQ(picture.width(), 1'000'000);
     EXPECT_EQ(picture.at(0, 0), Grey(0));
     EXPECT_EQ(picture.at(999'999, 0), Grey(255));
-}
-
-TEST(ReadPngFile, AMissingFileIsSaidInTheSystemsWords) {
-    try {
-        ReadPngFile("/nonexistent/picture.png");
-        ADD_FAILURE() << "read a missing file";
-    } catch (const UserError& error) {
-        EXPECT_STREQ(error.what(), "Cannot open file \"/nonexistent/picture.png\". No such file or directory");
-    }
 }
 
 }  // namespace
