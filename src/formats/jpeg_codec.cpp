@@ -7,7 +7,6 @@
 
 #include "base/error.h"
 #include "base/file_bytes.h"
-#include "base/replace_file.h"
 
 namespace kadrix {
 namespace {
@@ -38,13 +37,6 @@ void JpegCodec::saveToStream(std::ostream& stream) {
     encodeIfNeeded();
     stream.write(reinterpret_cast<const char*>(data_.data()), std::streamsize(data_.size()));
     if (!stream) WriteFailed();
-}
-
-void JpegCodec::saveToFile(const std::string& path) {
-    // Encoded first and written whole: a failed encoding or a short write leaves
-    // any old file of that name as it was.
-    encodeIfNeeded();
-    ReplaceFile(path, data_);
 }
 
 // Bytes are read whole before this, so a failed read leaves the object as it was.

@@ -33,9 +33,6 @@ public:
     // Encodes when there is no compressed data (an empty picture, or none, gives
     // zero bytes), then writes all of it.
     void saveToStream(std::ostream& stream);
-    // Encodes, then writes the file whole, replacing any of that name only once
-    // every byte is on the disk.
-    void saveToFile(const std::string& path);
 
     // Takes every byte from the stream's position to its end; when there is at
     // least one, reads the JPEG header and sets the progressive flag from it.

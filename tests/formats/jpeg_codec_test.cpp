@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -265,26 +264,13 @@ TEST(JpegCodec, EncodesAnEmptyPictureToZeroBytes) {
     JpegCodec codec;
     codec.assign(Picture(0, 5));
     EXPECT_TRUE(Saved(codec).empty());
-    ScratchFolder folder{"jpeg"};
-    codec.saveToFile(folder.path("empty.jpg"));
-    EXPECT_TRUE(std::filesystem::exists(folder.path("empty.jpg")));
-    EXPECT_EQ(std::filesystem::file_size(folder.path("empty.jpg")), 0u);
 }
 
-// libjpeg cannot write a side longer than 65500. The picture is encoded before
-// the file is touched, so an old file of that name stays whole.
+// libjpeg cannot write a side longer than 65500.
 TEST(JpegCodec, ReportsLibjpegsCodeForAPictureTooWide) {
     JpegCodec codec;
     codec.assign(Picture(65501, 1, MakePixel(1, 2, 3)));
-    ScratchFolder folder{"jpeg"};
-    const std::string path = folder.path("wide.jpg");
-    {
-        std::FILE* old = std::fopen(path.c_str(), "wb");
-        std::fputs("old content", old);
-        std::fclose(old);
-    }
-    EXPECT_EQ(ErrorText([&] { codec.saveToFile(path); }), "JPEG error #41");
-    EXPECT_EQ(std::filesystem::file_size(path), 11u);  // a failed encoding leaves the old file whole
+    EXPECT_EQ(ErrorText([&] { Saved(codec); }), "JPEG error #41");
 }
 
 TEST(JpegCodec, ReportsLibjpegsCodeForDataThatIsNoJpeg) {
@@ -340,13 +326,10 @@ TEST(JpegCodec, DecodesATruncatedFile) {
     EXPECT_EQ(codec.picture().height(), 75);
 }
 
-TEST(JpegCodec, NamesFilesItCannotOpenOrCreateByTheirFullPath) {
+TEST(JpegCodec, NamesAFileItCannotOpenByItsFullPath) {
     JpegCodec codec;
     EXPECT_EQ(ErrorText([&] { codec.loadFromFile("/nonexistent/a.jpg"); }),
               "Cannot open file \"/nonexistent/a.jpg\". No such file or directory");
-    codec.assign(Colourful(4, 4));
-    EXPECT_EQ(ErrorText([&] { codec.saveToFile("/nonexistent/b.jpg"); }),
-              "Cannot create file \"/nonexistent/b.jpg\". No such file or directory");
 }
 
 // Assigning drops the data, loading drops the picture; saving loaded data
@@ -358,9 +341,6 @@ TEST(JpegCodec, KeepsEitherDataOrPictureAsTheLastUseLeftIt) {
     codec.loadFromFile(kData + "/peacock.default.jpeg");
     EXPECT_EQ(codec.picture().width(), 100);
     EXPECT_EQ(Saved(codec), original);
-    ScratchFolder folder{"jpeg"};
-    codec.saveToFile(folder.path("copy.jpg"));
-    EXPECT_EQ(ReadBytes(folder.path("copy.jpg")), original);
 
     codec.assign(Colourful(8, 8));
     EXPECT_TRUE(codec.data().empty());
