@@ -21,8 +21,9 @@ constexpr char kUsage[] =
     "       kadrix --help | --version\n"
     "\n"
     "Opens a window to crop a photo to an exact small pixel size and save it as a JPEG.\n"
-    "picture, a JPEG, PNG, GIF or BMP file, is opened at start. Only the first argument\n"
-    "counts, and it is always a file name unless it is exactly --help or --version.\n"
+    "picture, a JPEG, PNG, GIF, BMP, HEIC/HEIF, AVIF or WebP file, is opened at start.\n"
+    "Only the first argument counts, and it is always a file name unless it is exactly\n"
+    "--help or --version.\n"
     "\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";

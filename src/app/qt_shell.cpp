@@ -129,10 +129,10 @@ void QtShell::setStatusText(StatusPanel panel, const std::string& text) {
     window_.statusPanel(int(panel))->setText(Text(text));
 }
 
-// Core sizes a panel from the client width, which counts device pixels, while the
-// status bar keeps Qt's scaling: the view's extra device pixels are taken off.
 void QtShell::showPassingNote(const std::string& text) { window_.showPassingNote(Text(text)); }
 
+// Core sizes a panel from the client width, which counts device pixels, while the
+// status bar keeps Qt's scaling: the view's extra device pixels are taken off.
 void QtShell::setStatusPanelWidth(StatusPanel panel, int width) {
     QLabel* label = window_.statusPanel(int(panel));
     const int extra = clientSize().width - (window_.view() != nullptr ? window_.view()->width() : window_.width());

@@ -25,7 +25,8 @@ void ShowPreview(const PictureState& picture, const ViewState& view, const Targe
     // A codec of its own, so that the program's codec keeps what it holds.
     JpegCodec codec;
     std::stringstream stream;
-    // Encoded as a save encodes it.
+    // Without the size limit, baseline at the quality in force; with it, as a
+    // save encodes it.
     const EncodedTarget encoded =
         EncodeTarget(RenderTarget(picture.SourceBitmap, view, target.TargetWidth, target.TargetHeight),
                      output.JpegQuality, progressive, SizeLimitBytes(output));
