@@ -12,6 +12,7 @@
 #include "base/file_bytes.h"
 #include "program/state.h"
 #include "settings/ini_file.h"
+#include "view/zoom.h"
 #include "support/scratch_folder.h"
 #include "support/started_state.h"
 
@@ -499,6 +500,48 @@ TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnThe
     EXPECT_EQ(st.output.JpegQuality, 90);
     EXPECT_EQ(qualityShown, "9");
     EXPECT_EQ(st.view.ScaleFieldText, "50");  // what was typed, shown at the next opening
+}
+
+// OK takes each of the three fields on its own: a value inside its range (scale
+// 0 to 100, step 1 to 20, quality 1 to 10) takes effect, one outside leaves its
+// setting as it was. The state starts at scale 37, step 7 and quality 30 so
+// that a kept value shows. The scale field always keeps what was typed.
+TEST(SettingsDialogOk, EachFieldTakesEffectOnlyInsideItsRange) {
+    constexpr std::int32_t kKept = -1;  // the scale in force before OK
+    const struct Case {
+        const char *scale, *step, *quality;
+        std::int32_t scalePercent, scaleStep, jpegQuality;
+        const char* shown;
+    } cases[] = {
+        {"101", "21", "11", kKept, 7, 30, "3"},    // each one above its range
+        {"-1", "0", "0", kKept, 7, 30, "3"},       // each one below its range
+        {"100", "20", "10", 100, 20, 100, "10"},   // the top ends
+        {"0", "1", "1", 0, 1, 10, "1"},            // the bottom ends
+        {"101", "20", "1", kKept, 20, 10, "1"},    // one out of range, the others taken
+        {"50", "21", "0", 50, 7, 30, "3"},         // one taken, the others out of range
+    };
+    for (const Case& c : cases) {
+        StartedState s;
+        AppState& st = s.state;
+        s.show(Picture(200, 100, MakePixel(1, 2, 3)));
+        st.view.ScalePercent = 37;  // a scale no row asks for
+        ApplyScale(st.picture, st.view, s.shell, 37, true);
+        st.view.ScaleStep = 7;
+        st.output.JpegQuality = 30;
+        const std::int32_t scaleBefore = st.view.ScalePercent;
+        const std::string scaleStatusBefore = s.shell.status[int(StatusPanel::Scale)];
+        const std::string shown = SettingsDialogOk(st.picture, st.view, st.output, s.shell, s.shell, c.scale, c.step,
+                                                   c.quality);
+        const std::string row = std::string(c.scale) + " " + c.step + " " + c.quality;
+        EXPECT_EQ(st.view.ScalePercent, c.scalePercent == kKept ? scaleBefore : c.scalePercent) << row;
+        if (c.scalePercent == kKept) {
+            EXPECT_EQ(s.shell.status[int(StatusPanel::Scale)], scaleStatusBefore) << row;
+        }
+        EXPECT_EQ(st.view.ScaleStep, c.scaleStep) << row;
+        EXPECT_EQ(st.output.JpegQuality, c.jpegQuality) << row;
+        EXPECT_EQ(shown, c.shown) << row;
+        EXPECT_EQ(st.view.ScaleFieldText, c.scale) << row;
+    }
 }
 
 }  // namespace
