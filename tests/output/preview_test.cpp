@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/jpeg_library.h"
+#include "output/render_target.h"
 #include "support/started_state.h"
 
 namespace kadrix {
@@ -39,6 +41,34 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);
     EXPECT_EQ(shell.previews[1].second, caption);
     EXPECT_TRUE(shell.previews[1].first == picture);
+}
+
+// After a progressive JPEG was opened saves are progressive, but without the
+// size limit the preview is the baseline file at the quality in force: its
+// pixels and, in the caption, its size.
+TEST(Preview, WithoutTheSizeLimitIsBaselineEvenAfterAProgressiveOpen) {
+    StartedState started;
+    AppState& s = started.state;
+    FakeShell& shell = started.shell;
+    Picture busy(300, 400);  // detail everywhere, so that the two encodings differ in size
+    for (int y = 0; y < busy.height(); ++y)
+        for (int x = 0; x < busy.width(); ++x)
+            busy.set(x, y, MakePixel(std::uint8_t(x * 37 + y * 11), std::uint8_t(x * x + y * 7), std::uint8_t(x * y)));
+    started.show(busy);
+    s.JpegImage.noteOpened(JpegHeader{.width = 300, .height = 400, .progressive = true});
+    SetTargetSize(s.target, s.view, shell, shell, 240, 320);
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);
+    ASSERT_EQ(shell.previews.size(), 1u);
+
+    const Picture crop = RenderTarget(s.picture.SourceBitmap, s.view, 240, 320);
+    const std::vector<std::uint8_t> baseline = EncodeJpeg(crop, s.output.JpegQuality, false);
+    const std::size_t progressiveBytes = EncodeJpeg(crop, s.output.JpegQuality, true).size();
+    ASSERT_NE(PreviewCaption(240, 320, baseline.size()), PreviewCaption(240, 320, progressiveBytes));
+    EXPECT_EQ(shell.previews[0].second, PreviewCaption(240, 320, baseline.size()));
+    Picture decoded;
+    DecodeJpeg(baseline, decoded);
+    EXPECT_TRUE(shell.previews[0].first == decoded);
+    EXPECT_TRUE(s.JpegImage.progressive());  // saves stay progressive
 }
 
 }  // namespace
