@@ -3,6 +3,7 @@
 // window's AutoSave writes for the same rectangle.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +95,53 @@ int RunWithStandardErrorGone(const ScratchFolder& scratch, const std::vector<std
     int raw = 0;
     if (waitpid(child, &raw, 0) != child) return -1;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+}
+
+// Runs the program in folder with the arguments, one string each, standard
+// error a pipe read here, and sends it SIGINT once its first line has come:
+// by then its handler is set. lockedOutput is held under flock meanwhile and
+// let go only after the signal, so the run can neither write that file nor
+// get past it before the signal is there. Gives the exit status, or 128 + the
+// signal that ended it, and what reached standard error.
+Result RunStoppedBySigint(const ScratchFolder& scratch, const std::vector<std::string>& arguments,
+                          const std::string& lockedOutput) {
+    Result r;
+    const int lock = open(lockedOutput.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) return r;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
+    std::vector<char*> argv{const_cast<char*>(KADRIX_BATCH)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, KADRIX_BATCH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (spawned == 0) {
+        char c = 0;
+        bool signalled = false;
+        while (read(ends[0], &c, 1) == 1) {
+            r.err += c;
+            if (c == '\n' && !signalled) {
+                kill(child, SIGINT);
+                close(lock);
+                signalled = true;
+            }
+        }
+        int raw = 0;
+        if (waitpid(child, &raw, 0) == child)
+            r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+        if (!signalled) close(lock);
+    } else {
+        close(lock);
+    }
+    close(ends[0]);
+    return r;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -416,6 +464,34 @@ TEST(BatchCommand, AnEmptyFolderBesideOtherInputsFailsTheRun) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"empty: no picture files", "1 file, 1 picture written, 0 failed"}));
     EXPECT_TRUE(fs::is_regular_file(scratch.path("out/a_4x4.jpg")));
+}
+
+// The first Ctrl+C stops the run between files: the files after the one at work
+// are not written, the summary says where it stopped, and the exit status is
+// 128 + 2. One worker, so files go in order: the missing file's line comes
+// first, then a.jpg, whose output of two names is written in place and so waits
+// for the lock held here until the signal is sent. Whether the signal found the
+// run still working on a.jpg (it stops before writing) or waiting for the lock
+// (it writes the file, then stops), nothing after a.jpg is touched.
+TEST(BatchCommand, SigintStopsTheRunBetweenFilesAndExitsWith130) {
+    ScratchFolder scratch("batch-sigint");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteBytes(scratch.path(name), EncodeJpeg(Gradient(8, 8), 90, false));
+    fs::create_directory(scratch.root() / "out");
+    std::ofstream(scratch.path("out/a_4x4.jpg"), std::ios::binary) << "an older crop";
+    fs::create_hard_link(scratch.path("out/a_4x4.jpg"), scratch.path("other-name.jpg"));
+    const Result r = RunStoppedBySigint(
+        scratch, {"-j", "1", "-s", "4x4", "--overwrite", "-o", "out", "missing.png", "a.jpg", "b.jpg", "c.jpg"},
+        scratch.path("out/a_4x4.jpg"));
+    EXPECT_EQ(r.status, 130) << r.err;
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0], "missing.png: Cannot open file \"" + scratch.path("missing.png") + "\". No such file or directory");
+    const bool aWritten = Text(scratch.path("out/a_4x4.jpg")) != "an older crop";
+    EXPECT_EQ(lines[1], aWritten ? "Stopped after 2 of 4 files, 1 picture written, 1 failed"
+                                 : "Stopped after 1 of 4 files, 0 pictures written, 1 failed");
+    EXPECT_FALSE(fs::exists(scratch.path("out/b_4x4.jpg")));
+    EXPECT_FALSE(fs::exists(scratch.path("out/c_4x4.jpg")));
 }
 
 // Nobody reads standard error any more: the run goes on and ends with the
