@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/file_bytes.h"
 #include "formats/heif_reader.h"
+#include "seconds_reporter.h"
 
 namespace kadrix {
 namespace {
@@ -30,33 +30,14 @@ void ReadOnThreads(benchmark::State& state) {
 }
 
 // Prints the time on two threads as a share of the time on one after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::SecondsReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median of the repetitions stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations <= 0) continue;
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name)))
-                seconds_[name] = run.real_accumulated_time / double(run.iterations);
-            if (median) medians_.insert(name);
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto one = seconds_.find("ReadHeif/threads:1"), two = seconds_.find("ReadHeif/threads:2");
-        if (one == seconds_.end() || two == seconds_.end()) return;
-        std::printf("ratio two threads to one: %.3f (%.1f ms / %.1f ms)\n", two->second / one->second,
-                    two->second * 1e3, one->second * 1e3);
+        const std::optional<double> one = seconds("ReadHeif/threads:1"), two = seconds("ReadHeif/threads:2");
+        if (!one || !two) return;
+        std::printf("ratio two threads to one: %.3f (%.1f ms / %.1f ms)\n", *two / *one, *two * 1e3, *one * 1e3);
     }
-
-private:
-    std::map<std::string, double> seconds_;
-    std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "djpeg.h"
+#include "seconds_reporter.h"
 #include "formats/jpeg_codec.h"
 
 namespace kadrix {
@@ -53,38 +54,21 @@ void Djpeg(benchmark::State& state, const std::string& kind) {
 }
 
 // Prints each codec figure's ratio to djpeg's on the same file after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::SecondsReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median of the repetitions stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations <= 0) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.contains(run.run_name.function_name)))
-                seconds_[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-            if (median) medians_.insert(run.run_name.function_name);
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* kind : {"baseline", "progressive"}) {
-            const auto djpeg = seconds_.find(std::string("Djpeg/") + kind);
-            if (djpeg == seconds_.end()) continue;
+            const std::optional<double> djpeg = seconds(std::string("Djpeg/") + kind);
+            if (!djpeg) continue;
             for (const char* codec : {"CodecOpen", "FreshCodecOpen"}) {
-                const auto ours = seconds_.find(std::string(codec) + "/" + kind);
-                if (ours == seconds_.end()) continue;
-                std::printf("ratio %s/%s to djpeg -dct float: %.3f (%.1f ms / %.1f ms)\n", codec, kind,
-                            ours->second / djpeg->second, ours->second * 1e3, djpeg->second * 1e3);
+                const std::optional<double> ours = seconds(std::string(codec) + "/" + kind);
+                if (!ours) continue;
+                std::printf("ratio %s/%s to djpeg -dct float: %.3f (%.1f ms / %.1f ms)\n", codec, kind, *ours / *djpeg,
+                            *ours * 1e3, *djpeg * 1e3);
             }
         }
     }
-
-private:
-    std::map<std::string, double> seconds_;
-    std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -89,6 +89,16 @@ int WriteWhole(int fd, std::span<const std::uint8_t> bytes, WriteProgress progre
     return ftruncate(fd, off_t(bytes.size())) == 0 ? 0 : errno;
 }
 
+int WriteAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += std::size_t(n);
+    }
+    return 0;
+}
+
 bool ReadExactly(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
     std::size_t got = 0;
     while (got < length) {
@@ -127,12 +137,7 @@ int CopyFileBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, st
         }
         buffer.resize(piece);
         if (!ReadExactly(from, fromAt + copied, buffer.data(), piece)) return errno;
-        for (std::size_t done = 0; done < piece;) {
-            const ssize_t n = pwrite(to, buffer.data() + done, piece - done, off_t(toAt + copied + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return n < 0 ? errno : EIO;
-            done += std::size_t(n);
-        }
+        if (const int error = WriteAllAt(to, toAt + copied, buffer); error != 0) return error;
         copied += piece;
     }
 }

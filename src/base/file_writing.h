@@ -58,6 +58,9 @@ int WriteWhole(int fd, std::span<const std::uint8_t> bytes, WriteProgress progre
 int CopyFileBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::uint64_t length,
                   WriteProgress progress);
 
+// Writes all of bytes at offset: 0, or the errno of the failure.
+int WriteAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
 // Reads exactly length bytes at offset into buffer: false when the file cannot
 // be read or ends first.
 bool ReadExactly(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t length);

@@ -163,16 +163,6 @@ std::uint64_t Now() {
     return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
 }
 
-int WriteAt(int fd, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += std::size_t(n);
-    }
-    return 0;
-}
-
 // What the file holds, measured against a copy's old bytes and record.
 enum class Holds { OldBytes, NewBytes, TornBetween, SomethingElse, Unreadable };
 
@@ -421,7 +411,7 @@ std::optional<KeptCopy> KeptCopy::Make(const std::string& folder, bool besideFil
         // Owner read and write whatever the umask, so that a later run can use it.
         bool done = fchmod(copy.get(), 0600) == 0 &&
                     CopyFileBytes(file, 0, copy.get(), 0, r.oldLength, progress) == 0 &&
-                    WriteAt(copy.get(), r.oldLength, record) == 0 && fsync(copy.get()) == 0;
+                    WriteAllAt(copy.get(), r.oldLength, record) == 0 && fsync(copy.get()) == 0;
         std::string name;
         if (done && unnamed) {
             if (NameUnnamedFile(copy.get(), prefix, name) != 0) continue;

@@ -229,11 +229,15 @@ std::string WriteWithoutCopyQuestion(const std::string& fullPath) {
            "is lost. Write over it all the same?";
 }
 
+void SeeToKeptCopies(const std::vector<std::string>& folders, const ReplaceOptions& options) {
+    for (const std::string& folder : folders) RecoverKeptCopies(folder, options);
+    if (const std::string elsewhere = KeptFolder(options); !elsewhere.empty()) RecoverKeptCopies(elsewhere, options);
+}
+
 bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, const ReplaceOptions& options) {
     const std::string shown = FullPath(path);
     const std::string target = ResolveLinks(path, shown);
-    RecoverKeptCopies(FolderPart(target), options);
-    if (const std::string elsewhere = KeptFolder(options); !elsewhere.empty()) RecoverKeptCopies(elsewhere, options);
+    if (options.seeToKeptCopies) SeeToKeptCopies({FolderPart(target)}, options);
     const WriteProgress progress = options.progress;
 
     struct stat old {};

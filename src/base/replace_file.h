@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kadrix {
 
@@ -32,7 +33,15 @@ struct ReplaceOptions {
     // before it is replaced or written over; it may throw to refuse it (a batch's
     // input reached through a link made at the last moment).
     std::function<void(std::uint64_t device, std::uint64_t inode)> checkFile = nullptr;
+    // Off for a caller that saw to the copies in its folders once (SeeToKeptCopies)
+    // before many saves into them.
+    bool seeToKeptCopies = true;
 };
+
+// Sees to the copies that saves which did not finish left in the folders and in
+// the kept folder (RecoverKeptCopies), telling through options.note what became
+// of them. A save does this for its own folder before it writes.
+void SeeToKeptCopies(const std::vector<std::string>& folders, const ReplaceOptions& options);
 
 // The folder for kept copies of files whose own folder cannot hold one:
 // $XDG_STATE_HOME/kadrix/, else ~/.local/state/kadrix/ (with the trailing "/");
@@ -54,7 +63,7 @@ std::string UserStateFolder();
 // options.keptFolder) until the new ones are on the disk, and written back if
 // the writing fails; where they can be kept nowhere, options.writeWithoutCopy
 // decides. Before it writes, a save sees to the copies that earlier saves left
-// in the file's folder and the kept folder (RecoverKeptCopies). A FIFO, device
+// in the file's folder and the kept folder (SeeToKeptCopies). A FIFO, device
 // or socket at path is refused, never waited on or replaced.
 // Gives false only where writeWithoutCopy said no: nothing was written.
 // Errors: "Cannot create file "<full path>". <reason>" when the file cannot be

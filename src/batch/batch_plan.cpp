@@ -42,11 +42,6 @@ std::optional<DeviceAndInode> DeviceAndInodeOf(const std::string& path) {
 
 }  // namespace
 
-bool SameFile(const std::string& a, const std::string& b) {
-    const std::optional<DeviceAndInode> first = DeviceAndInodeOf(a);
-    return first && first == DeviceAndInodeOf(b);
-}
-
 UserError WrittenOverInput(const std::string& output, const std::string& input) {
     return UserError(Quoted(output) + " would be written over the input " + Quoted(input));
 }

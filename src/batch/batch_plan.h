@@ -59,10 +59,6 @@ struct PlannedFile {
 std::vector<PlannedFile> PlanOutputs(const std::vector<std::string>& inputs, const std::vector<OutputSize>& sizes,
                                      const NamePattern& name, const std::string& folder);
 
-// Whether paths a and b reach one file: the same device and inode, links
-// followed. False when either cannot be examined (a file not there yet).
-bool SameFile(const std::string& a, const std::string& b);
-
 // ""<output>" would be written over the input "<input>"": the refusal of an
 // output that is one of the inputs.
 UserError WrittenOverInput(const std::string& output, const std::string& input);

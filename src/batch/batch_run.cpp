@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
+#include <set>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -112,14 +113,16 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
             // A link to the input made since the plan was checked is refused as the
             // plan refuses one, on the file opened for the write. An output whose
             // old bytes could be kept nowhere while it is written over is refused:
-            // there is nobody to ask.
+            // there is nobody to ask. The output folders' kept copies were seen to
+            // when the run began.
             ReplaceFile(output->path, encoded.bytes,
                         {.note = [&reporter](const std::string& note) { reporter.note(note); },
                          .checkFile =
                              [&](std::uint64_t device, std::uint64_t inode) {
                                  if (input && input->device == device && input->inode == inode)
                                      throw WrittenOverInput(output->path, file.input);
-                             }});
+                             },
+                         .seeToKeptCopies = false});
         });
         if (done)
             ++result.written;
@@ -131,6 +134,13 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
 
 BatchCounts RunBatch(const std::vector<PlannedFile>& files, const MakeSettings& settings, int jobs,
                      const std::atomic<bool>& stop, Reporter& reporter) {
+    // Copies that saves which did not finish left in the output folders are seen
+    // to once, before anything is written, not before each of many files.
+    std::set<std::string> folders;
+    for (const PlannedFile& file : files)
+        for (const PlannedOutput& output : file.outputs) folders.insert(FolderPart(output.path));
+    SeeToKeptCopies({folders.begin(), folders.end()},
+                    {.note = [&reporter](const std::string& note) { reporter.note(note); }});
     std::atomic<std::size_t> next{0}, done{0}, written{0}, failed{0};
     std::atomic<bool> stopped{false};
     const int workers = int(std::min<std::size_t>(std::size_t(std::max(jobs, 1)), std::max<std::size_t>(files.size(), 1)));

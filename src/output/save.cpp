@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/kept_copy.h"
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/rounding.h"
@@ -55,13 +54,15 @@ std::optional<Crop> MakeCrop(const SaveParts& s) {
 // The crop's file written to path, the codec holding the crop and its quality as
 // after its own save; the counter and the folder move only once the file is
 // written. Where the old file's bytes can be kept nowhere while it is written
-// over, the user is asked first; false when they say no. What the save found
-// left by earlier ones that did not finish (a backup made, a file put back) is
-// added to notes.
-bool SaveCrop(const SaveParts& s, Crop crop, const std::string& path, std::vector<std::string>& notes) {
+// over, the user is asked first, and an answer of no writes nothing. The status
+// bar tells savedNote (if any) once the file is written, and what the save found
+// left by earlier ones that did not finish (a backup made, a file put back)
+// whatever became of the save itself.
+void SaveCrop(const SaveParts& s, Crop crop, const std::string& path, const std::string& savedNote) {
     s.codec.setQuality(crop.quality);
     s.codec.assign(crop.picture);
     crop.picture = Picture();
+    std::vector<std::string> notes;
     const ReplaceOptions options{
         .writeWithoutCopy =
             [&s](const std::string& question) {
@@ -69,23 +70,25 @@ bool SaveCrop(const SaveParts& s, Crop crop, const std::string& path, std::vecto
                                             BoxOwner::MainWindow) == BoxAnswer::Yes;
             },
         .note = [&notes](const std::string& note) { notes.push_back(note); }};
-    // Notes are told even where the save itself then fails or is declined.
+    const auto tell = [&] {
+        if (!notes.empty()) s.status.showPassingNote(JoinedNotes(notes));
+    };
     bool written = false;
     try {
         written = ReplaceFile(path, crop.file, options);
     } catch (...) {
-        if (!notes.empty()) s.status.showPassingNote(JoinedNotes(notes));
+        tell();
         throw;
     }
-    if (!written) {
-        if (!notes.empty()) s.status.showPassingNote(JoinedNotes(notes));
-        return false;
+    if (written) {
+        // The counter stops at the top of its range rather than wrapping to negative names.
+        OutputSettings& output = s.output;
+        if (output.AutoSaveEnabled && output.FileCounter < std::numeric_limits<std::int32_t>::max())
+            ++output.FileCounter;
+        s.memory.LastSaveDir = FolderPart(path);
+        if (!savedNote.empty()) notes.insert(notes.begin(), savedNote);
     }
-    // The counter stops at the top of its range rather than wrapping to negative names.
-    OutputSettings& output = s.output;
-    if (output.AutoSaveEnabled && output.FileCounter < std::numeric_limits<std::int32_t>::max()) ++output.FileCounter;
-    s.memory.LastSaveDir = FolderPart(path);
-    return true;
+    tell();
 }
 
 std::string NumberedName(const OutputSettings& output, const DialogMemory& memory) {
@@ -101,10 +104,8 @@ std::string JoinedNotes(const std::vector<std::string>& notes) {
 }
 
 void SeeToUnfinishedSaves(StatusPanels& status) {
-    const std::string folder = UserStateFolder();
-    if (folder.empty()) return;
     std::vector<std::string> notes;
-    RecoverKeptCopies(folder, {.note = [&notes](const std::string& note) { notes.push_back(note); }});
+    SeeToKeptCopies({}, {.note = [&notes](const std::string& note) { notes.push_back(note); }});
     if (!notes.empty()) status.showPassingNote(JoinedNotes(notes));
 }
 
@@ -131,8 +132,7 @@ void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize
     if (!path) return;
     memory.SaveDialogFileName = *path;
     if (!crop && !(crop = MakeCrop(parts))) return;
-    std::vector<std::string> notes;
-    if (SaveCrop(parts, std::move(*crop), *path, notes) && !notes.empty()) status.showPassingNote(JoinedNotes(notes));
+    SaveCrop(parts, std::move(*crop), *path, "");
 }
 
 void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
@@ -142,13 +142,10 @@ void AutoSave(const PictureState& picture, const ViewState& view, const TargetSi
     std::optional<Crop> crop = MakeCrop(parts);
     if (!crop) return;
     const std::string path = NumberedName(output, memory) + ".jpg";
-    const std::size_t bytes = crop->file.size();
-    std::vector<std::string> notes;
-    if (!SaveCrop(parts, std::move(*crop), path, notes)) return;
     // Said even when an older file of that name was replaced, which AutoSave
     // does without asking.
-    notes.insert(notes.begin(), SavedNoteText(FileNamePart(path), bytes));
-    status.showPassingNote(JoinedNotes(notes));
+    const std::string saved = SavedNoteText(FileNamePart(path), crop->file.size());
+    SaveCrop(parts, std::move(*crop), path, saved);
 }
 
 }  // namespace kadrix
