@@ -8,6 +8,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <string>
@@ -264,6 +265,42 @@ std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool p
                   quality, progressive, &buffer.data, &buffer.size};
     session.run(EncodeStep, job);
     return std::vector<std::uint8_t>(buffer.data, buffer.data + buffer.size);
+}
+
+namespace {
+
+struct TablesJob {
+    jpeg_compress_struct* cinfo;
+    int quality;
+    JpegEncodeTables* tables;
+};
+
+void TablesStep(TablesJob* job) {
+    jpeg_compress_struct* cinfo = job->cinfo;
+    jpeg_create_compress(cinfo);
+    cinfo->input_components = 4;
+    cinfo->in_color_space = kPixelSpaceIn;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, job->quality, TRUE);
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 64; ++k) job->tables->quantisation[i][k] = cinfo->quant_tbl_ptrs[i]->quantval[k];
+        const auto copy = [](const JHUFF_TBL* from, JpegHuffmanTable& to) {
+            std::copy(std::begin(from->bits), std::end(from->bits), to.bits.begin());
+            std::copy(std::begin(from->huffval), std::end(from->huffval), to.symbols.begin());
+        };
+        copy(cinfo->dc_huff_tbl_ptrs[i], job->tables->dc[i]);
+        copy(cinfo->ac_huff_tbl_ptrs[i], job->tables->ac[i]);
+    }
+}
+
+}  // namespace
+
+JpegEncodeTables EncodeTablesAt(int quality) {
+    JpegEncodeTables tables;
+    Compression session;
+    TablesJob job{&session.cinfo, quality, &tables};
+    session.run(TablesStep, job);
+    return tables;
 }
 
 }  // namespace kadrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -56,5 +57,19 @@ void RequireJpegSides(std::int64_t width, std::int64_t height);
 // baseline tables, the floating-point DCT and, when asked, libjpeg's standard
 // progressive script; nothing else is changed.
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive);
+
+// The tables libjpeg sets up for EncodeJpeg at a quality: the quantisation
+// tables of luminance (0) and chrominance (1) in natural order, and the
+// standard Huffman tables a baseline file is coded with (0 luminance, 1
+// chrominance) as counts of codes of each length and the symbols in code order.
+struct JpegHuffmanTable {
+    std::array<std::uint8_t, 17> bits{};
+    std::array<std::uint8_t, 256> symbols{};
+};
+struct JpegEncodeTables {
+    std::array<std::array<std::uint16_t, 64>, 2> quantisation{};
+    std::array<JpegHuffmanTable, 2> dc, ac;
+};
+JpegEncodeTables EncodeTablesAt(int quality);
 
 }  // namespace kadrix

@@ -1,0 +1,503 @@
+#include "formats/jpeg_sizes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <queue>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "formats/jpeg_library.h"
+#include "formats/picture_file.h"
+
+namespace kadrix {
+namespace {
+
+// The natural (row by row) index of each zigzag position.
+constexpr std::array<int, 64> kNaturalOrder = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// libjpeg's floating-point forward DCT (Arai, Agui and Nakajima), in the order
+// of operations its SIMD and plain versions share; the outputs are scaled by
+// the factors the quantisation divides out again.
+void ForwardDct(float* data) {
+    constexpr float c707 = 0.707106781f, c382 = 0.382683433f, c541 = 0.541196100f, c1306 = 1.306562965f;
+    const auto pass = [&](float* d, int step) {
+        const float tmp0 = d[0 * step] + d[7 * step], tmp7 = d[0 * step] - d[7 * step];
+        const float tmp1 = d[1 * step] + d[6 * step], tmp6 = d[1 * step] - d[6 * step];
+        const float tmp2 = d[2 * step] + d[5 * step], tmp5 = d[2 * step] - d[5 * step];
+        const float tmp3 = d[3 * step] + d[4 * step], tmp4 = d[3 * step] - d[4 * step];
+        float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+        d[0 * step] = tmp10 + tmp11;
+        d[4 * step] = tmp10 - tmp11;
+        const float z1 = (tmp12 + tmp13) * c707;
+        d[2 * step] = tmp13 + z1;
+        d[6 * step] = tmp13 - z1;
+        tmp10 = tmp4 + tmp5;
+        tmp11 = tmp5 + tmp6;
+        tmp12 = tmp6 + tmp7;
+        const float z5 = (tmp10 - tmp12) * c382;
+        const float z2 = c541 * tmp10 + z5, z4 = c1306 * tmp12 + z5, z3 = tmp11 * c707;
+        const float z11 = tmp7 + z3, z13 = tmp7 - z3;
+        d[5 * step] = z13 + z2;
+        d[3 * step] = z13 - z2;
+        d[1 * step] = z11 + z4;
+        d[7 * step] = z11 - z4;
+    };
+    for (int row = 0; row < 8; ++row) pass(data + 8 * row, 1);
+    for (int column = 0; column < 8; ++column) pass(data + column, 8);
+}
+
+// libjpeg's YCbCr conversion: 16-bit fixed point, rounded as its tables round.
+struct YCbCr {
+    std::uint8_t y, cb, cr;
+};
+YCbCr ToYCbCr(Pixel p) {
+    constexpr std::int32_t half = 1 << 15, offset = 128 << 16;
+    const std::int32_t r = std::int32_t(p >> 16 & 0xFF), g = std::int32_t(p >> 8 & 0xFF), b = std::int32_t(p & 0xFF);
+    return {std::uint8_t((19595 * r + 38470 * g + 7471 * b + half) >> 16),
+            std::uint8_t((-11059 * r - 21709 * g + 32768 * b + offset + half - 1) >> 16),
+            std::uint8_t((32768 * r - 27439 * g - 5329 * b + offset + half - 1) >> 16)};
+}
+
+// One block's coefficients quantised, with which of them are at least 1, 2
+// and 4 in magnitude (bit k for zigzag position k).
+struct QuantisedBlock {
+    alignas(16) std::array<std::int16_t, 64> value;
+    std::uint64_t atLeast1 = 0, atLeast2 = 0, atLeast4 = 0;
+};
+
+// libjpeg's quantisation of the floating-point DCT: the product with the
+// divisor rounded to nearest, ties to even, as its SSE2 code rounds on x86-64;
+// the plain C version elsewhere rounds ties up.
+void Quantise(const float* raw, const float* divisors, QuantisedBlock& out) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), three = _mm_set1_epi16(3);
+    std::uint64_t m1 = 0, m2 = 0, m4 = 0;
+    for (int i = 0; i < 64; i += 16) {
+        __m128i v[2];
+        for (int h = 0; h < 2; ++h) {
+            const int j = i + 8 * h;
+            const __m128i a = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(raw + j), _mm_loadu_ps(divisors + j)));
+            const __m128i b = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(raw + j + 4), _mm_loadu_ps(divisors + j + 4)));
+            v[h] = _mm_packs_epi32(a, b);
+            _mm_store_si128(reinterpret_cast<__m128i*>(out.value.data() + j), v[h]);
+            const __m128i sign = _mm_srai_epi16(v[h], 15);
+            v[h] = _mm_sub_epi16(_mm_xor_si128(v[h], sign), sign);  // magnitudes
+        }
+        const auto mask = [&](__m128i above) {
+            return std::uint64_t(unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpgt_epi16(v[0], above), _mm_cmpgt_epi16(v[1], above)))));
+        };
+        m1 |= mask(zero) << i;
+        m2 |= mask(one) << i;
+        m4 |= mask(three) << i;
+    }
+    out.atLeast1 = m1;
+    out.atLeast2 = m2;
+    out.atLeast4 = m4;
+#else
+    out.atLeast1 = out.atLeast2 = out.atLeast4 = 0;
+    for (int k = 0; k < 64; ++k) {
+        const int v = int(raw[k] * divisors[k] + 16384.5f) - 16384;
+        out.value[std::size_t(k)] = std::int16_t(v);
+        const int a = std::abs(v);
+        out.atLeast1 |= std::uint64_t(a >= 1) << k;
+        out.atLeast2 |= std::uint64_t(a >= 2) << k;
+        out.atLeast4 |= std::uint64_t(a >= 4) << k;
+    }
+#endif
+}
+
+// libjpeg's divisors for a quantisation table, in zigzag order.
+std::array<float, 64> Divisors(const std::array<std::uint16_t, 64>& table) {
+    static constexpr double scale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                        1.0, 0.785694958, 0.541196100, 0.275899379};
+    std::array<float, 64> divisors{};
+    for (int k = 0; k < 64; ++k) {
+        const int n = kNaturalOrder[std::size_t(k)];
+        divisors[std::size_t(k)] = float(1.0 / (double(table[std::size_t(n)]) * scale[n / 8] * scale[n % 8] * 8.0));
+    }
+    return divisors;
+}
+
+int Category(int magnitude) { return std::bit_width(unsigned(magnitude)); }
+
+// Symbols counted for one Huffman table, and the bits written beside them.
+struct Tally {
+    std::array<std::uint64_t, 256> symbols{};
+    std::uint64_t extraBits = 0;
+};
+
+// The code length libjpeg's jpeg_gen_optimal_table gives each symbol for these
+// counts, with its tie-breaking (the later symbol first) and its way of
+// shortening codes beyond 16 bits. Symbols not counted get 0.
+std::array<int, 256> OptimalLengths(const std::array<std::uint64_t, 256>& counts) {
+    std::array<int, 257> codesize{}, others{};
+    others.fill(-1);
+    // The smallest count first; of equal counts, the larger symbol.
+    using Entry = std::pair<std::uint64_t, int>;
+    const auto later = [](const Entry& a, const Entry& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
+    for (int s = 0; s < 256; ++s)
+        if (counts[std::size_t(s)]) queue.push({counts[std::size_t(s)], s});
+    queue.push({1, 256});  // keeps the all-ones code from any real symbol
+    while (queue.size() > 1) {
+        const Entry first = queue.top();
+        queue.pop();
+        const Entry second = queue.top();
+        queue.pop();
+        int c1 = first.second, c2 = second.second;
+        ++codesize[std::size_t(c1)];
+        while (others[std::size_t(c1)] >= 0) {
+            c1 = others[std::size_t(c1)];
+            ++codesize[std::size_t(c1)];
+        }
+        others[std::size_t(c1)] = c2;
+        ++codesize[std::size_t(c2)];
+        while (others[std::size_t(c2)] >= 0) {
+            c2 = others[std::size_t(c2)];
+            ++codesize[std::size_t(c2)];
+        }
+        queue.push({first.first + second.first, first.second});
+    }
+    std::array<int, 33> bits{};
+    for (const int size : codesize)
+        if (size) ++bits[std::size_t(std::min(size, 32))];
+    int i = 32;
+    for (; i > 16; --i)
+        while (bits[std::size_t(i)] > 0) {
+            int j = i - 2;
+            while (bits[std::size_t(j)] == 0) --j;
+            bits[std::size_t(i)] -= 2;
+            ++bits[std::size_t(i - 1)];
+            bits[std::size_t(j + 1)] += 2;
+            --bits[std::size_t(j)];
+        }
+    while (bits[std::size_t(i)] == 0) --i;
+    --bits[std::size_t(i)];
+    // Symbols take the lengths in order of their first code size, then value.
+    std::array<int, 256> lengths{};
+    int length = 1, left = bits[1];
+    for (int size = 1; size <= 32; ++size)
+        for (int s = 0; s < 256; ++s) {
+            if (codesize[std::size_t(s)] != size) continue;
+            while (left == 0) left = bits[std::size_t(++length)];
+            lengths[std::size_t(s)] = length;
+            --left;
+        }
+    return lengths;
+}
+
+// The lengths of a fixed table's codes, from its counts of codes of each length.
+std::array<int, 256> FixedLengths(const JpegHuffmanTable& table) {
+    std::array<int, 256> lengths{};
+    std::size_t next = 0;
+    for (int length = 1; length <= 16; ++length)
+        for (int n = 0; n < table.bits[std::size_t(length)]; ++n) lengths[table.symbols[next++]] = length;
+    return lengths;
+}
+
+std::uint64_t CodedBits(const Tally& tally, const std::array<int, 256>& lengths) {
+    std::uint64_t bits = tally.extraBits;
+    for (std::size_t s = 0; s < 256; ++s) bits += tally.symbols[s] * std::uint64_t(lengths[s]);
+    return bits;
+}
+
+std::uint64_t SymbolsUsed(const Tally& tally) {
+    return std::uint64_t(std::count_if(tally.symbols.begin(), tally.symbols.end(), [](std::uint64_t n) { return n > 0; }));
+}
+
+// The bytes of a scan's coded data before stuffing: padded with one bits to a whole byte.
+std::size_t ScanBytes(std::uint64_t bits) { return std::size_t((bits + 7) / 8); }
+
+// A first AC scan of a progressive file over zigzag positions first..last with
+// the point transform shift: runs of blocks without a coefficient there are
+// coded as one end-of-band run.
+struct AcFirstScan {
+    AcFirstScan(int firstPosition, int lastPosition, int pointShift)
+        : first(firstPosition), last(lastPosition), shift(pointShift) {}
+    int first, last, shift;
+    Tally tally;
+    std::uint32_t endOfBandRun = 0;
+
+    void endRun() {
+        if (endOfBandRun == 0) return;
+        const int bits = std::bit_width(endOfBandRun) - 1;
+        ++tally.symbols[std::size_t(bits << 4)];
+        tally.extraBits += std::uint64_t(bits);
+        endOfBandRun = 0;
+    }
+    void add(const QuantisedBlock& block, std::uint64_t coded) {
+        if (coded && endOfBandRun) endRun();
+        int previous = first - 1;
+        while (coded) {
+            const int k = std::countr_zero(coded);
+            coded &= coded - 1;
+            int run = k - previous - 1;
+            for (; run > 15; run -= 16) ++tally.symbols[0xF0];
+            const int size = Category(std::abs(block.value[std::size_t(k)]) >> shift);
+            ++tally.symbols[std::size_t((run << 4) + size)];
+            tally.extraBits += std::uint64_t(size);
+            previous = k;
+        }
+        if (previous < last && ++endOfBandRun == 0x7FFF) endRun();
+    }
+};
+
+// A refining AC scan over positions 1..63: one more bit of every coefficient
+// already sent, and the coefficients that become nonzero with it.
+struct AcRefineScan {
+    Tally tally;
+    std::uint32_t endOfBandRun = 0;
+    std::uint32_t bufferedBits = 0;  // correction bits held for the end-of-band run
+
+    void endRun() {
+        if (endOfBandRun == 0) return;
+        const int bits = std::bit_width(endOfBandRun) - 1;
+        ++tally.symbols[std::size_t(bits << 4)];
+        tally.extraBits += std::uint64_t(bits) + bufferedBits;
+        endOfBandRun = 0;
+        bufferedBits = 0;
+    }
+    // sent: nonzero after this scan; fresh: of those, the ones this scan makes nonzero.
+    void add(std::uint64_t sent, std::uint64_t fresh) {
+        const int lastFresh = fresh ? 63 - std::countl_zero(fresh) : 1;
+        int run = 0, previous = 0;
+        std::uint32_t corrections = 0;
+        while (sent) {
+            const int k = std::countr_zero(sent);
+            sent &= sent - 1;
+            run += k - previous - 1;
+            previous = k;
+            while (run > 15 && k <= lastFresh) {
+                endRun();
+                ++tally.symbols[0xF0];
+                run -= 16;
+                tally.extraBits += corrections;
+                corrections = 0;
+            }
+            if (!(fresh >> k & 1)) {
+                ++corrections;
+                continue;
+            }
+            endRun();
+            ++tally.symbols[std::size_t((run << 4) + 1)];
+            tally.extraBits += 1 + corrections;
+            corrections = 0;
+            run = 0;
+        }
+        if (run > 0 || previous < 63 || corrections > 0) {
+            ++endOfBandRun;
+            bufferedBits += corrections;
+            if (endOfBandRun == 0x7FFF || bufferedBits > 1000 - 64 + 1) endRun();
+        }
+    }
+};
+
+constexpr std::uint64_t kAllAc = ~std::uint64_t(1);
+constexpr std::uint64_t Positions(int first, int last) {
+    return (last == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (last + 1)) - 1) & ~((std::uint64_t(1) << first) - 1);
+}
+
+// Marker segments of every file: SOI, JFIF APP0, two DQT, SOF, EOI.
+constexpr std::size_t kFixedHeaderBytes = 2 + 18 + 2 * 69 + 19 + 2;
+constexpr std::size_t HuffmanTableBytes(std::uint64_t symbols) { return 21 + std::size_t(symbols); }
+constexpr std::size_t ScanHeaderBytes(int components) { return 8 + 2 * std::size_t(components); }
+
+}  // namespace
+
+JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
+    : width_(picture.width()), height_(picture.height()) {
+    mcusWide_ = (width_ + 15) / 16;
+    mcusHigh_ = (height_ + 15) / 16;
+    Component& luma = components_[0];
+    luma.blocksWide = (width_ + 7) / 8;
+    luma.blocksHigh = (height_ + 7) / 8;
+    for (int c = 1; c < 3; ++c) {
+        components_[std::size_t(c)].blocksWide = mcusWide_;
+        components_[std::size_t(c)].blocksHigh = mcusHigh_;
+        components_[std::size_t(c)].table = 1;
+    }
+    for (Component& c : components_)
+        c.coefficients.resize(std::size_t(c.blocksWide) * std::size_t(c.blocksHigh) * 64);
+
+    // One row of MCUs at a time: 16 picture rows, the last repeated below the
+    // picture, the last column repeated to its right, as libjpeg pads them.
+    const int lumaWidth = luma.blocksWide * 8, chromaWidth = mcusWide_ * 8;
+    std::vector<std::uint8_t> y(std::size_t(lumaWidth) * 16), cb(std::size_t(chromaWidth) * 2 * 16),
+        cr(cb.size()), cbHalf(std::size_t(chromaWidth) * 8), crHalf(cbHalf.size());
+    const int chromaRows = (height_ + 1) / 2;  // rows of the subsampled planes that come from the picture
+    alignas(16) float block[64];
+    for (int mcuRow = 0; mcuRow < mcusHigh_; ++mcuRow) {
+        if (stop && stop->load(std::memory_order_relaxed)) throw ReadStopped();
+        for (int row = 0; row < 16; ++row) {
+            const Pixel* line = picture.row(std::min(mcuRow * 16 + row, height_ - 1));
+            std::uint8_t* yRow = y.data() + std::size_t(row) * std::size_t(lumaWidth);
+            std::uint8_t* cbRow = cb.data() + std::size_t(row) * std::size_t(2 * chromaWidth);
+            std::uint8_t* crRow = cr.data() + std::size_t(row) * std::size_t(2 * chromaWidth);
+            for (int x = 0; x < 2 * chromaWidth; ++x) {
+                const YCbCr v = ToYCbCr(line[std::min(x, width_ - 1)]);
+                if (x < lumaWidth) yRow[x] = v.y;
+                cbRow[x] = v.cb;
+                crRow[x] = v.cr;
+            }
+        }
+        // 2 x 2 means with libjpeg's alternating bias; rows below the picture
+        // repeat its last subsampled row.
+        for (int row = 0; row < 8; ++row) {
+            const int from = std::min(mcuRow * 8 + row, chromaRows - 1) - mcuRow * 8;
+            for (const auto& [full, half] : {std::pair{&cb, &cbHalf}, std::pair{&cr, &crHalf}}) {
+                const std::uint8_t* top = full->data() + std::size_t(2 * from) * std::size_t(2 * chromaWidth);
+                const std::uint8_t* bottom = top + 2 * chromaWidth;
+                std::uint8_t* out = half->data() + std::size_t(row) * std::size_t(chromaWidth);
+                for (int x = 0; x < chromaWidth; ++x)
+                    out[x] = std::uint8_t((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 1 + (x & 1)) >> 2);
+            }
+        }
+        const auto transform = [&](Component& c, const std::uint8_t* plane, int stride, int blockRow, int blockColumn,
+                                   int top) {
+            for (int r = 0; r < 8; ++r)
+                for (int x = 0; x < 8; ++x)
+                    block[8 * r + x] = float(int(plane[std::size_t(top + r) * std::size_t(stride) + std::size_t(8 * blockColumn + x)]) - 128);
+            ForwardDct(block);
+            float* out = c.coefficients.data() +
+                         (std::size_t(blockRow) * std::size_t(c.blocksWide) + std::size_t(blockColumn)) * 64;
+            for (int k = 0; k < 64; ++k) out[k] = block[kNaturalOrder[std::size_t(k)]];
+        };
+        for (int r = 0; r < 2 && mcuRow * 2 + r < luma.blocksHigh; ++r)
+            for (int bx = 0; bx < luma.blocksWide; ++bx) transform(luma, y.data(), lumaWidth, mcuRow * 2 + r, bx, 8 * r);
+        for (int bx = 0; bx < mcusWide_; ++bx) {
+            transform(components_[1], cbHalf.data(), chromaWidth, mcuRow, bx, 0);
+            transform(components_[2], crHalf.data(), chromaWidth, mcuRow, bx, 0);
+        }
+    }
+}
+
+std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
+    const JpegEncodeTables tables = EncodeTablesAt(quality);
+    const std::array<std::array<float, 64>, 2> divisors = {Divisors(tables.quantisation[0]),
+                                                           Divisors(tables.quantisation[1])};
+    // Per component: its blocks' DC values (row by row), and the AC scans of
+    // either form of file, fed block by block in the order they code them.
+    std::array<std::vector<std::int16_t>, 3> dc;
+    std::array<Tally, 2> baselineAc;
+    std::array<AcFirstScan, 4> firstScans = {AcFirstScan{1, 5, 2}, AcFirstScan{6, 63, 2}, AcFirstScan{1, 63, 1},
+                                             AcFirstScan{1, 63, 1}};
+    std::array<AcRefineScan, 4> refineScans;  // luma to shift 1, then each component to 0
+    QuantisedBlock q;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const Component& component = components_[c];
+        const float* d = divisors[std::size_t(component.table)].data();
+        const std::size_t blocks = component.coefficients.size() / 64;
+        dc[c].resize(blocks);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            Quantise(component.coefficients.data() + b * 64, d, q);
+            dc[c][b] = q.value[0];
+            if (!progressive) {
+                Tally& t = baselineAc[std::size_t(component.table)];
+                std::uint64_t coded = q.atLeast1 & kAllAc;
+                int previous = 0;
+                while (coded) {
+                    const int k = std::countr_zero(coded);
+                    coded &= coded - 1;
+                    int run = k - previous - 1;
+                    for (; run > 15; run -= 16) ++t.symbols[0xF0];
+                    const int size = Category(std::abs(q.value[std::size_t(k)]));
+                    ++t.symbols[std::size_t((run << 4) + size)];
+                    t.extraBits += std::uint64_t(size);
+                    previous = k;
+                }
+                if (previous < 63) ++t.symbols[0x00];
+            } else if (c == 0) {
+                firstScans[0].add(q, q.atLeast4 & Positions(1, 5));
+                firstScans[1].add(q, q.atLeast4 & Positions(6, 63));
+                refineScans[0].add(q.atLeast2 & kAllAc, q.atLeast2 & ~q.atLeast4 & kAllAc);
+                refineScans[1].add(q.atLeast1 & kAllAc, q.atLeast1 & ~q.atLeast2 & kAllAc);
+            } else {
+                firstScans[1 + c].add(q, q.atLeast2 & kAllAc);
+                refineScans[1 + c].add(q.atLeast1 & kAllAc, q.atLeast1 & ~q.atLeast2 & kAllAc);
+            }
+        }
+    }
+
+    // DC differences in the interleaved order: per MCU, four luma blocks then
+    // one of each chrominance. Blocks padding the picture to whole MCUs repeat
+    // the DC before them and have no AC coefficient.
+    std::array<Tally, 2> dcTally;
+    const int shift = progressive ? 1 : 0;
+    std::array<int, 3> last{};
+    std::uint64_t padding = 0;
+    const auto code = [&](std::size_t c, int value) {
+        const int difference = value - last[c];
+        last[c] = value;
+        const int size = Category(std::abs(difference));
+        ++dcTally[std::size_t(components_[c].table)].symbols[std::size_t(size)];
+        dcTally[std::size_t(components_[c].table)].extraBits += std::uint64_t(size);
+    };
+    const Component& luma = components_[0];
+    for (int my = 0; my < mcusHigh_; ++my)
+        for (int mx = 0; mx < mcusWide_; ++mx) {
+            for (int by = 2 * my; by < 2 * my + 2; ++by)
+                for (int bx = 2 * mx; bx < 2 * mx + 2; ++bx) {
+                    if (by < luma.blocksHigh && bx < luma.blocksWide) {
+                        code(0, dc[0][std::size_t(by) * std::size_t(luma.blocksWide) + std::size_t(bx)] >> shift);
+                    } else {
+                        ++dcTally[0].symbols[0];
+                        ++padding;
+                    }
+                }
+            for (std::size_t c = 1; c < 3; ++c) code(c, dc[c][std::size_t(my) * std::size_t(mcusWide_) + std::size_t(mx)] >> shift);
+        }
+
+    if (!progressive) {
+        baselineAc[0].symbols[0x00] += padding;
+        std::uint64_t bits = 0;
+        std::size_t tableBytes = 0;
+        for (std::size_t t = 0; t < 2; ++t) {
+            bits += CodedBits(dcTally[t], FixedLengths(tables.dc[t])) + CodedBits(baselineAc[t], FixedLengths(tables.ac[t]));
+            std::uint64_t dcSymbols = 0, acSymbols = 0;
+            for (int n = 1; n <= 16; ++n) {
+                dcSymbols += tables.dc[t].bits[std::size_t(n)];
+                acSymbols += tables.ac[t].bits[std::size_t(n)];
+            }
+            tableBytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
+        }
+        return kFixedHeaderBytes + tableBytes + ScanHeaderBytes(3) + ScanBytes(bits);
+    }
+
+    // The progressive script: DC first, luma 1-5, Cr, Cb, luma 6-63, luma
+    // refined to shift 1, DC refined, then Cr, Cb and luma refined to 0. Each
+    // scan with Huffman codes brings its own optimal tables.
+    std::size_t bytes = kFixedHeaderBytes;
+    const auto withTable = [&](const Tally& tally) {
+        bytes += ScanHeaderBytes(1) + HuffmanTableBytes(SymbolsUsed(tally)) +
+                 ScanBytes(CodedBits(tally, OptimalLengths(tally.symbols)));
+    };
+    bytes += ScanHeaderBytes(3) + HuffmanTableBytes(SymbolsUsed(dcTally[0])) + HuffmanTableBytes(SymbolsUsed(dcTally[1])) +
+             ScanBytes(CodedBits(dcTally[0], OptimalLengths(dcTally[0].symbols)) +
+                       CodedBits(dcTally[1], OptimalLengths(dcTally[1].symbols)));
+    for (AcFirstScan& s : firstScans) s.endRun();
+    for (AcRefineScan& s : refineScans) s.endRun();
+    withTable(firstScans[0].tally);
+    withTable(firstScans[3].tally);  // Cr
+    withTable(firstScans[2].tally);  // Cb
+    withTable(firstScans[1].tally);
+    withTable(refineScans[0].tally);
+    bytes += ScanHeaderBytes(3) + ScanBytes(std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_) * 6);
+    withTable(refineScans[3].tally);
+    withTable(refineScans[2].tally);
+    withTable(refineScans[1].tally);
+    return bytes;
+}
+
+std::array<std::size_t, 101> JpegSizes::floors(bool) const { return {}; }
+
+}  // namespace kadrix
