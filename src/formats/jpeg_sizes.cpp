@@ -4,12 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <queue>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "base/huge_pages.h"
 #include "formats/jpeg_library.h"
 #include "formats/picture_file.h"
 
@@ -112,6 +114,23 @@ void Quantise(const float* raw, const float* divisors, QuantisedBlock& out) {
         out.atLeast4 |= std::uint64_t(a >= 4) << k;
     }
 #endif
+}
+
+// The magnitude Quantise gives a coefficient of this magnitude.
+int QuantisedMagnitude(float magnitude, float divisor) {
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(magnitude * divisor));
+#else
+    return int(magnitude * divisor + 16384.5f) - 16384;
+#endif
+}
+
+// The least whole magnitude that quantises to at least `least`.
+int FirstBin(int least, float divisor) {
+    int bin = std::max(0, int(std::ceil((float(least) - 0.5f) / divisor)) - 1);
+    while (bin > 0 && QuantisedMagnitude(float(bin - 1), divisor) >= least) --bin;
+    while (QuantisedMagnitude(float(bin), divisor) < least) ++bin;
+    return bin;
 }
 
 // libjpeg's divisors for a quantisation table, in zigzag order.
@@ -307,12 +326,25 @@ constexpr std::uint64_t Positions(int first, int last) {
     return (last == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (last + 1)) - 1) & ~((std::uint64_t(1) << first) - 1);
 }
 
+// libjpeg's tables at each quality, made once.
+const JpegEncodeTables& TablesAt(int quality) {
+    static const std::vector<JpegEncodeTables> tables = [] {
+        std::vector<JpegEncodeTables> all(101);
+        for (int q = 1; q <= 100; ++q) all[std::size_t(q)] = EncodeTablesAt(q);
+        all[0] = all[1];
+        return all;
+    }();
+    return tables[std::size_t(std::clamp(quality, 1, 100))];
+}
+
 // Marker segments of every file: SOI, JFIF APP0, two DQT, SOF, EOI.
 constexpr std::size_t kFixedHeaderBytes = 2 + 18 + 2 * 69 + 19 + 2;
 constexpr std::size_t HuffmanTableBytes(std::uint64_t symbols) { return 21 + std::size_t(symbols); }
 constexpr std::size_t ScanHeaderBytes(int components) { return 8 + 2 * std::size_t(components); }
 
 }  // namespace
+
+void CoefficientMappingRelease::operator()(float* mapping) const { UnmapHugePages(mapping, bytes); }
 
 JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
     : width_(picture.width()), height_(picture.height()) {
@@ -326,8 +358,13 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
         components_[std::size_t(c)].blocksHigh = mcusHigh_;
         components_[std::size_t(c)].table = 1;
     }
-    for (Component& c : components_)
-        c.coefficients.resize(std::size_t(c.blocksWide) * std::size_t(c.blocksHigh) * 64);
+    for (Component& c : components_) {
+        std::size_t mapped = 0;
+        void* mapping = MapHugePages(std::max<std::size_t>(c.blocks(), 1) * 64 * sizeof(float), mapped);
+        if (!mapping) throw std::bad_alloc();
+        c.coefficients = std::unique_ptr<float, CoefficientMappingRelease>(static_cast<float*>(mapping), CoefficientMappingRelease{mapped});
+        c.atLeast.assign(std::size_t(64) * (kHistogramTop + 1), 0);
+    }
 
     // One row of MCUs at a time: 16 picture rows, the last repeated below the
     // picture, the last column repeated to its right, as libjpeg pads them.
@@ -368,9 +405,14 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
                 for (int x = 0; x < 8; ++x)
                     block[8 * r + x] = float(int(plane[std::size_t(top + r) * std::size_t(stride) + std::size_t(8 * blockColumn + x)]) - 128);
             ForwardDct(block);
-            float* out = c.coefficients.data() +
+            float* out = c.coefficients.get() +
                          (std::size_t(blockRow) * std::size_t(c.blocksWide) + std::size_t(blockColumn)) * 64;
-            for (int k = 0; k < 64; ++k) out[k] = block[kNaturalOrder[std::size_t(k)]];
+            std::uint32_t* histogram = c.atLeast.data();
+            for (int k = 0; k < 64; ++k) {
+                out[k] = block[kNaturalOrder[std::size_t(k)]];
+                histogram[std::min(int(std::fabs(out[k])), kHistogramTop)] += k > 0;
+                histogram += kHistogramTop + 1;
+            }
         };
         for (int r = 0; r < 2 && mcuRow * 2 + r < luma.blocksHigh; ++r)
             for (int bx = 0; bx < luma.blocksWide; ++bx) transform(luma, y.data(), lumaWidth, mcuRow * 2 + r, bx, 8 * r);
@@ -379,10 +421,16 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
             transform(components_[2], crHalf.data(), chromaWidth, mcuRow, bx, 0);
         }
     }
+    // From counts of each whole magnitude to counts of it and more.
+    for (Component& c : components_)
+        for (std::size_t k = 1; k < 64; ++k) {
+            std::uint32_t* counts = c.atLeast.data() + k * (kHistogramTop + 1);
+            for (int b = kHistogramTop - 1; b >= 0; --b) counts[b] += counts[b + 1];
+        }
 }
 
 std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
-    const JpegEncodeTables tables = EncodeTablesAt(quality);
+    const JpegEncodeTables& tables = TablesAt(quality);
     const std::array<std::array<float, 64>, 2> divisors = {Divisors(tables.quantisation[0]),
                                                            Divisors(tables.quantisation[1])};
     // Per component: its blocks' DC values (row by row), and the AC scans of
@@ -396,10 +444,10 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
     for (std::size_t c = 0; c < 3; ++c) {
         const Component& component = components_[c];
         const float* d = divisors[std::size_t(component.table)].data();
-        const std::size_t blocks = component.coefficients.size() / 64;
+        const std::size_t blocks = component.blocks();
         dc[c].resize(blocks);
         for (std::size_t b = 0; b < blocks; ++b) {
-            Quantise(component.coefficients.data() + b * 64, d, q);
+            Quantise(component.coefficients.get() + b * 64, d, q);
             dc[c][b] = q.value[0];
             if (!progressive) {
                 Tally& t = baselineAc[std::size_t(component.table)];
@@ -498,6 +546,73 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
     return bytes;
 }
 
-std::array<std::size_t, 101> JpegSizes::floors(bool) const { return {}; }
+std::array<std::size_t, 101> JpegSizes::floors(bool progressive) const {
+    std::array<std::size_t, 101> floors{};
+    std::uint64_t blocksInMcus = std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_) * 6;
+    for (int quality = 1; quality <= 100; ++quality) {
+        const JpegEncodeTables& tables = TablesAt(quality);
+        std::uint64_t bits = 0;
+        std::size_t bytes = kFixedHeaderBytes;
+        for (std::size_t t = 0; t < 2; ++t) {
+            // The least a coefficient of each category costs: a code and its
+            // bits, taken as at most what any larger category costs.
+            std::array<int, 16> cost{};
+            if (progressive) {
+                for (int size = 1; size < 16; ++size) cost[std::size_t(size)] = 1 + size;
+            } else {
+                const std::array<int, 256> lengths = FixedLengths(tables.ac[t]);
+                for (int size = 1; size < 16; ++size) {
+                    int least = 1 << 20;
+                    for (int run = 0; run < 16; ++run)
+                        if (lengths[std::size_t(run << 4 | size)]) least = std::min(least, lengths[std::size_t(run << 4 | size)]);
+                    cost[std::size_t(size)] = least + size;
+                }
+                for (int size = 14; size >= 1; --size) cost[std::size_t(size)] = std::min(cost[std::size_t(size)], cost[std::size_t(size + 1)]);
+            }
+            const std::array<float, 64> divisors = Divisors(tables.quantisation[t]);
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (components_[c].table != int(t)) continue;
+                for (std::size_t k = 1; k < 64; ++k) {
+                    const std::uint32_t* atLeast = components_[c].atLeast.data() + k * (kHistogramTop + 1);
+                    for (int size = 1; size < 16; ++size) {
+                        const int bin = FirstBin(1 << (size - 1), divisors[k]);
+                        if (bin > kHistogramTop) break;
+                        bits += atLeast[bin] * std::uint64_t(cost[std::size_t(size)] - cost[std::size_t(size - 1)]);
+                    }
+                }
+                if (!progressive) {
+                    // Every block whose last coefficient is zero ends with an end-of-block code.
+                    // A coefficient of whole magnitude b is less than b + 1.
+                    const std::uint32_t* last = components_[c].atLeast.data() + 63 * (kHistogramTop + 1);
+                    const int bin = FirstBin(1, divisors[63]) - 1;
+                    const std::uint64_t endings = components_[c].blocks() - (bin <= 0 ? components_[c].blocks() : last[std::min(bin, kHistogramTop)]);
+                    bits += endings * std::uint64_t(FixedLengths(tables.ac[t])[0]);
+                }
+            }
+        }
+        if (progressive) {
+            // Each block's DC codes at least one bit in its first scan and one more in its refining scan.
+            bits += 2 * blocksInMcus;
+            bytes += 2 * ScanHeaderBytes(3) + 8 * ScanHeaderBytes(1) + 10 * HuffmanTableBytes(1);
+        } else {
+            bytes += ScanHeaderBytes(3);
+            for (std::size_t t = 0; t < 2; ++t) {
+                std::uint64_t dcSymbols = 0, acSymbols = 0;
+                for (int n = 1; n <= 16; ++n) {
+                    dcSymbols += tables.dc[t].bits[std::size_t(n)];
+                    acSymbols += tables.ac[t].bits[std::size_t(n)];
+                }
+                bytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
+            }
+            const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]), dcChroma = FixedLengths(tables.dc[1]);
+            bits += std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_) *
+                    std::uint64_t(4 * *std::min_element(dcLuma.begin(), dcLuma.begin() + 12) +
+                                  2 * *std::min_element(dcChroma.begin(), dcChroma.begin() + 12));
+        }
+        floors[std::size_t(quality)] = bytes + ScanBytes(bits);
+    }
+    floors[0] = floors[1];
+    return floors;
+}
 
 }  // namespace kadrix

@@ -4,11 +4,18 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/picture.h"
 
 namespace kadrix {
+
+// Gives back the mapped memory a JpegSizes holds its coefficients in.
+struct CoefficientMappingRelease {
+    std::size_t bytes = 0;
+    void operator()(float* mapping) const;
+};
 
 // The size of the file EncodeJpeg writes of a picture, at any quality, without
 // encoding it. The picture is converted to YCbCr, subsampled and transformed
@@ -26,18 +33,24 @@ public:
     // The file's bytes at quality (1 to 100) less the stuffed zero bytes.
     std::size_t countedBytes(int quality, bool progressive) const;
 
-    // A quick floor under countedBytes for every quality at once (index 1 to
-    // 100): what the coefficients' sizes alone must cost, taken from
-    // histograms of the transformed picture.
+    // A floor under countedBytes at every quality (index 1 to 100, 0 unused),
+    // quick to take: what the AC coefficients' magnitudes alone must cost,
+    // from histograms of the transformed picture, and the blocks' least cost.
     std::array<std::size_t, 101> floors(bool progressive) const;
 
 private:
     struct Component {
         int blocksWide = 0, blocksHigh = 0;
         int table = 0;                  // 0 luminance, 1 chrominance
-        std::vector<float> coefficients;  // 64 a block in zigzag order, blocks row by row
-        std::vector<std::uint32_t> histogram;  // per zigzag position, of whole magnitudes
+        std::size_t blocks() const { return std::size_t(blocksWide) * std::size_t(blocksHigh); }
+        // 64 a block in zigzag order, blocks row by row: mapped memory, as
+        // zeroing and first touching this much costs more than the transform.
+        std::unique_ptr<float, CoefficientMappingRelease> coefficients;
+        // Per AC position, how many coefficients have at least each whole
+        // magnitude up to kHistogramTop.
+        std::vector<std::uint32_t> atLeast;
     };
+    static constexpr int kHistogramTop = 4095;
     int width_ = 0, height_ = 0;
     int mcusWide_ = 0, mcusHigh_ = 0;
     std::array<Component, 3> components_;

@@ -3,30 +3,36 @@
 #include <algorithm>
 
 #include "formats/jpeg_library.h"
+#include "formats/jpeg_sizes.h"
+#include "formats/picture_file.h"
 #include "program/shell.h"
 #include "program/state.h"
 
 namespace kadrix {
 
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
-                            std::optional<std::size_t> limitBytes) {
+                            std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop) {
     if (!limitBytes) return {maxQuality, 0, {}};
-    const auto encode = [&](int quality) { return EncodeJpeg(picture, quality, progressive); };
-    if (std::vector<std::uint8_t> file = encode(maxQuality); file.size() <= *limitBytes)
-        return {maxQuality, 0, std::move(file)};
-    // Quality 1 first: when even it does not fit, two encodings settle it.
-    std::vector<std::uint8_t> smallest = encode(1);
-    const std::size_t smallestBytes = smallest.size();
-    if (smallestBytes > *limitBytes) return {std::nullopt, smallestBytes, {}};
-    for (int quality = maxQuality - 1; quality > 1; --quality)
-        if (std::vector<std::uint8_t> file = encode(quality); file.size() <= *limitBytes)
-            return {quality, smallestBytes, std::move(file)};
-    return {1, smallestBytes, std::move(smallest)};
+    // Every quality from the top down is tried, but most are settled by a
+    // size that cannot be more than the file's: the quick floor first, then
+    // the count of every byte but the stuffed ones. Only a quality both leave
+    // possible is encoded, and its file is the answer when it fits.
+    const JpegSizes sizes(picture, stop);
+    const std::array<std::size_t, 101> floors = sizes.floors(progressive);
+    for (int quality = maxQuality; quality >= std::min(maxQuality, 1); --quality) {
+        if (stop && stop->load(std::memory_order_relaxed)) throw ReadStopped();
+        const int inRange = std::clamp(quality, 1, 100);  // as libjpeg brings it into range
+        if (floors[std::size_t(inRange)] > *limitBytes || sizes.countedBytes(inRange, progressive) > *limitBytes)
+            continue;
+        if (std::vector<std::uint8_t> file = EncodeJpeg(picture, inRange, progressive); file.size() <= *limitBytes)
+            return {quality, 0, std::move(file)};
+    }
+    return {std::nullopt, EncodeJpeg(picture, 1, progressive).size(), {}};
 }
 
 EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
-                           std::optional<std::size_t> limitBytes) {
-    EncodedTarget encoded{ChooseQuality(picture, maxQuality, progressive, limitBytes), {}};
+                           std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop) {
+    EncodedTarget encoded{ChooseQuality(picture, maxQuality, progressive, limitBytes, stop), {}};
     if (!encoded.choice.quality) return encoded;
     // libjpeg brings a quality into 1 to 100 itself, so the search's file is this one.
     encoded.bytes = encoded.choice.file.empty()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,18 +16,20 @@ struct TargetSize;
 class Dialogs;
 
 // The quality to encode with. Without a limit it is maxQuality. With one, it is
-// the highest quality from 1 to maxQuality whose file is at most limitBytes,
-// found from the top down, one encoding in memory a quality: a file's size
-// does not always fall with its quality, so no quality may be skipped. Nothing
-// when even quality 1 is larger, with that smallest size. The file the search
-// found fitting is kept, so that it need not be encoded again.
+// the highest quality from 1 to maxQuality whose file is at most limitBytes:
+// a file's size does not always fall with its quality, so every quality above
+// the answer is known not to fit, most of them from a count of their file's
+// bytes without encoding it. Nothing when even quality 1 is larger, with that
+// smallest size. The file the search found fitting is kept, so that it need
+// not be encoded again. When stop is set and becomes true, the search gives
+// up with ReadStopped.
 struct QualityChoice {
     std::optional<int> quality;
     std::size_t smallestBytes = 0;
     std::vector<std::uint8_t> file;  // at quality, when the search encoded it
 };
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
-                            std::optional<std::size_t> limitBytes);
+                            std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop = nullptr);
 
 // A target picture encoded as every save writes it: at the quality ChooseQuality
 // picks, brought into libjpeg's 1 to 100 as the codec brings it, baseline or
@@ -37,7 +40,7 @@ struct EncodedTarget {
     std::vector<std::uint8_t> bytes;
 };
 EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
-                           std::optional<std::size_t> limitBytes);
+                           std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop = nullptr);
 
 // The limit in force, in bytes (1 KB = 1024 bytes), or nothing while it is off.
 std::optional<std::size_t> SizeLimitBytes(const OutputSettings& output);

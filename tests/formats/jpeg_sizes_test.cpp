@@ -73,6 +73,7 @@ Picture Sparse(int width, int height) {
     return p;
 }
 
+// The count is exact, and the quick floor is under it.
 TEST(JpegSizes, CountsEveryByteLibjpegWritesButTheStuffedZeros) {
     const struct {
         const char* name;
@@ -90,13 +91,17 @@ TEST(JpegSizes, CountsEveryByteLibjpegWritesButTheStuffedZeros) {
     std::size_t stuffedInAll = 0;
     for (const auto& c : cases) {
         const JpegSizes sizes(c.picture);
-        for (const bool progressive : {false, true})
+        for (const bool progressive : {false, true}) {
+            const std::array<std::size_t, 101> floors = sizes.floors(progressive);
             for (int quality = 1; quality <= 100; ++quality) {
                 const Bytes file = EncodeJpeg(c.picture, quality, progressive);
                 stuffedInAll += StuffedBytes(file);
                 ASSERT_EQ(sizes.countedBytes(quality, progressive) + StuffedBytes(file), file.size())
                     << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
+                EXPECT_LE(floors[std::size_t(quality)], sizes.countedBytes(quality, progressive))
+                    << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
             }
+        }
     }
     EXPECT_GT(stuffedInAll, 0u);  // the files above do stuff bytes, so their count is tried too
 }

@@ -84,6 +84,56 @@ TEST(ChooseQuality, SkipsNoQualityWhereTheFileGrowsAsTheQualityFalls) {
     EXPECT_GT(dips, 0);
 }
 
+// The search against trying every quality, over pictures whose sizes fall
+// steadily and pictures whose sizes do not, baseline and progressive, with
+// limits at the sizes where a file is smaller than the one below it, just
+// under a range of sizes, and under the smallest.
+TEST(ChooseQuality, AgreesWithTryingEveryQuality) {
+    const auto noise = [](int width, int height, std::uint32_t seed) {
+        Picture p(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                p.set(x, y, MakePixel(std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8)));
+            }
+        return p;
+    };
+    Picture sparse(120, 72, MakePixel(128, 128, 128));
+    for (int i = 0; i < 300; ++i) sparse.set(i * 37 % 120, i * 11 % 72, MakePixel(255, std::uint8_t(i), 0));
+    Picture gradient(97, 61);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x) gradient.set(x, y, MakePixel(std::uint8_t(x * 2), std::uint8_t(y * 4), 77));
+    const struct {
+        const char* name;
+        Picture picture;
+    } cases[] = {{"noise 73 x 19", noise(73, 19, 12345)}, {"noise 40 x 56", noise(40, 56, 4)},
+                 {"sparse", sparse}, {"gradient", gradient}, {"photo", Photo()}};
+    for (const auto& c : cases)
+        for (const bool progressive : {false, true}) {
+            std::vector<std::size_t> sizes(101);
+            for (int q = 1; q <= 100; ++q) sizes[std::size_t(q)] = SizeAt(c.picture, q, progressive);
+            std::vector<std::size_t> limits = {sizes[1] - 1};
+            for (int q = 2; q <= 100; ++q)
+                if (sizes[std::size_t(q)] < sizes[std::size_t(q - 1)]) limits.push_back(sizes[std::size_t(q)]);
+            for (const int q : {1, 10, 25, 50, 75, 99, 100}) limits.push_back(sizes[std::size_t(q)] - 1);
+            for (const std::size_t limit : limits)
+                for (const int max : {100, 60}) {
+                    int highest = max;
+                    while (highest >= 1 && sizes[std::size_t(highest)] > limit) --highest;
+                    const QualityChoice choice = ChooseQuality(c.picture, max, progressive, limit);
+                    const std::string where = std::string(c.name) + (progressive ? ", progressive" : "") +
+                                              ", limit " + std::to_string(limit) + ", max " + std::to_string(max);
+                    if (highest < 1) {
+                        EXPECT_FALSE(choice.quality) << where;
+                        EXPECT_EQ(choice.smallestBytes, sizes[1]) << where;
+                        continue;
+                    }
+                    ASSERT_EQ(choice.quality, highest) << where;
+                    EXPECT_EQ(choice.file, EncodeJpeg(c.picture, highest, progressive)) << where;
+                }
+        }
+}
+
 TEST(DoesNotFit, NamesTheSizesWithTheSmallestRoundedUp) {
     EXPECT_EQ(DoesNotFitText(240, 320, 5, 6 * 1024 + 1), "240 x 320 does not fit in 5 KB: the smallest file is 7 KB (quality 1).");
     EXPECT_EQ(DoesNotFitText(200, 230, 1, 2048), "200 x 230 does not fit in 1 KB: the smallest file is 2 KB (quality 1).");
