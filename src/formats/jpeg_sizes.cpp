@@ -344,7 +344,12 @@ constexpr std::size_t ScanHeaderBytes(int components) { return 8 + 2 * std::size
 
 }  // namespace
 
-void CoefficientMappingRelease::operator()(float* mapping) const { UnmapHugePages(mapping, bytes); }
+void CoefficientRelease::operator()(float* coefficients) const {
+    if (mappedBytes)
+        UnmapHugePages(coefficients, mappedBytes);
+    else
+        delete[] coefficients;
+}
 
 JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
     : width_(picture.width()), height_(picture.height()) {
@@ -359,12 +364,16 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
         components_[std::size_t(c)].table = 1;
     }
     for (Component& c : components_) {
+        // Large buffers in mapped memory: zeroing and first touching that much
+        // in small pages costs more than the transform.
+        const std::size_t bytes = std::max<std::size_t>(c.blocks(), 1) * 64 * sizeof(float);
         std::size_t mapped = 0;
-        void* mapping = MapHugePages(std::max<std::size_t>(c.blocks(), 1) * 64 * sizeof(float), mapped);
-        if (!mapping) throw std::bad_alloc();
-        c.coefficients = std::unique_ptr<float, CoefficientMappingRelease>(static_cast<float*>(mapping), CoefficientMappingRelease{mapped});
-        c.atLeast.assign(std::size_t(64) * (kHistogramTop + 1), 0);
+        void* mapping = bytes >= (std::size_t(8) << 20) ? MapHugePages(bytes, mapped) : nullptr;
+        c.coefficients = mapping ? std::unique_ptr<float, CoefficientRelease>(static_cast<float*>(mapping), {mapped})
+                                 : std::unique_ptr<float, CoefficientRelease>(new float[bytes / sizeof(float)], {0});
     }
+    for (std::vector<std::uint32_t>& histogram : atLeast_) histogram.assign(std::size_t(64) * (kHistogramTop + 1), 0);
+    tableBlocks_ = {components_[0].blocks(), components_[1].blocks() + components_[2].blocks()};
 
     // One row of MCUs at a time: 16 picture rows, the last repeated below the
     // picture, the last column repeated to its right, as libjpeg pads them.
@@ -407,7 +416,7 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
             ForwardDct(block);
             float* out = c.coefficients.get() +
                          (std::size_t(blockRow) * std::size_t(c.blocksWide) + std::size_t(blockColumn)) * 64;
-            std::uint32_t* histogram = c.atLeast.data();
+            std::uint32_t* histogram = atLeast_[std::size_t(c.table)].data();
             for (int k = 0; k < 64; ++k) {
                 out[k] = block[kNaturalOrder[std::size_t(k)]];
                 histogram[std::min(int(std::fabs(out[k])), kHistogramTop)] += k > 0;
@@ -422,9 +431,9 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
         }
     }
     // From counts of each whole magnitude to counts of it and more.
-    for (Component& c : components_)
+    for (std::vector<std::uint32_t>& histogram : atLeast_)
         for (std::size_t k = 1; k < 64; ++k) {
-            std::uint32_t* counts = c.atLeast.data() + k * (kHistogramTop + 1);
+            std::uint32_t* counts = histogram.data() + k * (kHistogramTop + 1);
             for (int b = kHistogramTop - 1; b >= 0; --b) counts[b] += counts[b + 1];
         }
 }
@@ -546,73 +555,69 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
     return bytes;
 }
 
-std::array<std::size_t, 101> JpegSizes::floors(bool progressive) const {
-    std::array<std::size_t, 101> floors{};
-    std::uint64_t blocksInMcus = std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_) * 6;
-    for (int quality = 1; quality <= 100; ++quality) {
-        const JpegEncodeTables& tables = TablesAt(quality);
-        std::uint64_t bits = 0;
-        std::size_t bytes = kFixedHeaderBytes;
-        for (std::size_t t = 0; t < 2; ++t) {
-            // The least a coefficient of each category costs: a code and its
-            // bits, taken as at most what any larger category costs.
-            std::array<int, 16> cost{};
-            if (progressive) {
-                for (int size = 1; size < 16; ++size) cost[std::size_t(size)] = 1 + size;
-            } else {
-                const std::array<int, 256> lengths = FixedLengths(tables.ac[t]);
-                for (int size = 1; size < 16; ++size) {
-                    int least = 1 << 20;
-                    for (int run = 0; run < 16; ++run)
-                        if (lengths[std::size_t(run << 4 | size)]) least = std::min(least, lengths[std::size_t(run << 4 | size)]);
-                    cost[std::size_t(size)] = least + size;
-                }
-                for (int size = 14; size >= 1; --size) cost[std::size_t(size)] = std::min(cost[std::size_t(size)], cost[std::size_t(size + 1)]);
+std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
+    const JpegEncodeTables& tables = TablesAt(quality);
+    std::uint64_t bits = 0;
+    std::size_t bytes = kFixedHeaderBytes;
+    for (std::size_t t = 0; t < 2; ++t) {
+        // The least a coefficient of each category costs: a code and its
+        // bits, taken as at most what any larger category costs. A
+        // progressive file codes each coefficient once and sends its bits over
+        // several scans; its codes are at least a bit long.
+        std::array<int, 16> cost{};
+        const std::array<int, 256> lengths = FixedLengths(tables.ac[t]);
+        for (int size = 1; size < 16; ++size) {
+            int least = 1;
+            if (!progressive) {
+                least = 1 << 20;
+                for (int run = 0; run < 16; ++run)
+                    if (const int length = lengths[std::size_t(run << 4 | size)]) least = std::min(least, length);
             }
-            const std::array<float, 64> divisors = Divisors(tables.quantisation[t]);
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (components_[c].table != int(t)) continue;
-                for (std::size_t k = 1; k < 64; ++k) {
-                    const std::uint32_t* atLeast = components_[c].atLeast.data() + k * (kHistogramTop + 1);
-                    for (int size = 1; size < 16; ++size) {
-                        const int bin = FirstBin(1 << (size - 1), divisors[k]);
-                        if (bin > kHistogramTop) break;
-                        bits += atLeast[bin] * std::uint64_t(cost[std::size_t(size)] - cost[std::size_t(size - 1)]);
-                    }
-                }
-                if (!progressive) {
-                    // Every block whose last coefficient is zero ends with an end-of-block code.
-                    // A coefficient of whole magnitude b is less than b + 1.
-                    const std::uint32_t* last = components_[c].atLeast.data() + 63 * (kHistogramTop + 1);
-                    const int bin = FirstBin(1, divisors[63]) - 1;
-                    const std::uint64_t endings = components_[c].blocks() - (bin <= 0 ? components_[c].blocks() : last[std::min(bin, kHistogramTop)]);
-                    bits += endings * std::uint64_t(FixedLengths(tables.ac[t])[0]);
-                }
+            cost[std::size_t(size)] = least + size;
+        }
+        for (int size = 14; size >= 1; --size) cost[std::size_t(size)] = std::min(cost[std::size_t(size)], cost[std::size_t(size + 1)]);
+        const std::array<float, 64> divisors = Divisors(tables.quantisation[t]);
+        for (std::size_t k = 1; k < 64; ++k) {
+            const std::uint32_t* atLeast = atLeast_[t].data() + k * (kHistogramTop + 1);
+            for (int size = 1; size < 16; ++size) {
+                const int bin = FirstBin(1 << (size - 1), divisors[k]);
+                if (bin > kHistogramTop) break;
+                bits += atLeast[bin] * std::uint64_t(cost[std::size_t(size)] - cost[std::size_t(size - 1)]);
             }
         }
-        if (progressive) {
-            // Each block's DC codes at least one bit in its first scan and one more in its refining scan.
-            bits += 2 * blocksInMcus;
-            bytes += 2 * ScanHeaderBytes(3) + 8 * ScanHeaderBytes(1) + 10 * HuffmanTableBytes(1);
-        } else {
-            bytes += ScanHeaderBytes(3);
-            for (std::size_t t = 0; t < 2; ++t) {
-                std::uint64_t dcSymbols = 0, acSymbols = 0;
-                for (int n = 1; n <= 16; ++n) {
-                    dcSymbols += tables.dc[t].bits[std::size_t(n)];
-                    acSymbols += tables.ac[t].bits[std::size_t(n)];
-                }
-                bytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
-            }
-            const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]), dcChroma = FixedLengths(tables.dc[1]);
-            bits += std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_) *
-                    std::uint64_t(4 * *std::min_element(dcLuma.begin(), dcLuma.begin() + 12) +
-                                  2 * *std::min_element(dcChroma.begin(), dcChroma.begin() + 12));
+        if (!progressive && !steady) {
+            // Every block whose last coefficient is zero ends with an
+            // end-of-block code; a coefficient of whole magnitude b is less than b + 1.
+            const std::uint32_t* last = atLeast_[t].data() + 63 * (kHistogramTop + 1);
+            const int bin = FirstBin(1, divisors[63]) - 1;
+            const std::uint64_t blocks = tableBlocks_[t];
+            bits += (blocks - (bin <= 0 ? blocks : last[std::min(bin, kHistogramTop)])) * std::uint64_t(lengths[0]);
         }
-        floors[std::size_t(quality)] = bytes + ScanBytes(bits);
     }
-    floors[0] = floors[1];
-    return floors;
+    const std::uint64_t mcus = std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_);
+    if (progressive) {
+        // Each block's DC codes at least a bit in its first scan and one more in its refining scan.
+        bits += 2 * 6 * mcus;
+        bytes += 2 * ScanHeaderBytes(3) + 8 * ScanHeaderBytes(1) + 10 * HuffmanTableBytes(1);
+    } else {
+        bytes += ScanHeaderBytes(3);
+        for (std::size_t t = 0; t < 2; ++t) {
+            std::uint64_t dcSymbols = 0, acSymbols = 0;
+            for (int n = 1; n <= 16; ++n) {
+                dcSymbols += tables.dc[t].bits[std::size_t(n)];
+                acSymbols += tables.ac[t].bits[std::size_t(n)];
+            }
+            bytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
+        }
+        const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]), dcChroma = FixedLengths(tables.dc[1]);
+        bits += mcus * std::uint64_t(4 * *std::min_element(dcLuma.begin(), dcLuma.begin() + 12) +
+                                     2 * *std::min_element(dcChroma.begin(), dcChroma.begin() + 12));
+    }
+    return bytes + ScanBytes(bits);
 }
+
+std::size_t JpegSizes::floorBytes(int quality, bool progressive) const { return floor(quality, progressive, false); }
+
+std::size_t JpegSizes::steadyFloorBytes(int quality, bool progressive) const { return floor(quality, progressive, true); }
 
 }  // namespace kadrix

@@ -11,10 +11,11 @@
 
 namespace kadrix {
 
-// Gives back the mapped memory a JpegSizes holds its coefficients in.
-struct CoefficientMappingRelease {
-    std::size_t bytes = 0;
-    void operator()(float* mapping) const;
+// Gives back the memory a JpegSizes holds its coefficients in: mapped, or
+// from new[] when mappedBytes is 0.
+struct CoefficientRelease {
+    std::size_t mappedBytes = 0;
+    void operator()(float* coefficients) const;
 };
 
 // The size of the file EncodeJpeg writes of a picture, at any quality, without
@@ -33,27 +34,31 @@ public:
     // The file's bytes at quality (1 to 100) less the stuffed zero bytes.
     std::size_t countedBytes(int quality, bool progressive) const;
 
-    // A floor under countedBytes at every quality (index 1 to 100, 0 unused),
-    // quick to take: what the AC coefficients' magnitudes alone must cost,
-    // from histograms of the transformed picture, and the blocks' least cost.
-    std::array<std::size_t, 101> floors(bool progressive) const;
+    // Floors under countedBytes, quick to take: what the AC coefficients'
+    // magnitudes alone must cost, from histograms of the transformed picture,
+    // and each block's least cost. The steady floor never falls as the
+    // quality rises (all its parts grow with the coefficients), so it settles
+    // every quality above one it rules out; floorBytes is a little higher.
+    std::size_t floorBytes(int quality, bool progressive) const;
+    std::size_t steadyFloorBytes(int quality, bool progressive) const;
 
 private:
     struct Component {
         int blocksWide = 0, blocksHigh = 0;
         int table = 0;                  // 0 luminance, 1 chrominance
         std::size_t blocks() const { return std::size_t(blocksWide) * std::size_t(blocksHigh); }
-        // 64 a block in zigzag order, blocks row by row: mapped memory, as
-        // zeroing and first touching this much costs more than the transform.
-        std::unique_ptr<float, CoefficientMappingRelease> coefficients;
-        // Per AC position, how many coefficients have at least each whole
-        // magnitude up to kHistogramTop.
-        std::vector<std::uint32_t> atLeast;
+        std::unique_ptr<float, CoefficientRelease> coefficients;  // 64 a block in zigzag order, blocks row by row
     };
-    static constexpr int kHistogramTop = 4095;
+    std::size_t floor(int quality, bool progressive, bool steady) const;
+
+    static constexpr int kHistogramTop = 2047;
     int width_ = 0, height_ = 0;
     int mcusWide_ = 0, mcusHigh_ = 0;
     std::array<Component, 3> components_;
+    // Per quantisation table and AC position, how many coefficients have at
+    // least each whole magnitude (those beyond kHistogramTop counted there).
+    std::array<std::vector<std::uint32_t>, 2> atLeast_;
+    std::array<std::size_t, 2> tableBlocks_{};
 };
 
 }  // namespace kadrix

@@ -13,16 +13,25 @@ namespace kadrix {
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
                             std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop) {
     if (!limitBytes) return {maxQuality, 0, {}};
-    // Every quality from the top down is tried, but most are settled by a
-    // size that cannot be more than the file's: the quick floor first, then
-    // the count of every byte but the stuffed ones. Only a quality both leave
-    // possible is encoded, and its file is the answer when it fits.
+    // Every quality from the top down is tried, but most are settled by sizes
+    // that cannot be more than the file's: the steady floor, which settles at
+    // once every quality from the lowest it rules out up; the floor; then the
+    // count of every byte but the stuffed ones. Only a quality all of them
+    // leave possible is encoded, and its file is the answer when it fits.
     const JpegSizes sizes(picture, stop);
-    const std::array<std::size_t, 101> floors = sizes.floors(progressive);
+    int ruledOut = 1, fits = 101;  // the lowest quality the steady floor rules out lies in [ruledOut, fits]
+    while (ruledOut < fits) {
+        const int middle = (ruledOut + fits) / 2;
+        if (sizes.steadyFloorBytes(middle, progressive) > *limitBytes)
+            fits = middle;
+        else
+            ruledOut = middle + 1;
+    }
     for (int quality = maxQuality; quality >= std::min(maxQuality, 1); --quality) {
         if (stop && stop->load(std::memory_order_relaxed)) throw ReadStopped();
         const int inRange = std::clamp(quality, 1, 100);  // as libjpeg brings it into range
-        if (floors[std::size_t(inRange)] > *limitBytes || sizes.countedBytes(inRange, progressive) > *limitBytes)
+        if (inRange >= ruledOut || sizes.floorBytes(inRange, progressive) > *limitBytes ||
+            sizes.countedBytes(inRange, progressive) > *limitBytes)
             continue;
         if (std::vector<std::uint8_t> file = EncodeJpeg(picture, inRange, progressive); file.size() <= *limitBytes)
             return {quality, 0, std::move(file)};

@@ -73,7 +73,7 @@ Picture Sparse(int width, int height) {
     return p;
 }
 
-// The count is exact, and the quick floor is under it.
+// The count is exact; the floors are under it, the steady one never falling as the quality rises.
 TEST(JpegSizes, CountsEveryByteLibjpegWritesButTheStuffedZeros) {
     const struct {
         const char* name;
@@ -92,14 +92,18 @@ TEST(JpegSizes, CountsEveryByteLibjpegWritesButTheStuffedZeros) {
     for (const auto& c : cases) {
         const JpegSizes sizes(c.picture);
         for (const bool progressive : {false, true}) {
-            const std::array<std::size_t, 101> floors = sizes.floors(progressive);
+            std::size_t steadyBelow = 0;
             for (int quality = 1; quality <= 100; ++quality) {
                 const Bytes file = EncodeJpeg(c.picture, quality, progressive);
                 stuffedInAll += StuffedBytes(file);
                 ASSERT_EQ(sizes.countedBytes(quality, progressive) + StuffedBytes(file), file.size())
                     << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
-                EXPECT_LE(floors[std::size_t(quality)], sizes.countedBytes(quality, progressive))
+                const std::size_t steady = sizes.steadyFloorBytes(quality, progressive);
+                EXPECT_GE(steady, steadyBelow) << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
+                EXPECT_LE(steady, sizes.floorBytes(quality, progressive));
+                EXPECT_LE(sizes.floorBytes(quality, progressive), sizes.countedBytes(quality, progressive))
                     << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
+                steadyBelow = steady;
             }
         }
     }
