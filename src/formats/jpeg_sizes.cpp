@@ -126,11 +126,22 @@ int QuantisedMagnitude(float magnitude, float divisor) {
 }
 
 // The least whole magnitude that quantises to at least `least`.
-int FirstBin(int least, float divisor) {
-    int bin = std::max(0, int(std::ceil((float(least) - 0.5f) / divisor)) - 1);
-    while (bin > 0 && QuantisedMagnitude(float(bin - 1), divisor) >= least) --bin;
-    while (QuantisedMagnitude(float(bin), divisor) < least) ++bin;
-    return bin;
+int FirstMagnitude(int least, float divisor) {
+    int magnitude = std::max(0, int(std::ceil((float(least) - 0.5f) / divisor)) - 1);
+    while (magnitude > 0 && QuantisedMagnitude(float(magnitude - 1), divisor) >= least) --magnitude;
+    while (QuantisedMagnitude(float(magnitude), divisor) < least) ++magnitude;
+    return magnitude;
+}
+
+// The histogram's bins: each whole magnitude below 256, then 8 at a time.
+int BinOf(int magnitude) { return magnitude < 256 ? magnitude : 256 + (magnitude - 256) / 8; }
+// The first bin that starts at magnitude or above.
+int BinFrom(int magnitude) { return magnitude < 256 ? magnitude : 256 + (magnitude - 256 + 7) / 8; }
+
+// The value Quantise gives a coefficient.
+int SignedQuantised(float coefficient, float divisor) {
+    const int magnitude = QuantisedMagnitude(std::fabs(coefficient), divisor);
+    return coefficient < 0 ? -magnitude : magnitude;
 }
 
 // libjpeg's divisors for a quantisation table, in zigzag order.
@@ -147,11 +158,7 @@ std::array<float, 64> Divisors(const std::array<std::uint16_t, 64>& table) {
 
 int Category(int magnitude) { return std::bit_width(unsigned(magnitude)); }
 
-// Symbols counted for one Huffman table, and the bits written beside them.
-struct Tally {
-    std::array<std::uint64_t, 256> symbols{};
-    std::uint64_t extraBits = 0;
-};
+using Tally = JpegSymbolTally;
 
 // The code length libjpeg's jpeg_gen_optimal_table gives each symbol for these
 // counts, with its tie-breaking (the later symbol first) and its way of
@@ -372,7 +379,7 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
         c.coefficients = mapping ? std::unique_ptr<float, CoefficientRelease>(static_cast<float*>(mapping), {mapped})
                                  : std::unique_ptr<float, CoefficientRelease>(new float[bytes / sizeof(float)], {0});
     }
-    for (std::vector<std::uint32_t>& histogram : atLeast_) histogram.assign(std::size_t(64) * (kHistogramTop + 1), 0);
+    for (std::vector<std::uint32_t>& histogram : atLeast_) histogram.assign(std::size_t(64) * (kBins), 0);
     tableBlocks_ = {components_[0].blocks(), components_[1].blocks() + components_[2].blocks()};
 
     // One row of MCUs at a time: 16 picture rows, the last repeated below the
@@ -419,8 +426,8 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
             std::uint32_t* histogram = atLeast_[std::size_t(c.table)].data();
             for (int k = 0; k < 64; ++k) {
                 out[k] = block[kNaturalOrder[std::size_t(k)]];
-                histogram[std::min(int(std::fabs(out[k])), kHistogramTop)] += k > 0;
-                histogram += kHistogramTop + 1;
+                histogram[std::min(BinOf(int(std::min(std::fabs(out[k]), 65535.0f))), kBins - 1)] += k > 0;
+                histogram += kBins;
             }
         };
         for (int r = 0; r < 2 && mcuRow * 2 + r < luma.blocksHigh; ++r)
@@ -433,9 +440,43 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
     // From counts of each whole magnitude to counts of it and more.
     for (std::vector<std::uint32_t>& histogram : atLeast_)
         for (std::size_t k = 1; k < 64; ++k) {
-            std::uint32_t* counts = histogram.data() + k * (kHistogramTop + 1);
-            for (int b = kHistogramTop - 1; b >= 0; --b) counts[b] += counts[b + 1];
+            std::uint32_t* counts = histogram.data() + k * (kBins);
+            for (int b = kBins - 2; b >= 0; --b) counts[b] += counts[b + 1];
         }
+}
+
+std::pair<std::array<JpegSymbolTally, 2>, std::uint64_t> JpegSizes::tallyDc(const std::array<std::vector<std::int16_t>, 3>& dc,
+                                                                   bool progressive) const {
+    // DC differences in the interleaved order: per MCU, four luma blocks then
+    // one of each chrominance, after the point transform of a progressive
+    // file's first scan. Blocks padding the picture to whole MCUs repeat the
+    // DC before them and have no AC coefficient; they are counted apart too.
+    std::array<Tally, 2> tally;
+    const int shift = progressive ? 1 : 0;
+    std::array<int, 3> last{};
+    std::uint64_t padding = 0;
+    const auto code = [&](std::size_t c, int value) {
+        const int difference = value - last[c];
+        last[c] = value;
+        const int size = Category(std::abs(difference));
+        ++tally[std::size_t(components_[c].table)].symbols[std::size_t(size)];
+        tally[std::size_t(components_[c].table)].extraBits += std::uint64_t(size);
+    };
+    const Component& luma = components_[0];
+    for (int my = 0; my < mcusHigh_; ++my)
+        for (int mx = 0; mx < mcusWide_; ++mx) {
+            for (int by = 2 * my; by < 2 * my + 2; ++by)
+                for (int bx = 2 * mx; bx < 2 * mx + 2; ++bx) {
+                    if (by < luma.blocksHigh && bx < luma.blocksWide) {
+                        code(0, dc[0][std::size_t(by) * std::size_t(luma.blocksWide) + std::size_t(bx)] >> shift);
+                    } else {
+                        ++tally[0].symbols[0];
+                        ++padding;
+                    }
+                }
+            for (std::size_t c = 1; c < 3; ++c) code(c, dc[c][std::size_t(my) * std::size_t(mcusWide_) + std::size_t(mx)] >> shift);
+        }
+    return {tally, padding};
 }
 
 std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
@@ -485,34 +526,7 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
         }
     }
 
-    // DC differences in the interleaved order: per MCU, four luma blocks then
-    // one of each chrominance. Blocks padding the picture to whole MCUs repeat
-    // the DC before them and have no AC coefficient.
-    std::array<Tally, 2> dcTally;
-    const int shift = progressive ? 1 : 0;
-    std::array<int, 3> last{};
-    std::uint64_t padding = 0;
-    const auto code = [&](std::size_t c, int value) {
-        const int difference = value - last[c];
-        last[c] = value;
-        const int size = Category(std::abs(difference));
-        ++dcTally[std::size_t(components_[c].table)].symbols[std::size_t(size)];
-        dcTally[std::size_t(components_[c].table)].extraBits += std::uint64_t(size);
-    };
-    const Component& luma = components_[0];
-    for (int my = 0; my < mcusHigh_; ++my)
-        for (int mx = 0; mx < mcusWide_; ++mx) {
-            for (int by = 2 * my; by < 2 * my + 2; ++by)
-                for (int bx = 2 * mx; bx < 2 * mx + 2; ++bx) {
-                    if (by < luma.blocksHigh && bx < luma.blocksWide) {
-                        code(0, dc[0][std::size_t(by) * std::size_t(luma.blocksWide) + std::size_t(bx)] >> shift);
-                    } else {
-                        ++dcTally[0].symbols[0];
-                        ++padding;
-                    }
-                }
-            for (std::size_t c = 1; c < 3; ++c) code(c, dc[c][std::size_t(my) * std::size_t(mcusWide_) + std::size_t(mx)] >> shift);
-        }
+    const auto [dcTally, padding] = tallyDc(dc, progressive);
 
     if (!progressive) {
         baselineAc[0].symbols[0x00] += padding;
@@ -578,26 +592,42 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
         for (int size = 14; size >= 1; --size) cost[std::size_t(size)] = std::min(cost[std::size_t(size)], cost[std::size_t(size + 1)]);
         const std::array<float, 64> divisors = Divisors(tables.quantisation[t]);
         for (std::size_t k = 1; k < 64; ++k) {
-            const std::uint32_t* atLeast = atLeast_[t].data() + k * (kHistogramTop + 1);
+            const std::uint32_t* atLeast = atLeast_[t].data() + k * (kBins);
             for (int size = 1; size < 16; ++size) {
-                const int bin = FirstBin(1 << (size - 1), divisors[k]);
-                if (bin > kHistogramTop) break;
+                const int bin = BinFrom(FirstMagnitude(1 << (size - 1), divisors[k]));
+                if (bin >= kBins) break;
                 bits += atLeast[bin] * std::uint64_t(cost[std::size_t(size)] - cost[std::size_t(size - 1)]);
             }
         }
         if (!progressive && !steady) {
             // Every block whose last coefficient is zero ends with an
-            // end-of-block code; a coefficient of whole magnitude b is less than b + 1.
-            const std::uint32_t* last = atLeast_[t].data() + 63 * (kHistogramTop + 1);
-            const int bin = FirstBin(1, divisors[63]) - 1;
+            // end-of-block code. A coefficient in a bin is less than where the
+            // next bin starts, so only bins from the one before the first that
+            // starts at a nonzero magnitude may hold nonzero ones.
+            const std::uint32_t* last = atLeast_[t].data() + 63 * kBins;
+            const int bin = BinFrom(FirstMagnitude(1, divisors[63])) - 1;
             const std::uint64_t blocks = tableBlocks_[t];
-            bits += (blocks - (bin <= 0 ? blocks : last[std::min(bin, kHistogramTop)])) * std::uint64_t(lengths[0]);
+            bits += (blocks - (bin <= 0 ? blocks : last[std::min(bin, kBins - 1)])) * std::uint64_t(lengths[0]);
         }
     }
     const std::uint64_t mcus = std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_);
+    // The DC differences are no steadier than the picture, so only the plain
+    // floor counts them; the steady one takes each block's shortest DC code.
+    std::array<Tally, 2> dcTally;
+    if (!steady) {
+        std::array<std::vector<std::int16_t>, 3> dc;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float divisor = Divisors(tables.quantisation[std::size_t(components_[c].table)])[0];
+            const float* coefficients = components_[c].coefficients.get();
+            dc[c].resize(components_[c].blocks());
+            for (std::size_t b = 0; b < dc[c].size(); ++b)
+                dc[c][b] = std::int16_t(std::clamp(SignedQuantised(coefficients[b * 64], divisor), -32768, 32767));
+        }
+        dcTally = tallyDc(dc, progressive).first;
+    }
     if (progressive) {
-        // Each block's DC codes at least a bit in its first scan and one more in its refining scan.
-        bits += 2 * 6 * mcus;
+        // A DC code of at least a bit a block in the first scan, and a bit a block in the refining one.
+        bits += steady ? 2 * 6 * mcus : dcTally[0].extraBits + dcTally[1].extraBits + 2 * 6 * mcus;
         bytes += 2 * ScanHeaderBytes(3) + 8 * ScanHeaderBytes(1) + 10 * HuffmanTableBytes(1);
     } else {
         bytes += ScanHeaderBytes(3);
@@ -610,8 +640,9 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
             bytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
         }
         const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]), dcChroma = FixedLengths(tables.dc[1]);
-        bits += mcus * std::uint64_t(4 * *std::min_element(dcLuma.begin(), dcLuma.begin() + 12) +
-                                     2 * *std::min_element(dcChroma.begin(), dcChroma.begin() + 12));
+        bits += steady ? mcus * std::uint64_t(4 * *std::min_element(dcLuma.begin(), dcLuma.begin() + 12) +
+                                              2 * *std::min_element(dcChroma.begin(), dcChroma.begin() + 12))
+                       : CodedBits(dcTally[0], dcLuma) + CodedBits(dcTally[1], dcChroma);
     }
     return bytes + ScanBytes(bits);
 }

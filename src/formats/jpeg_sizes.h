@@ -5,11 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/picture.h"
 
 namespace kadrix {
+
+// Counts of the symbols one Huffman table codes, and the bits written beside them.
+struct JpegSymbolTally {
+    std::array<std::uint64_t, 256> symbols{};
+    std::uint64_t extraBits = 0;
+};
 
 // Gives back the memory a JpegSizes holds its coefficients in: mapped, or
 // from new[] when mappedBytes is 0.
@@ -50,13 +57,19 @@ private:
         std::unique_ptr<float, CoefficientRelease> coefficients;  // 64 a block in zigzag order, blocks row by row
     };
     std::size_t floor(int quality, bool progressive, bool steady) const;
+    // The DC codes' counts a table, from each component's quantised DC values
+    // row by row, and how many blocks pad the picture to whole MCUs.
+    std::pair<std::array<JpegSymbolTally, 2>, std::uint64_t> tallyDc(const std::array<std::vector<std::int16_t>, 3>& dc,
+                                                                            bool progressive) const;
 
-    static constexpr int kHistogramTop = 2047;
+    // Histogram bins: one a whole magnitude below 256, then one every 8 up to
+    // 2047; larger magnitudes are counted in the last bin.
+    static constexpr int kBins = 256 + (2048 - 256) / 8;
     int width_ = 0, height_ = 0;
     int mcusWide_ = 0, mcusHigh_ = 0;
     std::array<Component, 3> components_;
     // Per quantisation table and AC position, how many coefficients have at
-    // least each whole magnitude (those beyond kHistogramTop counted there).
+    // least the magnitude each bin starts at.
     std::array<std::vector<std::uint32_t>, 2> atLeast_;
     std::array<std::size_t, 2> tableBlocks_{};
 };
