@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <exception>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "base/error.h"
 #include "base/fault_in.h"
@@ -55,15 +58,29 @@ constexpr int kStoppedCode = -1;
     throw UserError("JPEG error #" + std::to_string(code));
 }
 
+// Whether a failure is a stop rather than a fault of the file.
+bool IsStopped(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ReadStopped&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // libjpeg's progress manager comes first, so the pointer libjpeg hands back is the bridge's.
 struct StopBridge {
     jpeg_progress_mgr manager;
     const std::atomic<bool>* stop;
+    const std::atomic<bool>* alsoStop = nullptr;  // the other half of a split decode failed
 };
 
 // Called by libjpeg between rows and scans: a wanted stop leaves through the error exit.
 extern "C" void JpegCheckStop(j_common_ptr cinfo) {
-    if (!reinterpret_cast<StopBridge*>(cinfo->progress)->stop->load(std::memory_order_relaxed)) return;
+    const StopBridge* bridge = reinterpret_cast<StopBridge*>(cinfo->progress);
+    const auto wanted = [](const std::atomic<bool>* flag) { return flag && flag->load(std::memory_order_relaxed); };
+    if (!wanted(bridge->stop) && !wanted(bridge->alsoStop)) return;
     cinfo->err->msg_code = kStoppedCode;
     cinfo->err->error_exit(cinfo);
 }
@@ -104,6 +121,11 @@ struct DecodeJob {
     JSAMPARRAY rows;
     bool multipleScans;  // so whole-image coefficient arrays
     jpeg_progress_mgr* progress = nullptr;
+    // Part of the rows only: those from skipRows (decoded but not written)
+    // up to endRow, or to the bottom when endRow is 0. rows[0] is the first
+    // row after the skipped ones.
+    JDIMENSION skipRows = 0;
+    JDIMENSION endRow = 0;
 };
 
 void ReadHeaderStep(DecodeJob* job) {
@@ -136,11 +158,16 @@ void SetUpStep(DecodeJob* job) {
 void DecodeStep(DecodeJob* job) {
     jpeg_decompress_struct* cinfo = job->cinfo;
     jpeg_start_decompress(cinfo);
-    while (cinfo->output_scanline < cinfo->output_height) {
+    if (job->skipRows > 0) jpeg_skip_scanlines(cinfo, job->skipRows);
+    const JDIMENSION end = job->endRow ? job->endRow : cinfo->output_height;
+    while (cinfo->output_scanline < end) {
         const JDIMENSION done = cinfo->output_scanline;
-        if (jpeg_read_scanlines(cinfo, job->rows + done, cinfo->output_height - done) == 0) break;
+        if (jpeg_read_scanlines(cinfo, job->rows + (done - job->skipRows), end - done) == 0) break;
     }
-    jpeg_finish_decompress(cinfo);
+    if (end == cinfo->output_height)
+        jpeg_finish_decompress(cinfo);
+    else
+        jpeg_abort_decompress(cinfo);
 }
 
 // Adobe's CMYK files store the inks inverted (255 = no ink); others store them plainly.
@@ -153,6 +180,129 @@ void CmykToRgb(Picture& picture, bool inverted) {
         if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
         picture.data()[i] = MakePixel(scale(c, k), scale(m, k), scale(y, k));
     }
+}
+
+// A single-scan file's rows decoded in two parts at once: the upper rows by
+// one decoder, the lower by another on a thread of its own. The pixels are
+// the same as one decoder's: each part reads the same coded data, the lower
+// either skipping the upper rows (libjpeg then only decodes their Huffman
+// codes) or, where restart markers allow, entering the coded data at one and
+// starting an MCU row early, so that its first rows give the smoothing of
+// the chrominance the row above the split that it needs.
+struct LowerPart {
+    std::vector<std::uint8_t> file;  // a file of the rows from firstRow down; empty: the whole file, skipping
+    JDIMENSION firstRow = 0;         // the picture row the decoder's first row is
+    JDIMENSION splitRow = 0;         // the first row the lower part writes
+};
+
+std::uint16_t BigEndian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+
+// The file of the rows from MCU row `mcuRow` down, entered at the restart
+// marker before it, its later markers numbered from 0 and its height made
+// what is left; nothing when the file's markers are not where its restart
+// interval says (a damaged file), so that it is decoded as one decoder would.
+std::vector<std::uint8_t> FileFromRestart(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo,
+                                          JDIMENSION mcuRow, JDIMENSION mcuHeight) {
+    const unsigned interval = cinfo.restart_interval;
+    const JDIMENSION mcuWidth = JDIMENSION(cinfo.max_h_samp_factor) * DCTSIZE;
+    const JDIMENSION mcusPerRow = (cinfo.image_width + mcuWidth - 1) / mcuWidth;
+    const JDIMENSION mcuRows = (cinfo.image_height + mcuHeight - 1) / mcuHeight;
+    if (interval == 0 || (mcuRow * mcusPerRow) % interval != 0) return {};
+    // The segments up to the scan: where the frame header's height is, and where the coded data begins.
+    std::size_t at = 2, heightAt = 0, codedAt = 0;
+    while (at + 4 <= data.size() && codedAt == 0) {
+        if (data[at] != 0xFF) return {};
+        if (data[at + 1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = data[at + 1];
+        const std::size_t length = BigEndian16(&data[at + 2]);
+        if ((marker == 0xC0 || marker == 0xC1) && length >= 7) heightAt = at + 5;
+        if (marker == 0xDA) codedAt = at + 2 + length;
+        at += 2 + length;
+    }
+    if (heightAt == 0 || codedAt == 0 || codedAt > data.size()) return {};
+    // The restart markers: one before every interval but the first.
+    const std::size_t intervals = (std::size_t(mcusPerRow) * mcuRows + interval - 1) / interval;
+    const std::size_t wanted = std::size_t(mcuRow) * mcusPerRow / interval;  // markers before the entry
+    std::vector<std::size_t> markers;
+    std::size_t end = data.size();
+    for (std::size_t i = codedAt; i + 1 < data.size(); ++i) {
+        if (data[i] != 0xFF) continue;
+        const std::uint8_t next = data[i + 1];
+        if (next == 0x00 || next == 0xFF) {
+            if (next == 0x00) ++i;
+            continue;
+        }
+        if (next < 0xD0 || next > 0xD7) {
+            end = i;
+            break;
+        }
+        if (next != 0xD0 + markers.size() % 8) return {};
+        markers.push_back(i);
+        ++i;
+    }
+    if (markers.size() != intervals - 1 || wanted == 0 || wanted > markers.size()) return {};
+    std::vector<std::uint8_t> file(data.begin(), data.begin() + std::ptrdiff_t(codedAt));
+    const JDIMENSION height = cinfo.image_height - mcuRow * mcuHeight;
+    file[heightAt] = std::uint8_t(height >> 8);
+    file[heightAt + 1] = std::uint8_t(height);
+    const std::size_t from = markers[wanted - 1] + 2;
+    file.insert(file.end(), data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(end));
+    for (std::size_t m = wanted; m < markers.size(); ++m)
+        file[codedAt + (markers[m] - from) + 1] = std::uint8_t(0xD0 + (m - wanted) % 8);
+    file.push_back(0xFF);
+    file.push_back(0xD9);
+    return file;
+}
+
+// Where to split a single-scan file between two decoders, if it is worth it.
+std::optional<LowerPart> PlanSplit(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo) {
+    const JDIMENSION mcuHeight = JDIMENSION(cinfo.max_v_samp_factor) * DCTSIZE;
+    const JDIMENSION mcuRows = (cinfo.output_height + mcuHeight - 1) / mcuHeight;
+    if (std::thread::hardware_concurrency() < 2 || std::uint64_t(cinfo.output_width) * cinfo.output_height < 1'000'000 ||
+        mcuRows < 8)
+        return std::nullopt;
+    // Entered at a restart marker, the lower decoder does half the work.
+    for (JDIMENSION row = mcuRows / 2; row + 2 < mcuRows; ++row) {
+        std::vector<std::uint8_t> file = FileFromRestart(data, cinfo, row, mcuHeight);
+        if (!file.empty()) return LowerPart{std::move(file), row * mcuHeight, (row + 1) * mcuHeight};
+        if (cinfo.restart_interval == 0 || row > mcuRows / 2 + 64) break;
+    }
+    // Otherwise it decodes the upper rows' codes as well, so it takes fewer
+    // rows: about 12 ns a coded byte and 3 ns a pixel for the rest here.
+    const double codes = 12.0 * double(data.size()), rest = 3.0 * double(cinfo.output_width) * cinfo.output_height;
+    const JDIMENSION split = JDIMENSION(double(mcuRows) * (codes + rest) / (codes + 2 * rest) + 0.5);
+    if (split >= mcuRows) return std::nullopt;
+    return LowerPart{{}, 0, split * mcuHeight};
+}
+
+struct LowerJob {
+    std::span<const std::uint8_t> data;
+    const LowerPart* part;
+    Picture* picture;
+    StopBridge stop;
+};
+
+// Decodes the lower part into the picture; on this thread, so it throws as DecodeJpeg does.
+void DecodeLowerPart(LowerJob& lower) {
+    const LowerPart& part = *lower.part;
+    const std::span<const std::uint8_t> data = part.file.empty() ? lower.data : std::span<const std::uint8_t>(part.file);
+    Decompression session;
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false, &lower.stop.manager};
+    session.run(ReadHeaderStep, job);
+    session.run(SetUpStep, job);
+    // The rows above the split that the entered file starts with go to one spare row.
+    std::vector<Pixel> spare(std::size_t(lower.picture->width()));
+    std::vector<JSAMPROW> rows;
+    for (JDIMENSION y = part.firstRow; y < part.splitRow && !part.file.empty(); ++y)
+        rows.push_back(reinterpret_cast<JSAMPROW>(spare.data()));
+    for (int y = int(part.splitRow); y < lower.picture->height(); ++y)
+        rows.push_back(reinterpret_cast<JSAMPROW>(lower.picture->row(y)));
+    job.rows = rows.data();
+    if (part.file.empty()) job.skipRows = part.splitRow;
+    session.run(DecodeStep, job);
 }
 
 }  // namespace
@@ -184,7 +334,39 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     std::vector<JSAMPROW> rows(cinfo.output_height);
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = reinterpret_cast<JSAMPROW>(picture.row(int(y)));
     job.rows = rows.data();
-    {
+    const std::optional<LowerPart> lower =
+        job.multipleScans || control.oneThread ? std::nullopt : PlanSplit(data, session.cinfo);
+    if (lower) {
+        // Either part failing stops the other; the first failure is the one reported.
+        std::atomic<bool> failed = false;
+        stop.alsoStop = &failed;
+        if (!job.progress) {
+            stop.manager.progress_monitor = JpegCheckStop;
+            job.progress = &stop.manager;
+            session.cinfo.progress = job.progress;
+        }
+        LowerJob lowerJob{data, &*lower, &picture, stop};
+        std::exception_ptr lowerFailure;
+        std::thread lowerThread([&] {
+            try {
+                DecodeLowerPart(lowerJob);
+            } catch (...) {
+                lowerFailure = std::current_exception();
+                failed = true;
+            }
+        });
+        job.endRow = lower->splitRow;
+        std::exception_ptr upperFailure;
+        try {
+            session.run(DecodeStep, job);
+        } catch (...) {
+            upperFailure = std::current_exception();
+            failed = true;
+        }
+        lowerThread.join();
+        if (upperFailure && !(lowerFailure && IsStopped(upperFailure))) std::rethrow_exception(upperFailure);
+        if (lowerFailure) std::rethrow_exception(lowerFailure);
+    } else {
         // A fresh picture's pages are provided on another core while libjpeg
         // decodes: ahead of the rows of a baseline file; after the coefficient
         // arrays, during the scans, for a file that needs them.
@@ -205,6 +387,17 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
 }
 
 void InksToPixels(Picture& picture, bool inverted) { CmykToRgb(picture, inverted); }
+
+std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data) {
+    Decompression session;
+    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
+    session.run(ReadHeaderStep, job);
+    session.run(SetUpStep, job);
+    if (job.multipleScans) return std::nullopt;
+    const std::optional<LowerPart> lower = PlanSplit(data, session.cinfo);
+    if (!lower) return std::nullopt;
+    return JpegSplit{int(lower->splitRow), !lower->file.empty()};
+}
 
 namespace {
 

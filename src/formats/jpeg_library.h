@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct JpegDecodeControl {
     // CMYK and YCCK files leave their inks in the picture, for a colour profile
     // to turn into pixels, instead of the plain conversion.
     bool keepInks = false;
+    // A large single-scan file is decoded by two decoders at once, the upper
+    // and the lower rows, unless this asks for one.
+    bool oneThread = false;
 };
 
 // What a four-component file left in the picture under keepInks.
@@ -43,6 +47,16 @@ enum class JpegInks { None, Plain, Inverted };
 // beyond the pixel limit is refused before it is allocated, with libjpeg's code
 // for a picture too large (41).
 JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const JpegDecodeControl& control = {});
+
+// Where DecodeJpeg splits a file between two decoders: the first row the
+// second one writes, and whether it enters the coded data at a restart marker
+// (rather than decoding the codes of the rows above and skipping them).
+// Nothing for a file decoded by one: a progressive or small file, or one thread.
+struct JpegSplit {
+    int splitRow = 0;
+    bool atRestartMarker = false;
+};
+std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data);
 
 // The plain conversion of a picture of inks (as DecodeJpeg leaves them under
 // keepInks) to pixels.
