@@ -1,6 +1,7 @@
 // Opening a large photo through the JPEG codec, side by side with djpeg
 // decoding the same file with the same IDCT, and the ratio of the two.
-//   jpeg_open_bench --photo=<baseline.jpg> [--progressive=<progressive.jpg>] [benchmark flags]
+//   jpeg_open_bench --photo=<baseline.jpg> [--progressive=<progressive.jpg>]
+//                   [--restart=<baseline with restart markers.jpg>] [benchmark flags]
 // djpeg's time is that of its whole process, as a user would see it; its
 // output goes to /dev/null.
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@
 namespace kadrix {
 namespace {
 
-std::map<std::string, std::string> gPhotos;  // "baseline", "progressive"
+std::map<std::string, std::string> gPhotos;  // "baseline", "progressive", "restart"
 
 // The program's JpegImage and its shown picture live for the whole run: each
 // open reads and decodes into fresh memory and frees the picture before.
@@ -58,7 +59,7 @@ class RatioReporter : public bench::SecondsReporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const char* kind : {"baseline", "progressive"}) {
+        for (const char* kind : {"baseline", "restart", "progressive"}) {
             const std::optional<double> djpeg = seconds(std::string("Djpeg/") + kind);
             if (!djpeg) continue;
             for (const char* codec : {"CodecOpen", "FreshCodecOpen"}) {
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
             kadrix::gPhotos["baseline"] = argv[i] + 8;
         else if (std::strncmp(argv[i], "--progressive=", 14) == 0)
             kadrix::gPhotos["progressive"] = argv[i] + 14;
+        else if (std::strncmp(argv[i], "--restart=", 10) == 0)
+            kadrix::gPhotos["restart"] = argv[i] + 10;
         else
             rest.push_back(argv[i]);
     }
