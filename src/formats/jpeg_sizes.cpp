@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <numeric>
 #include <queue>
 
 #if defined(__SSE2__)
@@ -479,10 +480,9 @@ std::pair<std::array<JpegSymbolTally, 2>, std::uint64_t> JpegSizes::tallyDc(cons
     return {tally, padding};
 }
 
-std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
+std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t stopAbove) const {
     const JpegEncodeTables& tables = TablesAt(quality);
-    const std::array<std::array<float, 64>, 2> divisors = {Divisors(tables.quantisation[0]),
-                                                           Divisors(tables.quantisation[1])};
+    const std::array<std::array<int, 256>, 2> acLengths = {FixedLengths(tables.ac[0]), FixedLengths(tables.ac[1])};
     // Per component: its blocks' DC values (row by row), and the AC scans of
     // either form of file, fed block by block in the order they code them.
     std::array<std::vector<std::int16_t>, 3> dc;
@@ -490,13 +490,29 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
     std::array<AcFirstScan, 4> firstScans = {AcFirstScan{1, 5, 2}, AcFirstScan{6, 63, 2}, AcFirstScan{1, 63, 1},
                                              AcFirstScan{1, 63, 1}};
     std::array<AcRefineScan, 4> refineScans;  // luma to shift 1, then each component to 0
+    // What the AC codes so far cost at least: their own bits, and the codes
+    // at their fixed lengths or, made for the file, at a bit each.
+    std::uint64_t baselineBits = 0;
+    const auto atLeast = [&] {
+        std::uint64_t bits = baselineBits;
+        if (progressive)
+            for (const Tally* t : {&firstScans[0].tally, &firstScans[1].tally, &firstScans[2].tally, &firstScans[3].tally,
+                                   &refineScans[0].tally, &refineScans[1].tally, &refineScans[2].tally, &refineScans[3].tally})
+                bits += t->extraBits + std::accumulate(t->symbols.begin(), t->symbols.end(), std::uint64_t(0));
+        return kFixedHeaderBytes + ScanBytes(bits);
+    };
+    const std::array<std::array<float, 64>, 2> divisors = {Divisors(tables.quantisation[0]),
+                                                           Divisors(tables.quantisation[1])};
     QuantisedBlock q;
     for (std::size_t c = 0; c < 3; ++c) {
         const Component& component = components_[c];
         const float* d = divisors[std::size_t(component.table)].data();
         const std::size_t blocks = component.blocks();
         dc[c].resize(blocks);
+        const std::array<int, 256>& lengths = acLengths[std::size_t(component.table)];
         for (std::size_t b = 0; b < blocks; ++b) {
+            if (b % 256 == 255 && stopAbove != kNoStop)
+                if (const std::size_t bytes = atLeast(); bytes > stopAbove) return bytes;
             Quantise(component.coefficients.get() + b * 64, d, q);
             dc[c][b] = q.value[0];
             if (!progressive) {
@@ -507,13 +523,20 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive) const {
                     const int k = std::countr_zero(coded);
                     coded &= coded - 1;
                     int run = k - previous - 1;
-                    for (; run > 15; run -= 16) ++t.symbols[0xF0];
+                    for (; run > 15; run -= 16) {
+                        ++t.symbols[0xF0];
+                        baselineBits += std::uint64_t(lengths[0xF0]);
+                    }
                     const int size = Category(std::abs(q.value[std::size_t(k)]));
                     ++t.symbols[std::size_t((run << 4) + size)];
                     t.extraBits += std::uint64_t(size);
+                    baselineBits += std::uint64_t(lengths[std::size_t((run << 4) + size)] + size);
                     previous = k;
                 }
-                if (previous < 63) ++t.symbols[0x00];
+                if (previous < 63) {
+                    ++t.symbols[0x00];
+                    baselineBits += std::uint64_t(lengths[0x00]);
+                }
             } else if (c == 0) {
                 firstScans[0].add(q, q.atLeast4 & Positions(1, 5));
                 firstScans[1].add(q, q.atLeast4 & Positions(6, 63));

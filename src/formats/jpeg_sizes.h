@@ -38,8 +38,10 @@ public:
     // When stop is set and becomes true, the work gives up with ReadStopped.
     explicit JpegSizes(const Picture& picture, const std::atomic<bool>* stop = nullptr);
 
-    // The file's bytes at quality (1 to 100) less the stuffed zero bytes.
-    std::size_t countedBytes(int quality, bool progressive) const;
+    // The file's bytes at quality (1 to 100) less the stuffed zero bytes. Once
+    // the count is sure to pass stopAbove, it stops with a number above it.
+    static constexpr std::size_t kNoStop = std::size_t(-1);
+    std::size_t countedBytes(int quality, bool progressive, std::size_t stopAbove = kNoStop) const;
 
     // Floors under countedBytes, quick to take: what the AC coefficients'
     // magnitudes alone must cost, from histograms of the transformed picture,

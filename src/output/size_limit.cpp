@@ -31,7 +31,7 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
         if (stop && stop->load(std::memory_order_relaxed)) throw ReadStopped();
         const int inRange = std::clamp(quality, 1, 100);  // as libjpeg brings it into range
         if (inRange >= ruledOut || sizes.floorBytes(inRange, progressive) > *limitBytes ||
-            sizes.countedBytes(inRange, progressive) > *limitBytes)
+            sizes.countedBytes(inRange, progressive, *limitBytes) > *limitBytes)
             continue;
         if (std::vector<std::uint8_t> file = EncodeJpeg(picture, inRange, progressive); file.size() <= *limitBytes)
             return {quality, 0, std::move(file)};

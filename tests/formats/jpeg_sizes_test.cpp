@@ -96,7 +96,8 @@ TEST(JpegSizes, CountsEveryByteLibjpegWritesButTheStuffedZeros) {
             for (int quality = 1; quality <= 100; ++quality) {
                 const Bytes file = EncodeJpeg(c.picture, quality, progressive);
                 stuffedInAll += StuffedBytes(file);
-                ASSERT_EQ(sizes.countedBytes(quality, progressive) + StuffedBytes(file), file.size())
+                const std::size_t counted = sizes.countedBytes(quality, progressive);
+                ASSERT_EQ(counted + StuffedBytes(file), file.size())
                     << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
                 const std::size_t steady = sizes.steadyFloorBytes(quality, progressive);
                 EXPECT_GE(steady, steadyBelow) << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
@@ -104,6 +105,10 @@ TEST(JpegSizes, CountsEveryByteLibjpegWritesButTheStuffedZeros) {
                 EXPECT_LE(sizes.floorBytes(quality, progressive), sizes.countedBytes(quality, progressive))
                     << c.name << (progressive ? ", progressive" : "") << ", quality " << quality;
                 steadyBelow = steady;
+                // A count stopped early stops above where it was told to, and only below the whole count.
+                const std::size_t stopped = sizes.countedBytes(quality, progressive, counted / 2);
+                EXPECT_GT(stopped, counted / 2);
+                EXPECT_LE(stopped, counted);
             }
         }
     }
