@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "program/setting_table.h"
+
 namespace kadrix {
 
 // The rows at the bottom of the client area kept for the status bar.
@@ -44,7 +46,7 @@ struct ViewState {
     std::int32_t ImageLeft = 0, ImageTop = 0;
     std::int32_t ScaledWidth = 0, ScaledHeight = 0;
     std::int32_t ScalePercent = 100;
-    std::int32_t ScaleStep = 5;
+    std::int32_t ScaleStep = kStepSetting.fallback;
     std::int32_t FrameLeft = 0, FrameTop = 0;
     std::int32_t FrameWidth = 0, FrameHeight = 0;
     double AspectRatio = 0.0;

@@ -59,8 +59,8 @@ void RotateFrame(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels&
 
 bool SetSizeDialogOk(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Dialogs& dialogs,
                      const std::string& widthText, const std::string& heightText) {
-    const std::int32_t w = ReadWholeNumber(widthText, 640);
-    const std::int32_t h = ReadWholeNumber(heightText, 480);
+    const std::int32_t w = ReadWholeNumber(widthText, kOtherXSetting.fallback);
+    const std::int32_t h = ReadWholeNumber(heightText, kOtherYSetting.fallback);
     if (w < 1 || h < 1) {
         dialogs.messageBox("Width and height must be larger then 0", "Kadrix", BoxIcon::None, BoxButtons::Ok,
                            BoxOwner::ActiveDialog);

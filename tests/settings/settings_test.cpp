@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 
 #include "base/error.h"
 #include "base/file_bytes.h"
+#include "program/setting_table.h"
 #include "program/state.h"
 #include "settings/ini_file.h"
 #include "view/zoom.h"
@@ -264,6 +266,40 @@ TEST(SaveSettings, AFirstCloseWritesTheSixteenKeysInTableOrder) {
     Load(s, IniFile(), "/opt/kadrix/");
     Save(s, {folder.path("set.ini"), "/opt/kadrix/"});
     EXPECT_EQ(FileText(folder.path("set.ini")), kFreshFile);
+}
+
+// A value for a row that is not its default and, for a number, differs from
+// every other row's: the index of the row in the table added to its default.
+template <class V>
+std::string OwnValue(const NumberSetting<V>& row, int index) {
+    std::int32_t value = std::clamp(row.fallback + index, row.low, row.high);
+    if (row.accepts != nullptr)
+        for (value = row.fallback + 1; !row.accepts(value);) ++value;
+    return std::to_string(value);
+}
+template <class V>
+std::string OwnValue(const SwitchSetting<V>& row, int) { return row.fallback ? "0" : "1"; }
+template <class V>
+std::string OwnValue(const TextSetting<V>&, int index) { return "name" + std::to_string(index); }
+template <class V>
+std::string OwnValue(const FolderSetting<V>&, int index) { return "/folder" + std::to_string(index) + "/"; }
+
+// Each row of the table, given a value of its own in the file, is read into the
+// state and written back as it was: a row read into or written from another
+// row's value, or left out of either, shows here.
+TEST(SettingTable, EveryRowIsReadAndWrittenBackThroughItsOwnValue) {
+    IniFile file;
+    int index = 0;
+    std::apply([&](const auto&... row) { (file.write(row.section, row.key, OwnValue(row, ++index)), ...); },
+               kSettingRows);
+
+    StartedState s;
+    Load(s, file, "/opt/kadrix/");
+    s.shell.window = {s.shell.windowLeft, s.shell.windowTop, s.shell.windowWidth, s.shell.windowHeight};
+    IniFile stored;
+    const AppState& st = s.state;
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, s.shell, stored);
+    EXPECT_EQ(stored.text(), file.text());
 }
 
 TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
