@@ -116,7 +116,7 @@ void MainWindow::viewMouseDown(std::int32_t x, std::int32_t y) {
     guarded([&] { app_->MouseDown(x, y); });
 }
 
-void MainWindow::viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
+void MainWindow::viewMouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
     guarded([&] { app_->MouseMove(shift, x, y); });
 }
 

@@ -61,7 +61,7 @@ std::string SettingsDialogOk(PictureState& picture, ViewState& v, OutputSettings
     if (kScaleField.inRange(scale)) {
         v.ScalePercent = scale;
         ApplyScale(picture, v, port, scale, true);
-        status.setStatusText(StatusPanel::Scale, ScaleText(scale, ScaleWording::Set));
+        ShowScale(v, status, ScaleWording::Set);
     }
     if (kStepSetting.inRange(step)) v.ScaleStep = step;
     if (kQualitySetting.inRange(quality)) output.JpegQuality = JpegQualityOf(quality);

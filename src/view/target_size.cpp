@@ -13,12 +13,9 @@ std::string CurrentSizeText(std::int32_t width, std::int32_t height) {
 
 void SetTargetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, std::int32_t width,
                    std::int32_t height) {
-    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(width, height));
     target.TargetWidth = width;
     target.TargetHeight = height;
-    v.FrameWidth = width;
-    v.FrameHeight = height;
-    v.AspectRatio = AspectRatioOf(height, width);
+    ApplyTargetSize(target, v, status);
     v.FrameLeft = 0;
     v.FrameTop = 0;
     port.repaintNow();
