@@ -94,9 +94,9 @@ inline constexpr NumberSetting kQualitySetting{"Settings", "Quality", 7, 1, 10,
 inline constexpr NumberSetting kStepSetting{"Settings", "Step", 5, 1, 20,
                                             [](auto& s) -> auto& { return s.view.ScaleStep; }, "Scaling step", "%"};
 inline constexpr NumberSetting kSizeXSetting{"Settings", "SizeX", 240, 1, kNoHigh,
-                                             [](auto& s) -> auto& { return s.target.TargetWidth; }};
+                                             [](auto& s) -> auto& { return s.target.Width; }};
 inline constexpr NumberSetting kSizeYSetting{"Settings", "SizeY", 320, 1, kNoHigh,
-                                             [](auto& s) -> auto& { return s.target.TargetHeight; }};
+                                             [](auto& s) -> auto& { return s.target.Height; }};
 inline constexpr NumberSetting kOtherXSetting{"Settings", "OtherX", 640, 1, kNoHigh,
                                               [](auto& s) -> auto& { return s.target.OtherWidth; }};
 inline constexpr NumberSetting kOtherYSetting{"Settings", "OtherY", 480, 1, kNoHigh,

@@ -44,7 +44,7 @@ struct PictureState {
 
 // The size saved pictures have, and which Size entry carries the check mark.
 struct TargetSize {
-    std::int32_t TargetWidth = kSizeXSetting.fallback, TargetHeight = kSizeYSetting.fallback;
+    std::int32_t Width = kSizeXSetting.fallback, Height = kSizeYSetting.fallback;
     // The size "Other size..." last set.
     std::int32_t OtherWidth = kOtherXSetting.fallback, OtherHeight = kOtherYSetting.fallback;
     std::int32_t CheckedSizeItem = kCheckSetting.fallback;

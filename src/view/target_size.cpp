@@ -13,8 +13,8 @@ std::string CurrentSizeText(std::int32_t width, std::int32_t height) {
 
 void SetTargetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, std::int32_t width,
                    std::int32_t height) {
-    target.TargetWidth = width;
-    target.TargetHeight = height;
+    target.Width = width;
+    target.Height = height;
     ApplyTargetSize(target, v, status);
     v.FrameLeft = 0;
     v.FrameTop = 0;
@@ -22,10 +22,10 @@ void SetTargetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanel
 }
 
 void ApplyTargetSize(const TargetSize& target, ViewState& v, StatusPanels& status) {
-    v.AspectRatio = AspectRatioOf(target.TargetHeight, target.TargetWidth);
-    v.FrameWidth = target.TargetWidth;
-    v.FrameHeight = target.TargetHeight;
-    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(target.TargetWidth, target.TargetHeight));
+    v.AspectRatio = AspectRatioOf(target.Height, target.Width);
+    v.FrameWidth = target.Width;
+    v.FrameHeight = target.Height;
+    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(target.Width, target.Height));
 }
 
 void ChoosePresetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Component entry) {
@@ -51,7 +51,7 @@ void ChooseOtherSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPan
 }
 
 void RotateFrame(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status) {
-    SetTargetSize(target, v, port, status, target.TargetHeight, target.TargetWidth);
+    SetTargetSize(target, v, port, status, target.Height, target.Width);
 }
 
 bool SetSizeDialogOk(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Dialogs& dialogs,

@@ -37,8 +37,8 @@ TEST(Start, WithoutSettingsStartsWithTheDefaults) {
     EXPECT_EQ(s.shell.status[0], "Current size 240 x 320");
     EXPECT_EQ(s.shell.status[2], "0 0");
     EXPECT_EQ(st.target.CheckedSizeItem, 21);
-    EXPECT_EQ(st.target.TargetWidth, 240);
-    EXPECT_EQ(st.target.TargetHeight, 320);
+    EXPECT_EQ(st.target.Width, 240);
+    EXPECT_EQ(st.target.Height, 320);
     EXPECT_EQ(st.view.FrameWidth, 240);
     EXPECT_EQ(st.view.FrameHeight, 320);
     EXPECT_DOUBLE_EQ(st.view.AspectRatio, 320.0 / 240.0);
@@ -324,7 +324,7 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                 << "\nOtherY=" << size[1] << "\nStep=2147483647\nFCount=2147483647\n"
                 << "[Form Settings]\nLeft=-2147483648\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
             s.app.Start({}, SettingsPlace{folder.path("set.ini"), folder.dir()});
-            ASSERT_EQ(std::to_string(st.target.TargetWidth) + " x " + std::to_string(st.target.TargetHeight),
+            ASSERT_EQ(std::to_string(st.target.Width) + " x " + std::to_string(st.target.Height),
                       std::string(size[0]) + " x " + size[1]);
             s.app.WindowResized();
             s.shell.clipboard = Picture(pictureWidth, pictureHeight, MakePixel(10, 20, 30));

@@ -21,8 +21,8 @@ struct Framing : StartedState {
         return FramePositionOk(state.picture, state.view, shell, shell, shell, place);
     }
     Picture crop() const {
-        return RenderTarget(state.picture.SourceBitmap, state.view, state.target.TargetWidth,
-                            state.target.TargetHeight);
+        return RenderTarget(state.picture.SourceBitmap, state.view, state.target.Width,
+                            state.target.Height);
     }
 };
 

@@ -142,7 +142,7 @@ TEST(LoadSettings, WithoutAFileEveryKeyTakesItsDefault) {
     EXPECT_EQ(s.dialogs.LastSaveDir, "/opt/kadrix/");
     EXPECT_EQ(s.output.JpegQuality, 70);
     EXPECT_EQ(s.view.ScaleStep, 5);
-    EXPECT_EQ(s.target.TargetWidth, 240);
+    EXPECT_EQ(s.target.Width, 240);
     EXPECT_EQ(s.view.FrameHeight, 320);
     EXPECT_EQ(s.target.OtherWidth, 640);
     EXPECT_EQ(s.target.OtherHeight, 480);
@@ -201,7 +201,7 @@ TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
         {"Step=2147483647", [](const AppState& s) { return s.view.ScaleStep; }, 20},
         {"Step=-3", [](const AppState& s) { return s.view.ScaleStep; }, 1},
         {"Step=", [](const AppState& s) { return s.view.ScaleStep; }, 5},
-        {"SizeX=0", [](const AppState& s) { return s.target.TargetWidth; }, 1},
+        {"SizeX=0", [](const AppState& s) { return s.target.Width; }, 1},
         {"OtherY=-480", [](const AppState& s) { return s.target.OtherHeight; }, 1},
         {"FCount=-5", [](const AppState& s) { return s.output.FileCounter; }, 0},
         {"FCount=2147483647", [](const AppState& s) { return s.output.FileCounter; }, 2147483647},
@@ -330,7 +330,7 @@ TEST(SaveSettings, AFileStartingWithAByteOrderMarkIsReadAndWrittenBackWithIt) {
     std::ofstream(place.path, std::ios::binary) << mark << "[Settings]\r\nSizeX=100\r\nFCount=3\r\n; mine\r\n";
     StartedState s;
     Load(s, ReadSettingsFile(place), place.defaultFolder);
-    EXPECT_EQ(s.state.target.TargetWidth, 100);
+    EXPECT_EQ(s.state.target.Width, 100);
     EXPECT_EQ(s.state.output.FileCounter, 3);
     s.state.output.FileCounter = 4;
     Save(s, place);
@@ -379,7 +379,7 @@ TEST(SaveSettings, ASettingsFileThatIsAFifoIsNeitherWaitedOnNorReplaced) {
     const SettingsPlace place{folder.fifo("set.ini"), "/opt/kadrix/"};
     StartedState s;
     Load(s, ReadSettingsFile(place), place.defaultFolder);  // read as no file
-    EXPECT_EQ(s.state.target.TargetWidth, 240);
+    EXPECT_EQ(s.state.target.Width, 240);
     try {
         Save(s, place);
         ADD_FAILURE() << "no error";
@@ -402,7 +402,7 @@ TEST(SaveSettings, AFileLargerThanSettingsCanBeIsReadAsNoFileAndLeftAsItIs) {
         fs::resize_file(place.path, c.size);  // sparse: no disk space taken
         StartedState s;
         Load(s, ReadSettingsFile(place), place.defaultFolder);
-        EXPECT_EQ(s.state.target.TargetWidth, c.width) << c.size;
+        EXPECT_EQ(s.state.target.Width, c.width) << c.size;
         s.state.output.FileCounter = 5;
         if (c.saved) {
             EXPECT_NO_THROW(Save(s, place)) << c.size;
