@@ -160,7 +160,6 @@ int main(int argc, char** argv) {
     for (int run = 0; run < std::max(1, runs / 2); ++run) {
         b.settle();
         kadrix::FolderList counted = state.folder;
-        std::optional<std::string> expected;
         int titles = 0;
         const QMetaObject::Connection counter =
             QObject::connect(&window, &QWidget::windowTitleChanged, [&] { ++titles; });
@@ -172,7 +171,7 @@ int main(int argc, char** argv) {
             while (Clock::now() < due) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (n > 0) b.key(QEvent::KeyRelease, Qt::Key_Right, true);
             b.key(QEvent::KeyPress, Qt::Key_Right, n > 0);
-            expected = kadrix::StepToNextFile(counted);
+            counted.FolderIndex = kadrix::NextFileIndex(counted, counted.FolderIndex);
             worstHeld = std::max(worstHeld, ResidentBytes() / b.shownBytes());
         }
         const auto released = Clock::now();
@@ -181,7 +180,7 @@ int main(int argc, char** argv) {
         release.push_back(Milliseconds(Clock::now() - released));
         QObject::disconnect(counter);
         wentBy.push_back(titles - 1);
-        if (state.dialogs.OpenDialogFileName != *expected) allRight = false;
+        if (state.dialogs.OpenDialogFileName != counted.FolderFiles[std::size_t(counted.FolderIndex)]) allRight = false;
     }
     b.settle();
     b.noteMemory("the held key, settled");

@@ -177,11 +177,11 @@ void App::MouseDown(std::int32_t x, std::int32_t y) { kadrix::MouseDown(state_.v
 
 void App::MouseUp() { kadrix::MouseUp(state_.view); }
 
-void App::MouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
+void App::MouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
     const ViewState& v = state_.view;
     const MoveOutcome out = kadrix::MouseMove(state_.view, shell_.clientSize(), shift, x, y);
     shell_.setCursor(out.cursor);
-    for (int i = 0; i < out.repaints; ++i) {
+    for (int i = 0; i < out.repaintCount; ++i) {
         if (out.changed)
             shell_.repaintAreaNow(*out.changed);
         else

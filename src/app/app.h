@@ -77,7 +77,7 @@ public:
 
     // Mouse on the client area; Qt's events translated.
     void MouseDown(std::int32_t x, std::int32_t y);
-    void MouseMove(ShiftState shift, std::int32_t x, std::int32_t y);
+    void MouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y);
     void MouseUp();
 
     void ShowSettings();

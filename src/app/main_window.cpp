@@ -116,7 +116,7 @@ void MainWindow::viewMouseDown(std::int32_t x, std::int32_t y) {
     guarded([&] { app_->MouseDown(x, y); });
 }
 
-void MainWindow::viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) {
+void MainWindow::viewMouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
     guarded([&] { app_->MouseMove(shift, x, y); });
 }
 
@@ -228,7 +228,7 @@ void MainWindow::buildStatusBar() {
     bar->setFont(small);
     bar->setStyleSheet("QStatusBar::item { border: none; }");
     const int widths[3] = {kPanel0Width, kPanel1DesignWidth, kPanel2Width};
-    const std::string texts[3] = {CurrentSizeText(240, 320), ScaleText(100, ScaleWording::Stepped), ""};
+    const std::string texts[3] = {CurrentSizeText(kSizeXSetting.fallback, kSizeYSetting.fallback), ScaleText(ViewState().ScalePercent, ScaleWording::Stepped), ""};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(Text(texts[i]), bar);
         label->setObjectName(QString("Panel%1").arg(i));

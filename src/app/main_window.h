@@ -88,7 +88,7 @@ private:
 
     void paintView(Picture& canvas, Pixel background, const ClientRect& area) override;
     void viewMouseDown(std::int32_t x, std::int32_t y) override;
-    void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) override;
+    void viewMouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) override;
     void viewMouseUp() override;
     std::string viewHint() override;
 

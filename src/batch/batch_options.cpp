@@ -72,7 +72,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const std::strin
         ->capture_default_str();
     BatchOptions options;
     app.add_option("-q,--quality", options.quality, "JPEG quality on the Settings dialog's scale")
-        ->check(CLI::Range(1, 10))
+        ->check(CLI::Range(kQualitySetting.low, kQualitySetting.high))
         ->capture_default_str();
     std::int32_t maxKilobytes = 0;
     CLI::Option* maxKb = app.add_option("--max-kb", maxKilobytes,

@@ -8,6 +8,7 @@
 
 #include "batch/frame_rect.h"
 #include "batch/output_name.h"
+#include "program/setting_table.h"
 
 namespace kadrix {
 
@@ -28,7 +29,7 @@ OutputSize ParseOutputSize(const std::string& text);
 struct BatchOptions {
     std::vector<OutputSize> sizes;
     Anchor anchor = Anchor::Center;
-    int quality = 7;  // the Settings dialog's scale, 1 to 10; libjpeg gets ten times it
+    int quality = kQualitySetting.fallback;  // the Settings dialog's scale; libjpeg gets JpegQualityOf it
     std::optional<std::int32_t> maxKilobytes;
     std::string outputFolder = ".";
     NamePattern name;

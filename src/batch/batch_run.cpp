@@ -218,7 +218,7 @@ int RunBatchCommand(int argc, const char* const* argv, const std::string& versio
             return kExitFailed;
         }
     }
-    const MakeSettings settings{options.anchor, options.quality * 10, options.maxKilobytes, options.overwrite};
+    const MakeSettings settings{options.anchor, JpegQualityOf(options.quality), options.maxKilobytes, options.overwrite};
     Reporter reporter(err, terminal, plan.size());
     const BatchCounts counts = RunBatch(plan, settings, options.jobs, stop, reporter);
     reporter.finish();

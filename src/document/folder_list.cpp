@@ -68,17 +68,4 @@ std::int32_t PreviousFileIndex(const FolderList& list, std::int32_t from) {
     return from > 0 ? from - 1 : count - 1;
 }
 
-std::optional<std::string> StepToNextFile(FolderList& list) {
-    // An empty list (a folder that could not be read) has nothing to step to.
-    if (!CanStep(list)) return std::nullopt;
-    list.FolderIndex = NextFileIndex(list, list.FolderIndex);
-    return list.FolderFiles[std::size_t(list.FolderIndex)];
-}
-
-std::optional<std::string> StepToPreviousFile(FolderList& list) {
-    if (!CanStep(list)) return std::nullopt;
-    list.FolderIndex = PreviousFileIndex(list, list.FolderIndex);
-    return list.FolderFiles[std::size_t(list.FolderIndex)];
-}
-
 }  // namespace kadrix

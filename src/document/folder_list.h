@@ -25,17 +25,11 @@ void SortInFolderOrder(std::vector<std::string>& paths, const PathCollator& coll
 // collation (-1 if absent).
 void UpdateFolderList(FolderList& folder, const std::string& path, const PathCollator& collator);
 
-// The file to open for "Next File" and "Previous File", wrapping at both ends;
-// nothing before the first open, or when the list is empty.
-std::optional<std::string> StepToNextFile(FolderList& folder);
-std::optional<std::string> StepToPreviousFile(FolderList& folder);
-
-// Whether the list has files to step through: a file was opened and its folder
-// listed some.
+// Whether the list has files to step through for "Next File" and "Previous
+// File": a file was opened and its folder listed some.
 bool CanStep(const FolderList& folder);
 // The index one step after or before from (which may be -1, a file not in the
-// list), wrapping as StepToNextFile and StepToPreviousFile do. The list must
-// be steppable.
+// list), wrapping at both ends. The list must be steppable.
 std::int32_t NextFileIndex(const FolderList& folder, std::int32_t from);
 std::int32_t PreviousFileIndex(const FolderList& folder, std::int32_t from);
 

@@ -6,6 +6,7 @@
 #include "program/shell.h"
 #include "program/state.h"
 #include "view/placement.h"
+#include "view/zoom.h"
 
 namespace kadrix {
 
@@ -32,8 +33,8 @@ void RotateImage(PictureState& s, ViewState& v, ViewPort& port, StatusPanels& st
     ClampImageOffset(v, client);
     port.repaintNow();
     v.ScalePercent = 100;
-    status.setStatusText(StatusPanel::Scale, ScaleText(100, ScaleWording::Set));
-    v.ScaleFieldText = "100";
+    ShowScale(v, status, ScaleWording::Set);
+    ShowScaleInField(v);
 }
 
 }  // namespace kadrix

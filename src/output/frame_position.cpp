@@ -7,6 +7,7 @@
 #include "program/shell.h"
 #include "program/state.h"
 #include "view/placement.h"
+#include "view/view_mapping.h"
 
 namespace kadrix {
 namespace {
@@ -57,10 +58,10 @@ bool FramePositionOk(const PictureState& picture, ViewState& v, ViewPort& port, 
 
     // In pixels of the picture as shown (scaled as the picture is), where the
     // frame lives: its size as the width handle makes it, kept on the picture.
-    const std::int32_t width = std::clamp(ScaleBy(place.width, v.ScalePercent), 1, std::max(v.ScaledWidth, 1));
+    const std::int32_t width = std::clamp(ShownPixels(place.width, v.ScalePercent), 1, std::max(v.ScaledWidth, 1));
     const std::int32_t height = std::max(FrameHeightFor(v, width), 1);
-    const std::int32_t left = std::clamp(ScaleBy(place.left, v.ScalePercent), 0, std::max(v.ScaledWidth - width, 0));
-    const std::int32_t top = std::clamp(ScaleBy(place.top, v.ScalePercent), 0, std::max(v.ScaledHeight - height, 0));
+    const std::int32_t left = std::clamp(ShownPixels(place.left, v.ScalePercent), 0, std::max(v.ScaledWidth - width, 0));
+    const std::int32_t top = std::clamp(ShownPixels(place.top, v.ScalePercent), 0, std::max(v.ScaledHeight - height, 0));
     // The picture is panned so that the frame shows, where it fits in the view.
     const ClientSize client = port.clientSize();
     const auto pan = [](std::int32_t offset, std::int32_t at, std::int32_t size, std::int32_t area) {
@@ -73,8 +74,8 @@ bool FramePositionOk(const PictureState& picture, ViewState& v, ViewPort& port, 
     ClampImageOffset(v, client);
     v.FrameWidth = width;
     v.FrameHeight = height;
-    v.FrameLeft = left + v.ImageLeft;
-    v.FrameTop = top + v.ImageTop;
+    v.FrameLeft = WindowFromShown(left, v.ImageLeft);
+    v.FrameTop = WindowFromShown(top, v.ImageTop);
     port.repaintNow();
     status.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
     return true;

@@ -28,7 +28,7 @@ void ShowPreview(const PictureState& picture, const ViewState& view, const Targe
     // Without the size limit, baseline at the quality in force; with it, as a
     // save encodes it.
     const EncodedTarget encoded =
-        EncodeTarget(RenderTarget(picture.SourceBitmap, view, target.TargetWidth, target.TargetHeight),
+        EncodeTarget(RenderTarget(picture.SourceBitmap, view, target.Width, target.Height),
                      output.JpegQuality, progressive, SizeLimitBytes(output));
     const std::optional<int> quality = encoded.choice.quality;
     if (!quality) {
@@ -41,7 +41,7 @@ void ShowPreview(const PictureState& picture, const ViewState& view, const Targe
     stream.seekg(0);
     codec.loadFromStream(stream);
     const Picture& previewBitmap = codec.picture();
-    dialogs.showPreview(previewBitmap, PreviewCaption(target.TargetWidth, target.TargetHeight, bytes,
+    dialogs.showPreview(previewBitmap, PreviewCaption(target.Width, target.Height, bytes,
                                                       output.SizeLimit.enabled ? quality : std::nullopt));
 }
 

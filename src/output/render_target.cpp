@@ -8,6 +8,7 @@
 #include "base/rounding.h"
 #include "formats/jpeg_library.h"
 #include "pixels/averaging_resample.h"
+#include "view/view_mapping.h"
 
 namespace kadrix {
 namespace {
@@ -20,25 +21,17 @@ void RequireTargetSize(std::int32_t targetWidth, std::int32_t targetHeight) {
     if (!WithinPictureLimit(std::uint64_t(targetWidth), std::uint64_t(targetHeight))) throw std::bad_alloc();
 }
 
-// numerator / percent * 100, each step rounded to 64 significant bits, then rounded
-// once to a whole number. Dividing first matters at halves: 47 / 40 * 100 lies just
-// below 117.5, while 4700 / 40 would be exactly 117.5.
-std::int32_t ToSourcePixels(std::int64_t numerator, std::int32_t percent) {
-    return RoundHalfEven(Extended(numerator) / Extended(percent) * Extended(100));
-}
-
 }  // namespace
 
 SourceRect TargetSourceRect(const ViewState& view) {
-    // The sum is taken in 64 bits: the offsets of a real view are far from the
-    // 32-bit limits, and an absurd one then gives an absurd rectangle, not a
-    // wrapped negative one.
-    const std::int64_t left = std::llabs(std::int64_t(view.ImageLeft)) + view.FrameLeft;
-    const std::int64_t top = std::llabs(std::int64_t(view.ImageTop)) + view.FrameTop;
+    // In 64 bits: the offsets of a real view are far from the 32-bit limits, and
+    // an absurd one then gives an absurd rectangle, not a wrapped negative one.
+    const std::int64_t left = ShownFromWindow(view.FrameLeft, view.ImageLeft);
+    const std::int64_t top = ShownFromWindow(view.FrameTop, view.ImageTop);
     if (view.ScalePercent == 0)
         throw UserError(left == 0 ? "Invalid floating point operation" : "Floating point division by zero");
-    return {ToSourcePixels(left, view.ScalePercent), ToSourcePixels(top, view.ScalePercent),
-            ToSourcePixels(view.FrameWidth, view.ScalePercent), ToSourcePixels(view.FrameHeight, view.ScalePercent)};
+    return {SourcePixels(left, view.ScalePercent), SourcePixels(top, view.ScalePercent),
+            SourcePixels(view.FrameWidth, view.ScalePercent), SourcePixels(view.FrameHeight, view.ScalePercent)};
 }
 
 Picture RenderTarget(const Picture& source, const ViewState& view, std::int32_t targetWidth,

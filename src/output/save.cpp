@@ -39,7 +39,7 @@ struct Crop {
 // not fit, which a box has said.
 std::optional<Crop> MakeCrop(const SaveParts& s) {
     Crop crop;
-    crop.picture = RenderTarget(s.picture.SourceBitmap, s.view, s.target.TargetWidth, s.target.TargetHeight);
+    crop.picture = RenderTarget(s.picture.SourceBitmap, s.view, s.target.Width, s.target.Height);
     EncodedTarget encoded =
         EncodeTarget(crop.picture, s.output.JpegQuality, s.codec.progressive(), SizeLimitBytes(s.output));
     if (!encoded.choice.quality) {

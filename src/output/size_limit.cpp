@@ -66,7 +66,7 @@ std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t
 
 void ReportDoesNotFit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,
                       std::size_t smallestBytes) {
-    dialogs.messageBox(DoesNotFitText(target.TargetWidth, target.TargetHeight, output.SizeLimit.kilobytes, smallestBytes),
+    dialogs.messageBox(DoesNotFitText(target.Width, target.Height, output.SizeLimit.kilobytes, smallestBytes),
                        "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);
 }
 

@@ -6,6 +6,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "program/setting_table.h"
+
 namespace kadrix {
 
 SizeLimitDialog::SizeLimitDialog(QWidget* parent, const SizeLimitSetting& current) : QDialog(parent) {
@@ -18,7 +20,7 @@ SizeLimitDialog::SizeLimitDialog(QWidget* parent, const SizeLimitSetting& curren
     check_->setChecked(current.enabled);
     kilobytes_ = new QSpinBox(this);
     kilobytes_->setObjectName("KilobytesSpin");
-    kilobytes_->setRange(1, 100000);
+    kilobytes_->setRange(kSizeLimitKBSetting.low, kSizeLimitKBSetting.high);
     kilobytes_->setSuffix(" KB");
     kilobytes_->setValue(current.kilobytes);
     kilobytes_->setAccessibleName("Size limit in kilobytes");

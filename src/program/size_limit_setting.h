@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "program/setting_table.h"
+
 namespace kadrix {
 
 // The file-size limit of saved and previewed pictures.
 struct SizeLimitSetting {
-    bool enabled = false;
-    std::int32_t kilobytes = 50;  // 1 to 100000
+    bool enabled = kSizeLimitSetting.fallback;
+    std::int32_t kilobytes = kSizeLimitKBSetting.fallback;
     bool operator==(const SizeLimitSetting&) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include "base/picture.h"
 #include "formats/jpeg_codec.h"
 #include "program/components.h"
+#include "program/setting_table.h"
 #include "program/size_limit_setting.h"
 #include "program/view_state.h"
 
@@ -43,25 +44,25 @@ struct PictureState {
 
 // The size saved pictures have, and which Size entry carries the check mark.
 struct TargetSize {
-    std::int32_t TargetWidth = 240, TargetHeight = 320;
+    std::int32_t Width = kSizeXSetting.fallback, Height = kSizeYSetting.fallback;
     // The size "Other size..." last set.
-    std::int32_t OtherWidth = 640, OtherHeight = 480;
-    std::int32_t CheckedSizeItem = ComponentNumber(Component::Size240x320);
+    std::int32_t OtherWidth = kOtherXSetting.fallback, OtherHeight = kOtherYSetting.fallback;
+    std::int32_t CheckedSizeItem = kCheckSetting.fallback;
 };
 
 // How saved pictures are encoded and named.
 struct OutputSettings {
-    std::int32_t JpegQuality = 70;  // ten times the quality number of the settings
+    std::int32_t JpegQuality = JpegQualityOf(kQualitySetting.fallback);  // libjpeg's scale, 10 to 100
     SizeLimitSetting SizeLimit;
-    std::string AutoFileName = "Photo";
-    std::int32_t FileCounter = 0;
-    bool AutoSaveEnabled = true;
+    std::string AutoFileName = std::string(kAutoFileNameSetting.fallback);
+    std::int32_t FileCounter = kFileCounterSetting.fallback;
+    bool AutoSaveEnabled = kAutoSaveSetting.fallback;
 };
 
 // How picture files are read when opened.
 struct ReadingSettings {
-    bool Upright = true;  // turn photos as their orientation tag says
-    bool Preload = true;  // read the next file of the folder ahead of a step
+    bool Upright = kUprightSetting.fallback;  // turn photos as their orientation tag says
+    bool Preload = kPreloadSetting.fallback;  // read the next file of the folder ahead of a step
 };
 
 // The folders and names the file dialogs start from, and where AutoSave writes.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "program/setting_table.h"
+
 namespace kadrix {
 
 // The rows at the bottom of the client area kept for the status bar.
@@ -38,13 +40,18 @@ inline ClientRect Intersection(const ClientRect& a, const ClientRect& b) {
     return r.empty() ? ClientRect{} : r;
 }
 
+// What a drag with the left button works, decided at the press by the one
+// precedence that the press, the pointer shape and the drag share: the width
+// handle, the height handle, the frame, else the picture (a pan).
+enum class DragTarget { WidthHandle, HeightHandle, Frame, Pan };
+
 // The geometry of the scaled picture and of the frame in client coordinates,
 // and the state of a mouse drag.
 struct ViewState {
     std::int32_t ImageLeft = 0, ImageTop = 0;
     std::int32_t ScaledWidth = 0, ScaledHeight = 0;
     std::int32_t ScalePercent = 100;
-    std::int32_t ScaleStep = 5;
+    std::int32_t ScaleStep = kStepSetting.fallback;
     std::int32_t FrameLeft = 0, FrameTop = 0;
     std::int32_t FrameWidth = 0, FrameHeight = 0;
     double AspectRatio = 0.0;
@@ -53,7 +60,7 @@ struct ViewState {
     std::int32_t PanBaseLeft = 0, PanBaseTop = 0;
     std::int32_t DragAnchorX = 0, DragAnchorY = 0;
     std::int32_t DragBaseLeft = 0, DragBaseTop = 0;
-    bool MovingFrame = false, SizingWidth = false, SizingHeight = false;
+    DragTarget Drag = DragTarget::Pan;  // set by a press; a release makes it a pan again
     // What the Settings dialog's scale field shows when it opens: the scale the
     // last zoom, open or turn showed there, or the text last confirmed in it.
     std::string ScaleFieldText = "100";

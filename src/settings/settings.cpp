@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <system_error>
+#include <tuple>
+#include <type_traits>
 
 #include "base/error.h"
 #include "base/file_bytes.h"
@@ -17,6 +18,7 @@
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/whole_number.h"
+#include "program/setting_table.h"
 #include "program/state.h"
 #include "settings/ini_file.h"
 #include "view/target_size.h"
@@ -24,19 +26,66 @@
 namespace kadrix {
 namespace {
 
-constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
+// What the settings are read into and written from: the state's parts, and the
+// values the file holds in another form than the state (the folders, the quality
+// on the settings' scale, the window's rectangle). Const for writing.
+template <bool kConst>
+struct SettingValues {
+    template <class T>
+    using Ref = std::conditional_t<kConst, const T&, T&>;
+    Ref<TargetSize> target;
+    Ref<ViewState> view;
+    Ref<OutputSettings> output;
+    Ref<ReadingSettings> reading;
+    Ref<std::string> openDir, saveDir;
+    Ref<std::int32_t> quality;
+    Ref<ScreenRect> window;
+};
 
-std::string ReadText(const IniFile& file, std::string_view section, std::string_view key,
-                     const std::string& fallback) {
-    return file.read(section, key).value_or(fallback);
-}
-
-// The key's whole number, or the fallback; then brought into low..high, so a
-// value typed by hand can never drive the program outside what it handles.
-std::int32_t ReadInteger(const IniFile& file, std::string_view section, std::string_view key, std::int32_t fallback,
-                         std::int32_t low = std::numeric_limits<std::int32_t>::min(), std::int32_t high = kMaxInt) {
+// The key's whole number, or the fallback; then brought into low..high.
+std::int32_t ReadNumber(const IniFile& file, std::string_view section, std::string_view key, std::int32_t fallback,
+                        std::int32_t low = kNoLow, std::int32_t high = kNoHigh) {
     const auto text = file.read(section, key);
     return std::clamp(text ? ReadWholeNumber(*text, fallback) : fallback, low, high);
+}
+
+template <class Value>
+void ReadSetting(const IniFile& file, const NumberSetting<Value>& row, const SettingValues<false>& values,
+                 const std::string&) {
+    const std::int32_t value = ReadNumber(file, row.section, row.key, row.fallback, row.low, row.high);
+    row.value(values) = row.accepts == nullptr || row.accepts(value) ? value : row.fallback;
+}
+template <class Value>
+void ReadSetting(const IniFile& file, const SwitchSetting<Value>& row, const SettingValues<false>& values,
+                 const std::string&) {
+    row.value(values) = ReadNumber(file, row.section, row.key, row.fallback ? 1 : 0) != 0;
+}
+template <class Value>
+void ReadSetting(const IniFile& file, const TextSetting<Value>& row, const SettingValues<false>& values,
+                 const std::string&) {
+    row.value(values) = file.read(row.section, row.key).value_or(std::string(row.fallback));
+}
+template <class Value>
+void ReadSetting(const IniFile& file, const FolderSetting<Value>& row, const SettingValues<false>& values,
+                 const std::string& defaultFolder) {
+    row.value(values) = file.read(row.section, row.key).value_or(defaultFolder);
+}
+
+template <class Value>
+void WriteSetting(IniFile& file, const NumberSetting<Value>& row, const SettingValues<true>& values) {
+    file.write(row.section, row.key, std::to_string(row.value(values)));
+}
+template <class Value>
+void WriteSetting(IniFile& file, const SwitchSetting<Value>& row, const SettingValues<true>& values) {
+    file.write(row.section, row.key, row.value(values) ? "1" : "0");
+}
+template <class Value>
+void WriteSetting(IniFile& file, const TextSetting<Value>& row, const SettingValues<true>& values) {
+    file.write(row.section, row.key, row.value(values));
+}
+template <class Value>
+void WriteSetting(IniFile& file, const FolderSetting<Value>& row, const SettingValues<true>& values) {
+    file.write(row.section, row.key, row.value(values));
 }
 
 std::string WithSlash(std::string folder) {
@@ -155,72 +204,26 @@ ScreenRect KeepOnScreen(ScreenRect window, const std::vector<ScreenRect>& screen
 void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, ReadingSettings& reading,
                   DialogMemory& memory, StatusPanels& status, MainWindowFrame& mainWindow, const IniFile& file,
                   const std::string& defaultFolder) {
-    memory.OpenDir = ReadText(file, "Directories", "OpenDir", defaultFolder);
-    memory.SaveDir = ReadText(file, "Directories", "SaveDir", defaultFolder);
-    memory.LastSaveDir = memory.SaveDir;
-
-    output.JpegQuality = ReadInteger(file, "Settings", "Quality", 7, 1, 10) * 10;
-    view.ScaleStep = ReadInteger(file, "Settings", "Step", 5, 1, 20);
-    target.TargetWidth = ReadInteger(file, "Settings", "SizeX", 240, 1);
-    target.TargetHeight = ReadInteger(file, "Settings", "SizeY", 320, 1);
-    target.OtherWidth = ReadInteger(file, "Settings", "OtherX", 640, 1);
-    target.OtherHeight = ReadInteger(file, "Settings", "OtherY", 480, 1);
-    ApplyTargetSize(target, view, status);
-
-    // Only a Size entry takes the mark; any other number leaves "240 x 320" checked.
-    const std::int32_t check = ReadInteger(file, "Settings", "Check", -1);
-    if (const auto item = ComponentByNumber(check); item && IsSizeEntry(*item)) target.CheckedSizeItem = check;
-
-    output.AutoFileName = ReadText(file, "Settings", "AutoFileName", "Photo");
-    output.FileCounter = ReadInteger(file, "Settings", "FCount", 0, 0);
-    output.AutoSaveEnabled = ReadInteger(file, "Settings", "AutoFNCheck", 1) != 0;
-
+    std::int32_t quality = 0;
     ScreenRect window;
-    window.left = ReadInteger(file, "Form Settings", "Left", 0);
-    window.top = ReadInteger(file, "Form Settings", "Top", 0);
-    window.width = ReadInteger(file, "Form Settings", "Width", 700, 1);
-    window.height = ReadInteger(file, "Form Settings", "Height", 500, 1);
+    const SettingValues<false> values{target, view, output, reading, memory.OpenDir, memory.SaveDir, quality, window};
+    std::apply([&](const auto&... row) { (ReadSetting(file, row, values, defaultFolder), ...); }, kSettingRows);
+    memory.LastSaveDir = memory.SaveDir;
+    output.JpegQuality = JpegQualityOf(quality);
+    ApplyTargetSize(target, view, status);
     mainWindow.setWindowRect(KeepOnScreen(window, mainWindow.screenRects()));
-
-    // Read after the sixteen keys: files without them load as before.
-    output.SizeLimit.enabled = ReadInteger(file, "Settings", "SizeLimit", 0) != 0;
-    output.SizeLimit.kilobytes = ReadInteger(file, "Settings", "SizeLimitKB", 50, 1, 100000);
-    reading.Upright = ReadInteger(file, "Settings", "Upright", 1) != 0;
-    reading.Preload = ReadInteger(file, "Settings", "Preload", 1) != 0;
 }
 
 void StoreSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
                    const ReadingSettings& reading, const DialogMemory& memory, const MainWindowFrame& mainWindow, IniFile& file) {
     // The folder of the last file opened, made absolute so that a file named on
     // the command line by a relative path does not store an empty folder.
-    file.write("Directories", "OpenDir",
-               memory.OpenDialogFileName.empty() ? memory.OpenDir : FolderPart(FullPath(memory.OpenDialogFileName)));
-    file.write("Directories", "SaveDir", memory.LastSaveDir);
-
-    const auto number = [&](std::string_view key, std::int32_t value) {
-        file.write("Settings", key, std::to_string(value));
-    };
-    number("Quality", output.JpegQuality / 10);
-    number("Step", view.ScaleStep);
-    number("SizeX", target.TargetWidth);
-    number("SizeY", target.TargetHeight);
-    number("OtherX", target.OtherWidth);
-    number("OtherY", target.OtherHeight);
-    number("Check", target.CheckedSizeItem);
-    file.write("Settings", "AutoFileName", output.AutoFileName);
-    number("FCount", output.FileCounter);
-    file.write("Settings", "AutoFNCheck", output.AutoSaveEnabled ? "1" : "0");
-
+    const std::string openDir =
+        memory.OpenDialogFileName.empty() ? memory.OpenDir : FolderPart(FullPath(memory.OpenDialogFileName));
+    const std::int32_t quality = QualitySettingOf(output.JpegQuality);
     const ScreenRect window = mainWindow.windowRect();
-    file.write("Form Settings", "Left", std::to_string(window.left));
-    file.write("Form Settings", "Top", std::to_string(window.top));
-    file.write("Form Settings", "Width", std::to_string(window.width));
-    file.write("Form Settings", "Height", std::to_string(window.height));
-
-    file.write("Settings", "SizeLimit", output.SizeLimit.enabled ? "1" : "0");
-    number("SizeLimitKB", output.SizeLimit.kilobytes);
-    file.write("Settings", "Upright", reading.Upright ? "1" : "0");
-    file.write("Settings", "Preload", reading.Preload ? "1" : "0");
+    const SettingValues<true> values{target, view, output, reading, openDir, memory.LastSaveDir, quality, window};
+    std::apply([&](const auto&... row) { (WriteSetting(file, row, values), ...); }, kSettingRows);
 }
 
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,

@@ -1,6 +1,7 @@
 #include "settings/settings_commands.h"
 
 #include "base/whole_number.h"
+#include "program/setting_table.h"
 #include "program/shell.h"
 #include "program/state.h"
 #include "view/zoom.h"
@@ -29,7 +30,7 @@ SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings&
                                     const ReadingSettings& reading) {
     SettingsFields f;
     f.step = std::to_string(view.ScaleStep);
-    f.quality = std::to_string(output.JpegQuality / 10);
+    f.quality = std::to_string(QualitySettingOf(output.JpegQuality));
     f.name = output.AutoFileName;
     f.autoSave = output.AutoSaveEnabled;
     f.upright = reading.Upright;
@@ -53,17 +54,18 @@ std::string SettingsDialogOk(PictureState& picture, ViewState& v, OutputSettings
                              const std::string& qualityText) {
     const std::int32_t scale = ReadWholeNumber(scaleText, v.ScalePercent);
     const std::int32_t step = ReadWholeNumber(stepText, v.ScaleStep);
+    // Not a number: 9, whatever the quality in force.
     const std::int32_t quality = ReadWholeNumber(qualityText, 9);
     // The field shows what was typed there until a command shows a scale in it.
     v.ScaleFieldText = scaleText;
-    if (scale >= 0 && scale <= 100) {
+    if (kScaleField.inRange(scale)) {
         v.ScalePercent = scale;
         ApplyScale(picture, v, port, scale, true);
-        status.setStatusText(StatusPanel::Scale, ScaleText(scale, ScaleWording::Set));
+        ShowScale(v, status, ScaleWording::Set);
     }
-    if (step >= 1 && step <= 20) v.ScaleStep = step;
-    if (quality >= 1 && quality <= 10) output.JpegQuality = quality * 10;
-    return std::to_string(output.JpegQuality / 10);
+    if (kStepSetting.inRange(step)) v.ScaleStep = step;
+    if (kQualitySetting.inRange(quality)) output.JpegQuality = JpegQualityOf(quality);
+    return std::to_string(QualitySettingOf(output.JpegQuality));
 }
 
 }  // namespace kadrix

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "program/setting_table.h"
+
 namespace kadrix {
 
 struct OutputSettings;
@@ -22,8 +24,8 @@ void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output
 struct SettingsFields {
     std::string scale = "100";
     std::string step, quality, name;
-    bool autoSave = true;
-    bool upright = true;
+    bool autoSave = kAutoSaveSetting.fallback;
+    bool upright = kUprightSetting.fallback;
 };
 SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output,
                                     const ReadingSettings& reading);

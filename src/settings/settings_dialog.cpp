@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "program/qt_text.h"
+#include "program/setting_table.h"
 
 namespace kadrix {
 namespace {
@@ -18,8 +19,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect at) {
     return edit;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QPoint at, QWidget* buddy) {
-    auto* label = new QLabel(text, parent);
+QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, QPoint at, QWidget* buddy) {
+    auto* label = new QLabel(Text(text), parent);
     label->setObjectName(name);
     label->move(at);
     label->adjustSize();
@@ -53,16 +54,16 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
 
     QGroupBox* scalingGroup = MakeGroup(this, "ScalingGroup", "Scaling settings", {8, 8, 185, 105});
     scaleEdit_ = MakeEdit(scalingGroup, "ScaleEdit", {8, 16, 57, 21});
-    MakeLabel(scalingGroup, "ScaleLabel", "Current scale (0 - 100%)", {8, 40}, scaleEdit_);
+    MakeLabel(scalingGroup, "ScaleLabel", RangeLabel(kScaleField), {8, 40}, scaleEdit_);
     stepEdit_ = MakeEdit(scalingGroup, "StepEdit", {8, 64, 57, 21});
-    MakeLabel(scalingGroup, "StepLabel", "Scaling step (1 - 20%)", {8, 88}, stepEdit_);
+    MakeLabel(scalingGroup, "StepLabel", RangeLabel(kStepSetting), {8, 88}, stepEdit_);
 
     QGroupBox* jpegGroup = MakeGroup(this, "JpegGroup", "JPEG settings", {8, 120, 185, 57});
     qualityEdit_ = MakeEdit(jpegGroup, "QualityEdit", {8, 16, 57, 21});
-    MakeLabel(jpegGroup, "QualityLabel", "Quality (1 - 10)", {8, 40}, qualityEdit_);
+    MakeLabel(jpegGroup, "QualityLabel", RangeLabel(kQualitySetting), {8, 40}, qualityEdit_);
 
     QGroupBox* autoSaveGroup = MakeGroup(this, "AutoSaveGroup", "AutoSave", {8, 184, 185, 97});
-    autoSaveCheck_ = new QCheckBox("Enable AutoSave", autoSaveGroup);
+    autoSaveCheck_ = new QCheckBox(Text(kAutoSaveSetting.label), autoSaveGroup);
     autoSaveCheck_->setObjectName("AutoSaveCheck");
     autoSaveCheck_->setGeometry(8, 16, 161, 17);
     autoSaveCheck_->setChecked(true);
@@ -75,7 +76,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     resetCounterButton_ = MakeButton(autoSaveGroup, "ResetCounterButton", "Reset files counter", {48, 64, 121, 23});
 
     QGroupBox* photosGroup = MakeGroup(this, "PhotosGroup", "Photos", {8, 288, 185, 41});
-    uprightCheck_ = new QCheckBox("Turn photos upright", photosGroup);
+    uprightCheck_ = new QCheckBox(Text(kUprightSetting.label), photosGroup);
     uprightCheck_->setObjectName("UprightCheck");
     uprightCheck_->setGeometry(8, 16, 169, 17);
     uprightCheck_->setToolTip("Turns each photo opened as its camera's orientation tag says");

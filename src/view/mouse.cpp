@@ -106,16 +106,25 @@ void PanAxis(std::int32_t pointer, std::int32_t& anchor, std::int32_t& base, std
 
 }  // namespace
 
-FrameHit HitTest(const ViewState& v, std::int32_t x, std::int32_t y) {
+DragTarget DragTargetAt(const ViewState& v, std::int32_t x, std::int32_t y) {
     const auto onHandle = [&](Wide cx, Wide cy) {
         return Between(cx - kHandleRadius, x, cx + kHandleRadius) && Between(cy - kHandleRadius, y, cy + kHandleRadius);
     };
-    FrameHit hit;
-    hit.inside = Between(v.FrameLeft, x, Wide(v.FrameLeft) + v.FrameWidth) &&
-                 Between(v.FrameTop, y, Wide(v.FrameTop) + v.FrameHeight);
-    hit.widthHandle = onHandle(Wide(v.FrameLeft) + v.FrameWidth, Wide(v.FrameTop) + v.FrameHeight / 2);
-    hit.heightHandle = onHandle(Wide(v.FrameLeft) + v.FrameWidth / 2, Wide(v.FrameTop) + v.FrameHeight);
-    return hit;
+    if (onHandle(Wide(v.FrameLeft) + v.FrameWidth, Wide(v.FrameTop) + v.FrameHeight / 2)) return DragTarget::WidthHandle;
+    if (onHandle(Wide(v.FrameLeft) + v.FrameWidth / 2, Wide(v.FrameTop) + v.FrameHeight)) return DragTarget::HeightHandle;
+    const bool inside = Between(v.FrameLeft, x, Wide(v.FrameLeft) + v.FrameWidth) &&
+                        Between(v.FrameTop, y, Wide(v.FrameTop) + v.FrameHeight);
+    return inside ? DragTarget::Frame : DragTarget::Pan;
+}
+
+CursorShape PointerShape(const ViewState& v, DragTarget target) {
+    switch (target) {
+        case DragTarget::WidthHandle: return CursorShape::SizeHorizontal;
+        case DragTarget::HeightHandle: return CursorShape::SizeVertical;
+        case DragTarget::Frame: return CursorShape::SizeAll;
+        case DragTarget::Pan: break;
+    }
+    return v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll;
 }
 
 void MouseDown(ViewState& v, std::int32_t x, std::int32_t y) {
@@ -123,57 +132,50 @@ void MouseDown(ViewState& v, std::int32_t x, std::int32_t y) {
     v.PanAnchorY = y;
     v.PanBaseLeft = v.ImageLeft;
     v.PanBaseTop = v.ImageTop;
-    const FrameHit hit = HitTest(v, x, y);
-    if (hit.inside) {
-        v.MovingFrame = true;
+    v.Drag = DragTargetAt(v, x, y);
+    if (v.Drag == DragTarget::Frame) {
         v.DragAnchorX = x;
         v.DragAnchorY = y;
         v.DragBaseLeft = v.FrameLeft;
         v.DragBaseTop = v.FrameTop;
     }
-    if (hit.widthHandle) v.SizingWidth = true;
-    if (hit.heightHandle) v.SizingHeight = true;
 }
 
-void MouseUp(ViewState& v) { v.MovingFrame = v.SizingWidth = v.SizingHeight = false; }
+void MouseUp(ViewState& v) { v.Drag = DragTarget::Pan; }
 
-MoveOutcome MouseMove(ViewState& v, ClientSize client, ShiftState shift, std::int32_t x, std::int32_t y) {
+MoveOutcome MouseMove(ViewState& v, ClientSize client, ButtonsAndKeys held, std::int32_t x, std::int32_t y) {
     MoveOutcome out;
-    switch (HitTest(v, x, y).target()) {
-        case FrameHit::Target::WidthHandle: out.cursor = CursorShape::SizeHorizontal; break;
-        case FrameHit::Target::HeightHandle: out.cursor = CursorShape::SizeVertical; break;
-        case FrameHit::Target::Frame: out.cursor = CursorShape::SizeAll; break;
-        // Outside the frame a drag pans, where there is anything to pan.
-        case FrameHit::Target::Outside:
-            out.cursor = v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll;
-            break;
-    }
-
-    if (!shift.onlyLeftButton()) return out;
+    out.cursor = PointerShape(v, DragTargetAt(v, x, y));
+    if (!held.onlyLeftButton()) return out;
     // Cut to the client area rather than the view area: the view's bottom row lies
     // in the 20 rows kept for the status strip, and the frame is painted there too.
     const ClientRect clientArea{0, 0, client.width, client.height};
     const ClientRect frameBefore = FramePixels(v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight, clientArea);
     const auto frameChanged = [&] {
-        ++out.repaints;
+        ++out.repaintCount;
         out.changed = BoundingRect(frameBefore, FramePixels(v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight, clientArea));
     };
-    if (v.SizingWidth) {
-        if (SizeWidth(v, x)) frameChanged();
-    } else if (v.SizingHeight) {
-        if (SizeHeight(v, y)) frameChanged();
-    } else if (v.MovingFrame) {
-        MoveFrame(v, x, y);
-        frameChanged();
-    } else {
-        if (!v.FitsHorizontally) {
-            PanAxis(x, v.PanAnchorX, v.PanBaseLeft, v.ImageLeft, v.ScaledWidth, client.width);
-            ++out.repaints;
-        }
-        if (!v.FitsVertically) {
-            PanAxis(y, v.PanAnchorY, v.PanBaseTop, v.ImageTop, v.ScaledHeight, client.viewHeight());
-            ++out.repaints;
-        }
+    switch (v.Drag) {
+        case DragTarget::WidthHandle:
+            if (SizeWidth(v, x)) frameChanged();
+            break;
+        case DragTarget::HeightHandle:
+            if (SizeHeight(v, y)) frameChanged();
+            break;
+        case DragTarget::Frame:
+            MoveFrame(v, x, y);
+            frameChanged();
+            break;
+        case DragTarget::Pan:
+            if (!v.FitsHorizontally) {
+                PanAxis(x, v.PanAnchorX, v.PanBaseLeft, v.ImageLeft, v.ScaledWidth, client.width);
+                ++out.repaintCount;
+            }
+            if (!v.FitsVertically) {
+                PanAxis(y, v.PanAnchorY, v.PanBaseTop, v.ImageTop, v.ScaledHeight, client.viewHeight());
+                ++out.repaintCount;
+            }
+            break;
     }
     return out;
 }

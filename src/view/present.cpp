@@ -4,6 +4,7 @@
 #include "program/state.h"
 #include "view/mouse.h"
 #include "view/placement.h"
+#include "view/zoom.h"
 
 namespace kadrix {
 
@@ -17,13 +18,13 @@ void PresentNewImage(const PictureState& picture, ViewState& v, ViewPort& port, 
     v.ScaledWidth = shown.width();
     v.ScaledHeight = shown.height();
     v.ScalePercent = 100;
-    status.setStatusText(StatusPanel::Scale, ScaleText(v.ScalePercent, ScaleWording::Stepped));
-    v.ScaleFieldText = std::to_string(v.ScalePercent);
+    ShowScale(v, status, ScaleWording::Stepped);
+    ShowScaleInField(v);
     v.FrameLeft = 0;
     v.FrameTop = 0;
     window.setCaption(title);
     UpdateFitFlags(v, port.clientSize());
-    port.setCursor(v.FitsHorizontally && v.FitsVertically ? CursorShape::Arrow : CursorShape::SizeAll);
+    port.setCursor(PointerShape(v, DragTarget::Pan));
     port.invalidate();
     v.ImageLeft = 0;
     v.ImageTop = 0;

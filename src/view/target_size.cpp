@@ -13,22 +13,19 @@ std::string CurrentSizeText(std::int32_t width, std::int32_t height) {
 
 void SetTargetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, std::int32_t width,
                    std::int32_t height) {
-    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(width, height));
-    target.TargetWidth = width;
-    target.TargetHeight = height;
-    v.FrameWidth = width;
-    v.FrameHeight = height;
-    v.AspectRatio = AspectRatioOf(height, width);
+    target.Width = width;
+    target.Height = height;
+    ApplyTargetSize(target, v, status);
     v.FrameLeft = 0;
     v.FrameTop = 0;
     port.repaintNow();
 }
 
 void ApplyTargetSize(const TargetSize& target, ViewState& v, StatusPanels& status) {
-    v.AspectRatio = AspectRatioOf(target.TargetHeight, target.TargetWidth);
-    v.FrameWidth = target.TargetWidth;
-    v.FrameHeight = target.TargetHeight;
-    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(target.TargetWidth, target.TargetHeight));
+    v.AspectRatio = AspectRatioOf(target.Height, target.Width);
+    v.FrameWidth = target.Width;
+    v.FrameHeight = target.Height;
+    status.setStatusText(StatusPanel::TargetSize, CurrentSizeText(target.Width, target.Height));
 }
 
 void ChoosePresetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Component entry) {
@@ -54,13 +51,13 @@ void ChooseOtherSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPan
 }
 
 void RotateFrame(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status) {
-    SetTargetSize(target, v, port, status, target.TargetHeight, target.TargetWidth);
+    SetTargetSize(target, v, port, status, target.Height, target.Width);
 }
 
 bool SetSizeDialogOk(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, Dialogs& dialogs,
                      const std::string& widthText, const std::string& heightText) {
-    const std::int32_t w = ReadWholeNumber(widthText, 640);
-    const std::int32_t h = ReadWholeNumber(heightText, 480);
+    const std::int32_t w = ReadWholeNumber(widthText, kOtherXSetting.fallback);
+    const std::int32_t h = ReadWholeNumber(heightText, kOtherYSetting.fallback);
     if (w < 1 || h < 1) {
         dialogs.messageBox("Width and height must be larger then 0", "Kadrix", BoxIcon::None, BoxButtons::Ok,
                            BoxOwner::ActiveDialog);

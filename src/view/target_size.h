@@ -17,11 +17,13 @@ class ViewPort;
 // "Current size 240 x 320", status panel 0.
 std::string CurrentSizeText(std::int32_t width, std::int32_t height);
 
-// The one way to change the target size: frame at the origin in that size.
+// The one way to change the target size: ApplyTargetSize, then the frame at the
+// origin and a repaint.
 void SetTargetSize(TargetSize& target, ViewState& view, ViewPort& port, StatusPanels& status, std::int32_t width,
                    std::int32_t height);
 
-// TargetWidth x TargetHeight into the frame, the aspect ratio and status panel 0.
+// The target size in force into the frame's size, the aspect ratio and status
+// panel 0; the frame stays where it is (the settings apply it at start).
 void ApplyTargetSize(const TargetSize& target, ViewState& view, StatusPanels& status);
 
 // A preset Size entry: checks it, sets its size and remembers its number.

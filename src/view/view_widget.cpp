@@ -70,7 +70,7 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
-    ShiftState shift;
+    ButtonsAndKeys shift;
     shift.left = event->buttons().testFlag(Qt::LeftButton);
     shift.right = event->buttons().testFlag(Qt::RightButton);
     shift.middle = event->buttons().testFlag(Qt::MiddleButton);

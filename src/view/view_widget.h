@@ -20,7 +20,7 @@ public:
     // device pixels; the rest of canvas is not shown.
     virtual void paintView(Picture& canvas, Pixel background, const ClientRect& area) = 0;
     virtual void viewMouseDown(std::int32_t x, std::int32_t y) = 0;
-    virtual void viewMouseMove(ShiftState shift, std::int32_t x, std::int32_t y) = 0;
+    virtual void viewMouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) = 0;
     virtual void viewMouseUp() = 0;
     // A line to show in the middle of the view, over the composition; empty for none.
     virtual std::string viewHint() = 0;

@@ -7,21 +7,19 @@
 #include "program/state.h"
 #include "view/display.h"
 #include "view/placement.h"
+#include "view/view_mapping.h"
 
 namespace kadrix {
-namespace {
 
 void ShowScale(const ViewState& v, StatusPanels& status, ScaleWording wording) {
     status.setStatusText(StatusPanel::Scale, ScaleText(v.ScalePercent, wording));
 }
 
-void ShowScaleField(ViewState& v) { v.ScaleFieldText = std::to_string(v.ScalePercent); }
-
-}  // namespace
+void ShowScaleInField(ViewState& v) { v.ScaleFieldText = std::to_string(v.ScalePercent); }
 
 void ApplyScale(PictureState& picture, ViewState& v, ViewPort& port, std::int32_t percent, bool force) {
-    const std::int32_t w = ScaleBy(picture.SourceBitmap.width(), percent);
-    const std::int32_t h = ScaleBy(picture.SourceBitmap.height(), percent);
+    const std::int32_t w = ShownPixels(picture.SourceBitmap.width(), percent);
+    const std::int32_t h = ShownPixels(picture.SourceBitmap.height(), percent);
     const bool covers = std::int64_t(w) >= std::int64_t(v.FrameLeft) + v.FrameWidth &&
                         std::int64_t(h) >= std::int64_t(v.FrameTop) + v.FrameHeight;
     if (!covers && !force) {
@@ -48,7 +46,7 @@ void ApplyScale(PictureState& picture, ViewState& v, ViewPort& port, std::int32_
 void ZoomIn(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status) {
     if (v.ScalePercent >= 100) return;
     v.ScalePercent = std::min(v.ScalePercent + v.ScaleStep, 100);
-    ShowScaleField(v);
+    ShowScaleInField(v);
     ApplyScale(picture, v, port, v.ScalePercent, false);
     ShowScale(v, status, ScaleWording::Stepped);
 }
@@ -56,7 +54,7 @@ void ZoomIn(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& s
 void ZoomOut(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status) {
     if (v.ScalePercent <= 0) return;
     v.ScalePercent = std::max(v.ScalePercent - v.ScaleStep, 0);
-    ShowScaleField(v);
+    ShowScaleInField(v);
     ApplyScale(picture, v, port, v.ScalePercent, false);
     ShowScale(v, status, ScaleWording::Stepped);
 }
@@ -72,7 +70,7 @@ void FitToWindow(PictureState& picture, ViewState& v, ViewPort& port, StatusPane
     v.ScalePercent = Truncate(a > b ? b : a);
     ApplyScale(picture, v, port, v.ScalePercent, true);
     ShowScale(v, status, ScaleWording::Set);
-    ShowScaleField(v);
+    ShowScaleInField(v);
 }
 
 void ShowTrueSize(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status) {
@@ -80,7 +78,7 @@ void ShowTrueSize(PictureState& picture, ViewState& v, ViewPort& port, StatusPan
     v.ScalePercent = 100;
     ApplyScale(picture, v, port, 100, true);
     ShowScale(v, status, ScaleWording::Set);
-    ShowScaleField(v);
+    ShowScaleInField(v);
 }
 
 std::int32_t WheelNotches::add(std::int32_t delta) {

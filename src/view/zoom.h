@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "program/shell.h"
+
 namespace kadrix {
 
 struct PictureState;
@@ -14,6 +16,12 @@ class ViewPort;
 // right and bottom edges (and force is false): then the scale goes one step
 // back up and only a repaint follows. The test needs sizes only, no pixels.
 void ApplyScale(PictureState& picture, ViewState& view, ViewPort& port, std::int32_t percent, bool force);
+
+// The view's scale in status panel 1: "Scale 95%" after a step, "Scale: 50%"
+// once set.
+void ShowScale(const ViewState& view, StatusPanels& status, ScaleWording wording);
+// The view's scale as the Settings dialog's scale field shows it when it opens.
+void ShowScaleInField(ViewState& view);
 
 // Each shows the new scale in the status bar and in the Settings dialog's scale field.
 // Keypad plus, a wheel notch toward the user:

@@ -37,8 +37,8 @@ TEST(Start, WithoutSettingsStartsWithTheDefaults) {
     EXPECT_EQ(s.shell.status[0], "Current size 240 x 320");
     EXPECT_EQ(s.shell.status[2], "0 0");
     EXPECT_EQ(st.target.CheckedSizeItem, 21);
-    EXPECT_EQ(st.target.TargetWidth, 240);
-    EXPECT_EQ(st.target.TargetHeight, 320);
+    EXPECT_EQ(st.target.Width, 240);
+    EXPECT_EQ(st.target.Height, 320);
     EXPECT_EQ(st.view.FrameWidth, 240);
     EXPECT_EQ(st.view.FrameHeight, 320);
     EXPECT_DOUBLE_EQ(st.view.AspectRatio, 320.0 / 240.0);
@@ -147,11 +147,11 @@ TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
     Started s;
     s.app.WindowResized();  // the window's first showing
     s.app.MouseDown(100, 100);
-    s.app.MouseMove(ShiftState{.left = true}, 130, 120);
+    s.app.MouseMove(ButtonsAndKeys{.left = true}, 130, 120);
     EXPECT_EQ(s.shell.status[2], "30 20");
     EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
     s.app.MouseUp();
-    s.app.MouseMove(ShiftState{.ctrl = true}, 500, 400);
+    s.app.MouseMove(ButtonsAndKeys{.ctrl = true}, 500, 400);
     EXPECT_EQ(s.shell.status[2], "30 20");
     EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
 }
@@ -162,13 +162,13 @@ TEST(MouseOnTheWindow, AFrameDragRepaintsTheFramesPlacesAPanTheWholeView) {
     s.app.WindowResized();
     const int whole = s.shell.repaints;
     s.app.MouseDown(100, 100);
-    s.app.MouseMove(ShiftState{.left = true}, 130, 120);  // the 240 x 320 frame to (30, 20)
+    s.app.MouseMove(ButtonsAndKeys{.left = true}, 130, 120);  // the 240 x 320 frame to (30, 20)
     EXPECT_EQ(s.shell.repaints, whole);
     // Its place before, [0, 245) x [0, 325), and after, [30, 275) x [20, 345).
     EXPECT_EQ(s.shell.areaRepaints, (std::vector<ClientRect>{{0, 0, 275, 345}}));
     s.app.MouseUp();
     s.app.MouseDown(500, 100);
-    s.app.MouseMove(ShiftState{.left = true}, 450, 100);
+    s.app.MouseMove(ButtonsAndKeys{.left = true}, 450, 100);
     EXPECT_EQ(s.shell.repaints, whole + 1);
     EXPECT_EQ(s.shell.areaRepaints.size(), 1u);
 }
@@ -324,7 +324,7 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                 << "\nOtherY=" << size[1] << "\nStep=2147483647\nFCount=2147483647\n"
                 << "[Form Settings]\nLeft=-2147483648\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
             s.app.Start({}, SettingsPlace{folder.path("set.ini"), folder.dir()});
-            ASSERT_EQ(std::to_string(st.target.TargetWidth) + " x " + std::to_string(st.target.TargetHeight),
+            ASSERT_EQ(std::to_string(st.target.Width) + " x " + std::to_string(st.target.Height),
                       std::string(size[0]) + " x " + size[1]);
             s.app.WindowResized();
             s.shell.clipboard = Picture(pictureWidth, pictureHeight, MakePixel(10, 20, 30));
@@ -335,7 +335,7 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
 
             const auto drag = [&](std::int32_t x, std::int32_t y) {
                 s.app.MouseDown(x, y);
-                for (const auto& [px, py] : points) s.app.MouseMove(ShiftState{.left = true}, px, py);
+                for (const auto& [px, py] : points) s.app.MouseMove(ButtonsAndKeys{.left = true}, px, py);
                 s.app.MouseUp();
                 EXPECT_GE(st.view.FrameWidth, 1) << which;
                 EXPECT_GE(st.view.FrameHeight, 1) << which;

@@ -200,8 +200,8 @@ std::vector<std::uint8_t> AutoSaved(const std::string& input, std::int32_t width
     view.FrameTop = rect.y;
     view.FrameWidth = rect.w;
     view.FrameHeight = rect.h;
-    s.state.target.TargetWidth = width;
-    s.state.target.TargetHeight = height;
+    s.state.target.Width = width;
+    s.state.target.Height = height;
     s.state.output.JpegQuality = jpegQuality;
     s.state.dialogs.LastSaveDir = folder;
     RunHandler(s.shell, [&] {

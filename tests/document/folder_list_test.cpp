@@ -104,23 +104,20 @@ TEST(UpdateFolderList, SameFolderTextIsNotReadAgainOtherTextIs) {
 
 TEST(StepThroughFolder, WrapsAtBothEndsAndStartsFromTheEndsWhenOffTheList) {
     AppState state;
-    EXPECT_FALSE(StepToNextFile(state.folder));  // nothing opened yet
-    EXPECT_FALSE(StepToPreviousFile(state.folder));
-    state.folder.FolderPath = "/p/";
-    EXPECT_FALSE(StepToNextFile(state.folder));  // a folder whose list is empty: nothing to step to
-    state.folder.FolderFiles = {"/p/a.png", "/p/b.png", "/p/c.png"};
-    state.folder.FolderIndex = 2;
-    EXPECT_EQ(StepToNextFile(state.folder), "/p/a.png");
-    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/c.png");
-    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/b.png");
-    state.folder.FolderIndex = -1;
-    EXPECT_EQ(StepToNextFile(state.folder), "/p/a.png");
-    state.folder.FolderIndex = -1;
-    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/c.png");
-    state.folder.FolderFiles = {"/p/only.png"};
-    state.folder.FolderIndex = 0;
-    EXPECT_EQ(StepToNextFile(state.folder), "/p/only.png");
-    EXPECT_EQ(StepToPreviousFile(state.folder), "/p/only.png");
+    FolderList& folder = state.folder;
+    EXPECT_FALSE(CanStep(folder));  // nothing opened yet
+    folder.FolderPath = "/p/";
+    EXPECT_FALSE(CanStep(folder));  // a folder whose list is empty: nothing to step to
+    folder.FolderFiles = {"/p/a.png", "/p/b.png", "/p/c.png"};
+    EXPECT_TRUE(CanStep(folder));
+    EXPECT_EQ(NextFileIndex(folder, 2), 0);
+    EXPECT_EQ(PreviousFileIndex(folder, 0), 2);
+    EXPECT_EQ(PreviousFileIndex(folder, 2), 1);
+    EXPECT_EQ(NextFileIndex(folder, -1), 0);
+    EXPECT_EQ(PreviousFileIndex(folder, -1), 2);
+    folder.FolderFiles = {"/p/only.png"};
+    EXPECT_EQ(NextFileIndex(folder, 0), 0);
+    EXPECT_EQ(PreviousFileIndex(folder, 0), 0);
 }
 
 TEST(CollectFolderImages, AnUnreadableFolderAddsNothing) {

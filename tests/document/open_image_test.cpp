@@ -65,12 +65,16 @@ struct Started : StartedState {
     void paste() {
         handler([&] { PasteFromClipboard(state.picture, state.view, shell); });
     }
-    void next() {
-        if (const auto path = StepToNextFile(state.folder)) open(*path);
+    // "Next File" and "Previous File", each step opening its file at once.
+    void step(int direction) {
+        FolderList& folder = state.folder;
+        if (!CanStep(folder)) return;
+        folder.FolderIndex = direction > 0 ? NextFileIndex(folder, folder.FolderIndex)
+                                           : PreviousFileIndex(folder, folder.FolderIndex);
+        open(folder.FolderFiles[std::size_t(folder.FolderIndex)]);
     }
-    void previous() {
-        if (const auto path = StepToPreviousFile(state.folder)) open(*path);
-    }
+    void next() { step(1); }
+    void previous() { step(-1); }
 };
 
 TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) {

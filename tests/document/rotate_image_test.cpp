@@ -56,8 +56,8 @@ TEST(RotateImage, AfterAZoomTheTurnedPictureShowsAt100) {
     EXPECT_EQ(r.st().picture.SourceBitmap.at(199 - 3, 9), MakePixel(9, 3, 7));
     // "Image size" now offers the turned size.
     UseImageSize(r.state.picture, r.state.target, r.state.view, r.shell, r.shell);
-    EXPECT_EQ(r.st().target.TargetWidth, 200);
-    EXPECT_EQ(r.st().target.TargetHeight, 400);
+    EXPECT_EQ(r.st().target.Width, 200);
+    EXPECT_EQ(r.st().target.Height, 400);
 }
 
 TEST(RotateImage, FourLeftTurnsGiveThePictureBack) {

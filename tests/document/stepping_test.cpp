@@ -79,12 +79,11 @@ struct Stepper {
     }
 };
 
-// The file a run of steps ends on when every step opens its file at once, as
-// StepToNextFile and StepToPreviousFile go.
+// The file a run of steps ends on when every step opens its file at once.
 std::string SteppedTo(FolderList list, const std::vector<int>& steps) {
-    std::optional<std::string> path;
-    for (const int direction : steps) path = direction > 0 ? StepToNextFile(list) : StepToPreviousFile(list);
-    return FileNamePart(path.value());
+    for (const int direction : steps)
+        list.FolderIndex = direction > 0 ? NextFileIndex(list, list.FolderIndex) : PreviousFileIndex(list, list.FolderIndex);
+    return FileNamePart(list.FolderFiles.at(std::size_t(list.FolderIndex)));
 }
 
 Picture DirectRead(const std::string& path) {

@@ -22,6 +22,7 @@
 #include "formats/picture_file.h"
 #include "formats/picture_metadata.h"
 #include "base/file_bytes.h"
+#include "formats/reader_refusals.h"
 #include "support/byte_case.h"
 #include "support/picture_grid.h"
 
@@ -343,67 +344,32 @@ TEST(ReadHeif, RefusesAGridClaimingACanvasBeyondThePictureLimit) {
     }
 }
 
-TEST(ReadHeif, StopsWhenAskedBeforeDecoding) {
-    ENCODE_OR_SKIP(bytes, QuadrantSource(32, 32), heif_compression_HEVC);
-    const std::atomic<bool> stop{true};
-    PictureMetadata metadata;
-    metadata.iccProfile = {9};
-    EXPECT_THROW(ReadHeif(bytes, metadata, &stop), ReadStopped);
-    EXPECT_EQ(metadata.iccProfile, std::vector<std::uint8_t>{9}) << "left as it was";
-}
-
-TEST(ReadHeif, ReadsWhenStopIsFalse) {
-    ENCODE_OR_SKIP(bytes, QuadrantSource(32, 32), heif_compression_HEVC);
-    const std::atomic<bool> stop{false};
-    PictureMetadata metadata;
-    EXPECT_EQ(ReadHeif(bytes, metadata, &stop).width(), 32);
-}
-
-void ExpectImageFormatError(const std::vector<std::uint8_t>& bytes, const std::string& what) {
-    PictureMetadata metadata;
-    try {
-        ReadHeif(bytes, metadata);
-        ADD_FAILURE() << what << ": decoded";
-    } catch (const ImageFormatError& error) {
-        EXPECT_STREQ(error.what(), "Image format error");
-        EXPECT_FALSE(error.reason().empty()) << what;
+// HEIC and AVIF files of 32 x 32, those that the encoders here can write.
+struct HeifFiles {
+    static Picture Read(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
+                        const std::atomic<bool>* stop) {
+        return ReadHeif(bytes, metadata, stop);
     }
-}
-
-TEST(ReadHeif, RefusesWhatIsNoHeifFile) {
-    ExpectImageFormatError({}, "no bytes");
-    ExpectImageFormatError({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0}, "a PNG signature");
-    ExpectImageFormatError({0, 0, 0, 8, 'f', 't', 'y', 'p'}, "an empty ftyp box");
-}
-
-// Every cut of a file, at each of many lengths, fails with an ImageFormatError:
-// the coded picture sits at the end, so no cut leaves a whole one.
-TEST_P(HeifReads, RefusesEveryCutFile) {
-    ENCODE_OR_SKIP(bytes, QuadrantSource(32, 32), GetParam());
-    for (std::size_t length = 0; length < bytes.size(); length += std::max<std::size_t>(1, bytes.size() / 97))
-        ExpectImageFormatError({bytes.begin(), bytes.begin() + std::ptrdiff_t(length)}, "cut at " + std::to_string(length));
-    ExpectImageFormatError({bytes.begin(), bytes.end() - 1}, "one byte short");
-}
-
-// A byte flipped anywhere gives a picture (a flip inside the coded data may
-// still decode) or an ImageFormatError, never a crash or another exception;
-// one inside the file type box's name is always refused.
-TEST_P(HeifReads, SurvivesFlippedBytes) {
-    ENCODE_OR_SKIP(bytes, QuadrantSource(32, 32), GetParam());
-    for (std::size_t at = 0; at < bytes.size(); at += std::max<std::size_t>(1, bytes.size() / 211)) {
-        std::vector<std::uint8_t> flipped = bytes;
-        flipped[at] ^= 0xFF;
-        PictureMetadata metadata;
-        try {
-            const Picture picture = ReadHeif(flipped, metadata);
-            EXPECT_FALSE(picture.empty()) << "flipped at " << at;
-        } catch (const ImageFormatError&) {
+    static std::vector<SampleFile> Samples(std::string& whyNone) {
+        std::vector<SampleFile> samples;
+        for (const heif_compression_format format : {heif_compression_HEVC, heif_compression_AV1}) {
+            Encoded encoded = Encode(QuadrantSource(32, 32), format);
+            if (encoded.bytes.empty())
+                whyNone += encoded.missing + "; ";
+            else
+                samples.push_back({NameOf(format), std::move(encoded.bytes), 32});
         }
+        return samples;
     }
-    std::vector<std::uint8_t> noFileType = bytes;
-    noFileType[5] ^= 0xFF;  // "ftyp" at 4..7
-    ExpectImageFormatError(noFileType, "file type box renamed");
-}
+    static std::vector<SampleFile> NoFiles() {
+        return {{"no bytes", {}},
+                {"a PNG signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0}},
+                {"an empty ftyp box", {0, 0, 0, 8, 'f', 't', 'y', 'p'}}};
+    }
+    static constexpr std::size_t kSignatureByte = 5;  // in "ftyp" at 4..7
+    static constexpr std::size_t kCuts = 97, kFlips = 211;
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Heif, ReaderRefusals, HeifFiles);
 
 // The refusals a newer libheif lifts, and only from libheifs older than 1.17,
 // are told as such; every other failure keeps the one format error.

@@ -16,6 +16,7 @@
 #include "formats/image_format_error.h"
 #include "formats/picture_file.h"
 #include "formats/picture_metadata.h"
+#include "formats/reader_refusals.h"
 #include "support/picture_grid.h"
 
 namespace kadrix {
@@ -307,83 +308,33 @@ TEST(ReadWebp, RefusesACanvasBeyondThePictureLimitBeforeAllocating) {
     }
 }
 
-TEST(ReadWebp, StopsWhenAskedBeforeDecoding) {
-    const std::atomic<bool> stop{true};
-    PictureMetadata metadata;
-    EXPECT_THROW(ReadWebp(Lossless(Fill(5, 3, Distinct)), metadata, &stop), ReadStopped);
-    EXPECT_THROW(ReadWebp(Animation({Fill(2, 2, Quadrants), Fill(2, 2, Distinct)}), metadata, &stop), ReadStopped);
-}
-
-TEST(ReadWebp, ReadsWhenStopIsFalse) {
-    const std::atomic<bool> stop{false};
-    PictureMetadata metadata;
-    EXPECT_EQ(ReadWebp(Lossless(Fill(5, 3, Distinct)), metadata, &stop).width(), 5);
-}
-
-void ExpectImageFormatError(const std::vector<std::uint8_t>& bytes, const std::string& what) {
-    PictureMetadata metadata;
-    try {
-        ReadWebp(bytes, metadata);
-        ADD_FAILURE() << what << ": decoded";
-    } catch (const ImageFormatError& error) {
-        EXPECT_STREQ(error.what(), "Image format error");
-        EXPECT_FALSE(error.reason().empty()) << what;
+struct WebpFiles {
+    static Picture Read(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
+                        const std::atomic<bool>* stop) {
+        return ReadWebp(bytes, metadata, stop);
     }
-}
-
-TEST(ReadWebp, RefusesWhatIsNoWebpFile) {
-    ExpectImageFormatError({}, "no bytes");
-    ExpectImageFormatError({'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}, "a RIFF header alone");
-    ExpectImageFormatError({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, "a GIF header");
-}
-
-struct Sample {
-    const char* name;
-    std::vector<std::uint8_t> (*bytes)();
+    // One file of each kind the reader takes.
+    static std::vector<SampleFile> Samples(std::string&) {
+        return {
+            {"Lossless", Lossless(Fill(5, 3, Distinct)), 5},
+            {"LosslessAlpha", Lossless(Fill(5, 1, Translucent)), 5},
+            {"Lossy", Lossy(Fill(32, 32, Quadrants)), 32},
+            {"LossyAlpha", LossyWithAlpha(Fill(16, 16, Quadrants)), 16},
+            {"Animation", Animation({Fill(4, 2, Quadrants), Fill(4, 2, Distinct)}), 4},
+            {"AnimationWithAnOffsetFrame", AnimationWithAnOffsetFrame(), 6},
+            {"WithMetadata", WithChunks(Lossy(Fill(16, 16, Quadrants)), kIcc, ExifWithSignature()), 16},
+        };
+    }
+    static std::vector<SampleFile> NoFiles() {
+        return {{"no bytes", {}},
+                {"a RIFF header alone", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}},
+                {"a GIF header", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}}};
+    }
+    static constexpr std::size_t kSignatureByte = 0;  // in "RIFF"
+    // libwebp's demuxer takes only a whole file: every cut and every flip is tried.
+    static constexpr std::size_t kCuts = 0, kFlips = 0;
 };
-
-// One file of each kind the reader takes.
-const Sample kSamples[] = {
-    {"Lossless", [] { return Lossless(Fill(5, 3, Distinct)); }},
-    {"LosslessAlpha", [] { return Lossless(Fill(5, 1, Translucent)); }},
-    {"Lossy", [] { return Lossy(Fill(32, 32, Quadrants)); }},
-    {"LossyAlpha", [] { return LossyWithAlpha(Fill(16, 16, Quadrants)); }},
-    {"Animation", [] { return Animation({Fill(4, 2, Quadrants), Fill(4, 2, Distinct)}); }},
-    {"AnimationWithAnOffsetFrame", AnimationWithAnOffsetFrame},
-    {"WithMetadata", [] { return WithChunks(Lossy(Fill(16, 16, Quadrants)), kIcc, ExifWithSignature()); }},
-};
-
-// Every cut of every sample, at every length, fails with an ImageFormatError:
-// libwebp's demuxer takes only a whole file.
-TEST(ReadWebp, RefusesEveryCutFile) {
-    for (const Sample& sample : kSamples) {
-        const std::vector<std::uint8_t> bytes = sample.bytes();
-        for (std::size_t length = 0; length < bytes.size(); ++length)
-            ExpectImageFormatError({bytes.begin(), bytes.begin() + std::ptrdiff_t(length)},
-                                   std::string(sample.name) + " cut at " + std::to_string(length));
-    }
-}
-
-// A byte flipped anywhere in any sample gives a picture (a flip inside the
-// coded data may still decode) or an ImageFormatError, never a crash or
-// another exception; one in the RIFF signature is always refused.
-TEST(ReadWebp, SurvivesAByteFlippedAnywhere) {
-    for (const Sample& sample : kSamples) {
-        const std::vector<std::uint8_t> bytes = sample.bytes();
-        for (std::size_t at = 0; at < bytes.size(); ++at) {
-            std::vector<std::uint8_t> flipped = bytes;
-            flipped[at] ^= 0xFF;
-            PictureMetadata metadata;
-            try {
-                EXPECT_FALSE(ReadWebp(flipped, metadata).empty()) << sample.name << " flipped at " << at;
-            } catch (const ImageFormatError&) {
-            }
-        }
-        std::vector<std::uint8_t> noRiff = bytes;
-        noRiff[0] ^= 0xFF;
-        ExpectImageFormatError(noRiff, std::string(sample.name) + " without its RIFF signature");
-    }
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Webp, ReaderRefusals, WebpFiles);
 
 }  // namespace
 }  // namespace kadrix

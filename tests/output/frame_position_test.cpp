@@ -21,8 +21,8 @@ struct Framing : StartedState {
         return FramePositionOk(state.picture, state.view, shell, shell, shell, place);
     }
     Picture crop() const {
-        return RenderTarget(state.picture.SourceBitmap, state.view, state.target.TargetWidth,
-                            state.target.TargetHeight);
+        return RenderTarget(state.picture.SourceBitmap, state.view, state.target.Width,
+                            state.target.Height);
     }
 };
 
@@ -38,10 +38,10 @@ TEST(FramePosition, ATypedPlaceSavesWhatADragToThatPlaceSaves) {
     Framing dragged;
     ViewState& v = dragged.state.view;
     MouseDown(v, 10, 10);
-    MouseMove(v, dragged.shell.client, ShiftState{.left = true}, 110, 60);
+    MouseMove(v, dragged.shell.client, ButtonsAndKeys{.left = true}, 110, 60);
     MouseUp(v);
     MouseDown(v, v.FrameLeft + v.FrameWidth, v.FrameTop + v.FrameHeight / 2);
-    MouseMove(v, dragged.shell.client, ShiftState{.left = true}, v.FrameLeft + 300, 0);
+    MouseMove(v, dragged.shell.client, ButtonsAndKeys{.left = true}, v.FrameLeft + 300, 0);
     MouseUp(v);
     EXPECT_EQ(CurrentFramePlace(v), (FramePlace{100, 50, 300}));
     EXPECT_EQ(typed.state.view.FrameHeight, v.FrameHeight);

@@ -118,7 +118,7 @@ TEST(AutoSave, FailuresKeepCounterAndFolder) {
     struct Case { const char* why; std::function<void(Saving&)> setUp; std::string text; } cases[] = {
         {"missing folder", [](Saving& s) { s.st().dialogs.LastSaveDir = s.dir() + "gone/"; },
          "Cannot create file \"@gone/Photo000.jpg\". No such file or directory."},
-        {"too wide for JPEG", [](Saving& s) { s.st().target.TargetWidth = 70000; }, "JPEG error #41."},
+        {"too wide for JPEG", [](Saving& s) { s.st().target.Width = 70000; }, "JPEG error #41."},
         {"zoomed to nothing", [](Saving& s) { s.st().view.ScalePercent = 0; }, "Invalid floating point operation."},
         {"zoomed to nothing, frame moved", [](Saving& s) { s.st().view.ScalePercent = 0; s.st().view.FrameLeft = 5; },
          "Floating point division by zero."},

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -55,6 +56,11 @@ TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
     EXPECT_EQ(d.okButton()->geometry(), QRect(40, 336, 75, 23));
     EXPECT_FALSE(d.okButton()->isDefault() || d.okButton()->autoDefault() || d.cancelButton()->autoDefault());
     EXPECT_EQ(d.uprightCheck()->text(), "Turn photos upright");
+    EXPECT_EQ(d.autoSaveCheck()->text(), "Enable AutoSave");
+    // The ranges in the labels are the ones OK applies.
+    EXPECT_EQ(d.findChild<QLabel*>("ScaleLabel")->text(), "Current scale (0 - 100%)");
+    EXPECT_EQ(d.findChild<QLabel*>("StepLabel")->text(), "Scaling step (1 - 20%)");
+    EXPECT_EQ(d.findChild<QLabel*>("QualityLabel")->text(), "Quality (1 - 10)");
     EXPECT_TRUE(d.uprightCheck()->isChecked());
 
     // The box acts at once, as "Enable AutoSave" does.

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 
 #include "base/error.h"
 #include "base/file_bytes.h"
+#include "program/setting_table.h"
 #include "program/state.h"
 #include "settings/ini_file.h"
 #include "view/zoom.h"
@@ -140,7 +142,7 @@ TEST(LoadSettings, WithoutAFileEveryKeyTakesItsDefault) {
     EXPECT_EQ(s.dialogs.LastSaveDir, "/opt/kadrix/");
     EXPECT_EQ(s.output.JpegQuality, 70);
     EXPECT_EQ(s.view.ScaleStep, 5);
-    EXPECT_EQ(s.target.TargetWidth, 240);
+    EXPECT_EQ(s.target.Width, 240);
     EXPECT_EQ(s.view.FrameHeight, 320);
     EXPECT_EQ(s.target.OtherWidth, 640);
     EXPECT_EQ(s.target.OtherHeight, 480);
@@ -199,7 +201,7 @@ TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
         {"Step=2147483647", [](const AppState& s) { return s.view.ScaleStep; }, 20},
         {"Step=-3", [](const AppState& s) { return s.view.ScaleStep; }, 1},
         {"Step=", [](const AppState& s) { return s.view.ScaleStep; }, 5},
-        {"SizeX=0", [](const AppState& s) { return s.target.TargetWidth; }, 1},
+        {"SizeX=0", [](const AppState& s) { return s.target.Width; }, 1},
         {"OtherY=-480", [](const AppState& s) { return s.target.OtherHeight; }, 1},
         {"FCount=-5", [](const AppState& s) { return s.output.FileCounter; }, 0},
         {"FCount=2147483647", [](const AppState& s) { return s.output.FileCounter; }, 2147483647},
@@ -266,6 +268,40 @@ TEST(SaveSettings, AFirstCloseWritesTheSixteenKeysInTableOrder) {
     EXPECT_EQ(FileText(folder.path("set.ini")), kFreshFile);
 }
 
+// A value for a row that is not its default and, for a number, differs from
+// every other row's: the index of the row in the table added to its default.
+template <class V>
+std::string OwnValue(const NumberSetting<V>& row, int index) {
+    std::int32_t value = std::clamp(row.fallback + index, row.low, row.high);
+    if (row.accepts != nullptr)
+        for (value = row.fallback + 1; !row.accepts(value);) ++value;
+    return std::to_string(value);
+}
+template <class V>
+std::string OwnValue(const SwitchSetting<V>& row, int) { return row.fallback ? "0" : "1"; }
+template <class V>
+std::string OwnValue(const TextSetting<V>&, int index) { return "name" + std::to_string(index); }
+template <class V>
+std::string OwnValue(const FolderSetting<V>&, int index) { return "/folder" + std::to_string(index) + "/"; }
+
+// Each row of the table, given a value of its own in the file, is read into the
+// state and written back as it was: a row read into or written from another
+// row's value, or left out of either, shows here.
+TEST(SettingTable, EveryRowIsReadAndWrittenBackThroughItsOwnValue) {
+    IniFile file;
+    int index = 0;
+    std::apply([&](const auto&... row) { (file.write(row.section, row.key, OwnValue(row, ++index)), ...); },
+               kSettingRows);
+
+    StartedState s;
+    Load(s, file, "/opt/kadrix/");
+    s.shell.window = {s.shell.windowLeft, s.shell.windowTop, s.shell.windowWidth, s.shell.windowHeight};
+    IniFile stored;
+    const AppState& st = s.state;
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, s.shell, stored);
+    EXPECT_EQ(stored.text(), file.text());
+}
+
 TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
     ScratchFolder folder("settings");
     const SettingsPlace place{folder.path("set.ini"), "/opt/kadrix/"};
@@ -294,7 +330,7 @@ TEST(SaveSettings, AFileStartingWithAByteOrderMarkIsReadAndWrittenBackWithIt) {
     std::ofstream(place.path, std::ios::binary) << mark << "[Settings]\r\nSizeX=100\r\nFCount=3\r\n; mine\r\n";
     StartedState s;
     Load(s, ReadSettingsFile(place), place.defaultFolder);
-    EXPECT_EQ(s.state.target.TargetWidth, 100);
+    EXPECT_EQ(s.state.target.Width, 100);
     EXPECT_EQ(s.state.output.FileCounter, 3);
     s.state.output.FileCounter = 4;
     Save(s, place);
@@ -343,7 +379,7 @@ TEST(SaveSettings, ASettingsFileThatIsAFifoIsNeitherWaitedOnNorReplaced) {
     const SettingsPlace place{folder.fifo("set.ini"), "/opt/kadrix/"};
     StartedState s;
     Load(s, ReadSettingsFile(place), place.defaultFolder);  // read as no file
-    EXPECT_EQ(s.state.target.TargetWidth, 240);
+    EXPECT_EQ(s.state.target.Width, 240);
     try {
         Save(s, place);
         ADD_FAILURE() << "no error";
@@ -366,7 +402,7 @@ TEST(SaveSettings, AFileLargerThanSettingsCanBeIsReadAsNoFileAndLeftAsItIs) {
         fs::resize_file(place.path, c.size);  // sparse: no disk space taken
         StartedState s;
         Load(s, ReadSettingsFile(place), place.defaultFolder);
-        EXPECT_EQ(s.state.target.TargetWidth, c.width) << c.size;
+        EXPECT_EQ(s.state.target.Width, c.width) << c.size;
         s.state.output.FileCounter = 5;
         if (c.saved) {
             EXPECT_NO_THROW(Save(s, place)) << c.size;

@@ -11,7 +11,7 @@ namespace kadrix {
 namespace {
 
 constexpr ClientSize kClient{700, 500};  // view area 700 x 480
-constexpr ShiftState kLeft{.left = true};
+constexpr ButtonsAndKeys kLeft{.left = true};
 
 // A 240 x 320 frame at (100, 50) over a picture of w x h at the origin.
 ViewState Frame(std::int32_t pictureW = 2000, std::int32_t pictureH = 1500) {
@@ -29,34 +29,32 @@ ViewState Frame(std::int32_t pictureW = 2000, std::int32_t pictureH = 1500) {
 
 struct Step { std::int32_t x, y; };
 
-ViewState Drag(ViewState v, Step press, std::initializer_list<Step> moves, ShiftState shift = kLeft) {
+ViewState Drag(ViewState v, Step press, std::initializer_list<Step> moves, ButtonsAndKeys shift = kLeft) {
     MouseDown(v, press.x, press.y);
     for (Step m : moves) MouseMove(v, kClient, shift, m.x, m.y);
     return v;
 }
 
-TEST(MousePress, SetsEveryModeItsPositionHits) {
-    struct Case { Step at; bool moving, width, height; const char* why; } cases[] = {
-        {{200, 200}, true, false, false, "inside"},
-        {{338, 210}, true, true, false, "inner half of the width handle: FrameLeft + FrameWidth - 2 at the centre row"},
-        {{343, 210}, false, true, false, "outer half of the width handle"},
-        {{344, 210}, false, false, false, "4 from the centre is outside the zone"},
-        {{220, 368}, true, false, true, "inner half of the height handle"},
-        {{100, 200}, false, false, false, "on the outline, away from the handles"},
-        {{340, 100}, false, false, false, "on the right edge, away from its handle"},
-        {{50, 20}, false, false, false, "outside"},
+TEST(MousePress, StoresWhatItsPositionDragsInTheHandlesPrecedence) {
+    struct Case { Step at; DragTarget drag; const char* why; } cases[] = {
+        {{200, 200}, DragTarget::Frame, "inside"},
+        {{338, 210}, DragTarget::WidthHandle, "inner half of the width handle: FrameLeft + FrameWidth - 2 at the centre row"},
+        {{343, 210}, DragTarget::WidthHandle, "outer half of the width handle"},
+        {{344, 210}, DragTarget::Pan, "4 from the centre is outside the zone"},
+        {{220, 368}, DragTarget::HeightHandle, "inner half of the height handle"},
+        {{100, 200}, DragTarget::Pan, "on the outline, away from the handles"},
+        {{340, 100}, DragTarget::Pan, "on the right edge, away from its handle"},
+        {{50, 20}, DragTarget::Pan, "outside"},
     };
     for (const auto& c : cases) {
         ViewState v = Frame();
         v.ImageLeft = -30;
         MouseDown(v, c.at.x, c.at.y);
-        EXPECT_EQ(v.MovingFrame, c.moving) << c.why;
-        EXPECT_EQ(v.SizingWidth, c.width) << c.why;
-        EXPECT_EQ(v.SizingHeight, c.height) << c.why;
+        EXPECT_EQ(v.Drag, c.drag) << c.why;
         EXPECT_EQ(v.PanAnchorX, c.at.x);
         EXPECT_EQ(v.PanBaseLeft, -30);
         MouseUp(v);
-        EXPECT_FALSE(v.MovingFrame || v.SizingWidth || v.SizingHeight);
+        EXPECT_EQ(v.Drag, DragTarget::Pan);
     }
 }
 
@@ -70,13 +68,13 @@ TEST(MouseMove, PointerShapesInTheirPrecedence) {
     };
     for (const auto& c : cases) {
         ViewState v = c.picturefits ? Frame(600, 400) : Frame();
-        EXPECT_EQ(MouseMove(v, kClient, ShiftState{}, c.at.x, c.at.y).cursor, c.shape) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(MouseMove(v, kClient, ButtonsAndKeys{}, c.at.x, c.at.y).cursor, c.shape) << c.at.x << "," << c.at.y;
     }
     // A frame so small that both handle zones overlap: the width handle wins.
     ViewState tiny = Frame();
     tiny.FrameWidth = 6;
     tiny.FrameHeight = 8;
-    EXPECT_EQ(MouseMove(tiny, kClient, ShiftState{}, 104, 56).cursor, CursorShape::SizeHorizontal);
+    EXPECT_EQ(MouseMove(tiny, kClient, ButtonsAndKeys{}, 104, 56).cursor, CursorShape::SizeHorizontal);
 }
 
 TEST(MouseMove, FrameFollowsThePointerAndStopsAtTheBoundsWithoutDeadZone) {
@@ -162,20 +160,20 @@ TEST(MouseMove, AHandleDraggedOntoOrPastTheOppositeEdgeStopsAtOnePixel) {
 }
 
 TEST(MouseMove, DraggingActsOnlyWithExactlyTheLeftButton) {
-    const ShiftState others[] = {{.left = true, .ctrl = true}, {.left = true, .shift = true},
+    const ButtonsAndKeys others[] = {{.left = true, .ctrl = true}, {.left = true, .shift = true},
                                  {.left = true, .alt = true},  {.left = true, .right = true},
                                  {.right = true},              {}};
-    for (ShiftState s : others) {
+    for (ButtonsAndKeys s : others) {
         ViewState v = Drag(Frame(), {200, 200}, {{260, 240}}, s);
         EXPECT_EQ(v.FrameLeft, 100);
         EXPECT_EQ(v.FrameTop, 50);
-        EXPECT_EQ(MouseMove(v, kClient, s, 260, 240).repaints, 0);
+        EXPECT_EQ(MouseMove(v, kClient, s, 260, 240).repaintCount, 0);
     }
 }
 
 TEST(MouseMove, WidthHandleWinsOverAFrameMoveFromTheSamePress) {
     ViewState v = Drag(Frame(), {338, 210}, {{300, 210}});
-    EXPECT_TRUE(v.MovingFrame);
+    EXPECT_EQ(v.Drag, DragTarget::WidthHandle);  // the press was inside the frame too
     EXPECT_EQ(v.FrameLeft, 100);
     EXPECT_EQ(v.FrameWidth, 200);
 }
@@ -194,7 +192,7 @@ TEST(MouseMove, PanningMovesThePictureWithinItsBoundsOnAxesThatDoNotFit) {
     EXPECT_EQ(v.FrameLeft, 100);  // the frame keeps its client position
     ViewState fits = Drag(Frame(600, 400), {600, 450}, {{500, 300}});
     EXPECT_EQ(fits.ImageLeft, 0);
-    EXPECT_EQ(MouseMove(fits, kClient, kLeft, 400, 300).repaints, 0);
+    EXPECT_EQ(MouseMove(fits, kClient, kLeft, 400, 300).repaintCount, 0);
 }
 
 TEST(MouseMove, AFrameStepRepaintsWhereTheFrameWasAndIsAPanTheWholeView) {
@@ -209,7 +207,7 @@ TEST(MouseMove, AFrameStepRepaintsWhereTheFrameWasAndIsAPanTheWholeView) {
     struct Case {
         ViewState start;
         Step press, to;
-        int repaints;
+        int repaintCount;
         std::optional<ClientRect> changed;
         const char* why;
     } cases[] = {
@@ -236,7 +234,7 @@ TEST(MouseMove, AFrameStepRepaintsWhereTheFrameWasAndIsAPanTheWholeView) {
         ViewState v = c.start;
         MouseDown(v, c.press.x, c.press.y);
         const MoveOutcome out = MouseMove(v, kClient, kLeft, c.to.x, c.to.y);
-        EXPECT_EQ(out.repaints, c.repaints) << c.why;
+        EXPECT_EQ(out.repaintCount, c.repaintCount) << c.why;
         ASSERT_EQ(out.changed.has_value(), c.changed.has_value()) << c.why;
         if (c.changed) {
             const ClientRect& r = *out.changed;
@@ -251,12 +249,11 @@ TEST(SimulatePress, AnchorsThePanAtTheOriginAndLeavesTheFrameModes) {
     v.FrameLeft = v.FrameTop = 0;
     SimulatePress(v);
     EXPECT_EQ(v.PanAnchorX, 0);
-    EXPECT_FALSE(v.MovingFrame);
-    EXPECT_FALSE(v.SizingWidth);
+    EXPECT_EQ(v.Drag, DragTarget::Pan);
     v.FrameWidth = 3;  // a frame this small has the origin in its width handle's zone
     v.FrameHeight = 4;
     SimulatePress(v);
-    EXPECT_TRUE(v.SizingWidth);
+    EXPECT_EQ(v.Drag, DragTarget::WidthHandle);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ TEST(SizeMenu, EachPresetSetsTargetFrameStatusAndCheckMark) {
         s.view().FrameLeft = 40;
         s.view().FrameTop = 30;
         ChoosePresetSize(s.state.target, s.state.view, s.shell, s.shell, c.entry);
-        EXPECT_EQ(s.st().target.TargetWidth, c.w);
-        EXPECT_EQ(s.st().target.TargetHeight, c.h);
+        EXPECT_EQ(s.st().target.Width, c.w);
+        EXPECT_EQ(s.st().target.Height, c.h);
         EXPECT_EQ(s.view().FrameWidth, c.w);
         EXPECT_EQ(s.view().FrameHeight, c.h);
         EXPECT_EQ(s.view().FrameLeft, 0);
@@ -45,30 +45,30 @@ TEST(SizeMenu, RotateFrameSwapsTheSizeAndKeepsTheCheckMark) {
     EXPECT_EQ(s.st().target.CheckedSizeItem, 21);
     s.view().FrameLeft = 9;
     RotateFrame(s.state.target, s.state.view, s.shell, s.shell);
-    EXPECT_EQ(s.st().target.TargetWidth, 240);
-    EXPECT_EQ(s.st().target.TargetHeight, 320);
+    EXPECT_EQ(s.st().target.Width, 240);
+    EXPECT_EQ(s.st().target.Height, 320);
     EXPECT_EQ(s.view().FrameLeft, 0);
 }
 
 TEST(SizeMenu, ImageSizeTakesThePictureAsShownAndNeedsOne) {
     Started s;
     UseImageSize(s.state.picture, s.state.target, s.state.view, s.shell, s.shell);  // no picture: nothing at all
-    EXPECT_EQ(s.st().target.TargetWidth, 240);
+    EXPECT_EQ(s.st().target.Width, 240);
     EXPECT_EQ(s.st().target.CheckedSizeItem, 21);
 
     s.st().picture.SourceBitmap = Picture(2000, 1500, 0xFF000000u);
     s.view().ScaledWidth = 1000;  // shown at 50 per cent
     s.view().ScaledHeight = 750;
     UseImageSize(s.state.picture, s.state.target, s.state.view, s.shell, s.shell);
-    EXPECT_EQ(s.st().target.TargetWidth, 1000);
-    EXPECT_EQ(s.st().target.TargetHeight, 750);
+    EXPECT_EQ(s.st().target.Width, 1000);
+    EXPECT_EQ(s.st().target.Height, 750);
     EXPECT_EQ(s.st().target.CheckedSizeItem, 23);
     EXPECT_EQ(CheckedItems(s.state), std::vector<Component>{Component::ImageSize});
 
     s.view().ScaledWidth = 0;  // zoomed to 0 per cent: nothing to take
     s.view().ScaledHeight = 0;
     UseImageSize(s.state.picture, s.state.target, s.state.view, s.shell, s.shell);
-    EXPECT_EQ(s.st().target.TargetWidth, 1000);
+    EXPECT_EQ(s.st().target.Width, 1000);
 }
 
 TEST(SetSizeDialog, OkReadsTheFieldsWithFallbacksAndRefusesNonPositiveSizes) {
@@ -88,8 +88,8 @@ TEST(SetSizeDialog, OkReadsTheFieldsWithFallbacksAndRefusesNonPositiveSizes) {
         Started s;
         EXPECT_EQ(SetSizeDialogOk(s.state.target, s.state.view, s.shell, s.shell, s.shell, c.width, c.height), c.closes)
             << c.width << " x " << c.height;
-        EXPECT_EQ(s.st().target.TargetWidth, c.w);
-        EXPECT_EQ(s.st().target.TargetHeight, c.h);
+        EXPECT_EQ(s.st().target.Width, c.w);
+        EXPECT_EQ(s.st().target.Height, c.h);
         if (c.closes) {
             EXPECT_EQ(s.st().target.OtherWidth, c.w);
             EXPECT_EQ(s.st().target.OtherHeight, c.h);
