@@ -56,16 +56,17 @@ void ForwardDct(float* data) {
     for (int column = 0; column < 8; ++column) pass(data + column, 8);
 }
 
-// libjpeg's YCbCr conversion: 16-bit fixed point, rounded as its tables round.
-struct YCbCr {
-    std::uint8_t y, cb, cr;
-};
-YCbCr ToYCbCr(Pixel p) {
+// libjpeg's YCbCr conversion of a row: 16-bit fixed point, rounded as its
+// tables round. Written plainly, so that the compiler does it in vectors.
+void ConvertRow(const Pixel* pixels, int width, std::uint8_t* y, std::uint8_t* cb, std::uint8_t* cr) {
     constexpr std::int32_t half = 1 << 15, offset = 128 << 16;
-    const std::int32_t r = std::int32_t(p >> 16 & 0xFF), g = std::int32_t(p >> 8 & 0xFF), b = std::int32_t(p & 0xFF);
-    return {std::uint8_t((19595 * r + 38470 * g + 7471 * b + half) >> 16),
-            std::uint8_t((-11059 * r - 21709 * g + 32768 * b + offset + half - 1) >> 16),
-            std::uint8_t((32768 * r - 27439 * g - 5329 * b + offset + half - 1) >> 16)};
+    for (int x = 0; x < width; ++x) {
+        const Pixel p = pixels[x];
+        const std::int32_t r = std::int32_t(p >> 16 & 0xFF), g = std::int32_t(p >> 8 & 0xFF), b = std::int32_t(p & 0xFF);
+        y[x] = std::uint8_t((19595 * r + 38470 * g + 7471 * b + half) >> 16);
+        cb[x] = std::uint8_t((-11059 * r - 21709 * g + 32768 * b + offset + half - 1) >> 16);
+        cr[x] = std::uint8_t((32768 * r - 27439 * g - 5329 * b + offset + half - 1) >> 16);
+    }
 }
 
 // One block's coefficients quantised, with which of them are at least 1, 2
@@ -393,16 +394,19 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
     for (int mcuRow = 0; mcuRow < mcusHigh_; ++mcuRow) {
         if (stop && stop->load(std::memory_order_relaxed)) throw ReadStopped();
         for (int row = 0; row < 16; ++row) {
-            const Pixel* line = picture.row(std::min(mcuRow * 16 + row, height_ - 1));
             std::uint8_t* yRow = y.data() + std::size_t(row) * std::size_t(lumaWidth);
             std::uint8_t* cbRow = cb.data() + std::size_t(row) * std::size_t(2 * chromaWidth);
             std::uint8_t* crRow = cr.data() + std::size_t(row) * std::size_t(2 * chromaWidth);
-            for (int x = 0; x < 2 * chromaWidth; ++x) {
-                const YCbCr v = ToYCbCr(line[std::min(x, width_ - 1)]);
-                if (x < lumaWidth) yRow[x] = v.y;
-                cbRow[x] = v.cb;
-                crRow[x] = v.cr;
+            if (mcuRow * 16 + row >= height_) {  // below the picture: its last row again
+                std::copy_n(yRow - lumaWidth, lumaWidth, yRow);
+                std::copy_n(cbRow - 2 * chromaWidth, 2 * chromaWidth, cbRow);
+                std::copy_n(crRow - 2 * chromaWidth, 2 * chromaWidth, crRow);
+                continue;
             }
+            ConvertRow(picture.row(mcuRow * 16 + row), width_, yRow, cbRow, crRow);
+            std::fill(yRow + width_, yRow + lumaWidth, yRow[width_ - 1]);
+            std::fill(cbRow + width_, cbRow + 2 * chromaWidth, cbRow[width_ - 1]);
+            std::fill(crRow + width_, crRow + 2 * chromaWidth, crRow[width_ - 1]);
         }
         // 2 x 2 means with libjpeg's alternating bias; rows below the picture
         // repeat its last subsampled row.
