@@ -8,9 +8,11 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <string>
+#include <type_traits>
 
 #include "base/error.h"
 #include "base/fault_in.h"
@@ -46,13 +48,10 @@ int RunJpegStep(ErrorBridge& bridge, void (*step)(Job*), Job* job) {
     return 0;
 }
 
-// The code a stopped decode leaves in place of libjpeg's own: no message has it.
+// The code a stopped decode or encode leaves in place of libjpeg's own: no message has it.
 constexpr int kStoppedCode = -1;
 
-[[noreturn]] void ThrowJpegError(int code) {
-    if (code == kStoppedCode) throw ReadStopped();
-    throw UserError("JPEG error #" + std::to_string(code));
-}
+[[noreturn]] void ThrowJpegError(int code) { throw UserError("JPEG error #" + std::to_string(code)); }
 
 // libjpeg's progress manager comes first, so the pointer libjpeg hands back is the bridge's.
 struct StopBridge {
@@ -85,7 +84,15 @@ public:
     template <typename Job>
     void run(void (*step)(Job*), Job& job) {
         const int code = RunJpegStep(bridge_, step, &job);
-        if (code != 0) ThrowJpegError(code);
+        if (code == 0) return;
+        // A stop ends a decode with ReadStopped and an encode with EncodeStopped.
+        if (code == kStoppedCode) {
+            if constexpr (std::is_same_v<Struct, jpeg_compress_struct>)
+                throw EncodeStopped();
+            else
+                throw ReadStopped();
+        }
+        ThrowJpegError(code);
     }
 
     Struct cinfo{};
@@ -211,6 +218,7 @@ using Compression = Session<jpeg_compress_struct, jpeg_destroy_compress>;
 
 struct EncodeJob {
     jpeg_compress_struct* cinfo;
+    jpeg_progress_mgr* progress;
     JSAMPARRAY rows;
     JDIMENSION width, height;
     int quality;
@@ -222,6 +230,7 @@ struct EncodeJob {
 void EncodeStep(EncodeJob* job) {
     jpeg_compress_struct* cinfo = job->cinfo;
     jpeg_create_compress(cinfo);
+    cinfo->progress = job->progress;  // after the create, which clears the object
     jpeg_mem_dest(cinfo, job->buffer, job->size);
     cinfo->image_width = job->width;
     cinfo->image_height = job->height;
@@ -234,9 +243,13 @@ void EncodeStep(EncodeJob* job) {
     cinfo->dct_method = JDCT_FLOAT;
     if (job->progressive) jpeg_simple_progression(cinfo);
     jpeg_start_compress(cinfo, TRUE);
+    // A band of rows a call: libjpeg looks at the progress monitor once a call,
+    // so a stop is seen within one band even in a single-scan encode.
+    constexpr JDIMENSION kBandRows = 64;
     while (cinfo->next_scanline < cinfo->image_height) {
         const JDIMENSION done = cinfo->next_scanline;
-        if (jpeg_write_scanlines(cinfo, job->rows + done, cinfo->image_height - done) == 0) break;
+        const JDIMENSION rows = std::min(kBandRows, cinfo->image_height - done);
+        if (jpeg_write_scanlines(cinfo, job->rows + done, rows) == 0) break;
     }
     jpeg_finish_compress(cinfo);
 }
@@ -254,13 +267,20 @@ void RequireJpegSides(std::int64_t width, std::int64_t height) {
     if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) ThrowJpegError(JERR_IMAGE_TOO_BIG);
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive) {
+std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive,
+                                     const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw EncodeStopped();
     std::vector<JSAMPROW> rows(std::size_t(picture.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(picture.row(int(y))));  // libjpeg only reads them
     MallocBuffer buffer;
     Compression session;
-    EncodeJob job{&session.cinfo, rows.data(), JDIMENSION(picture.width()), JDIMENSION(picture.height()),
+    StopBridge stopBridge{};
+    if (stop != nullptr) {
+        stopBridge.manager.progress_monitor = JpegCheckStop;
+        stopBridge.stop = stop;
+    }
+    EncodeJob job{&session.cinfo, stop != nullptr ? &stopBridge.manager : nullptr, rows.data(), JDIMENSION(picture.width()), JDIMENSION(picture.height()),
                   quality, progressive, &buffer.data, &buffer.size};
     session.run(EncodeStep, job);
     return std::vector<std::uint8_t>(buffer.data, buffer.data + buffer.size);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "base/picture.h"
@@ -52,9 +53,18 @@ void InksToPixels(Picture& picture, bool inverted);
 // before a picture of that size is made.
 void RequireJpegSides(std::int64_t width, std::int64_t height);
 
+// An encode given up because its stop flag became true.
+class EncodeStopped : public std::runtime_error {
+public:
+    EncodeStopped() : std::runtime_error("Encode stopped") {}
+};
+
 // A JFIF file of the picture: libjpeg's defaults, the quality (1 to 100) with
 // baseline tables, the floating-point DCT and, when asked, libjpeg's standard
-// progressive script; nothing else is changed.
-std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive);
+// progressive script; nothing else is changed. When stop is set and made true
+// on another thread, the encode gives up with EncodeStopped before it starts or
+// at its next band of rows or pass.
+std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive,
+                                     const std::atomic<bool>* stop = nullptr);
 
 }  // namespace kadrix

@@ -9,9 +9,10 @@
 namespace kadrix {
 
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
-                            std::optional<std::size_t> limitBytes) {
+                            std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop) {
     if (!limitBytes) return {maxQuality, 0, {}};
-    const auto encode = [&](int quality) { return EncodeJpeg(picture, quality, progressive); };
+    // EncodeJpeg looks at stop before it starts and while it runs.
+    const auto encode = [&](int quality) { return EncodeJpeg(picture, quality, progressive, stop); };
     if (std::vector<std::uint8_t> file = encode(maxQuality); file.size() <= *limitBytes)
         return {maxQuality, 0, std::move(file)};
     // Quality 1 first: when even it does not fit, two encodings settle it.
@@ -25,12 +26,12 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
 }
 
 EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
-                           std::optional<std::size_t> limitBytes) {
-    EncodedTarget encoded{ChooseQuality(picture, maxQuality, progressive, limitBytes), {}};
+                           std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop) {
+    EncodedTarget encoded{ChooseQuality(picture, maxQuality, progressive, limitBytes, stop), {}};
     if (!encoded.choice.quality) return encoded;
     // libjpeg brings a quality into 1 to 100 itself, so the search's file is this one.
     encoded.bytes = encoded.choice.file.empty()
-                        ? EncodeJpeg(picture, std::clamp(*encoded.choice.quality, 1, 100), progressive)
+                        ? EncodeJpeg(picture, std::clamp(*encoded.choice.quality, 1, 100), progressive, stop)
                         : std::move(encoded.choice.file);
     return encoded;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,25 +20,28 @@ class Dialogs;
 // found from the top down, one encoding in memory a quality: a file's size
 // does not always fall with its quality, so no quality may be skipped. Nothing
 // when even quality 1 is larger, with that smallest size. The file the search
-// found fitting is kept, so that it need not be encoded again.
+// found fitting is kept, so that it need not be encoded again. When stop is set
+// and made true on another thread, the search gives up with EncodeStopped
+// before its next encoding or within the one running.
 struct QualityChoice {
     std::optional<int> quality;
     std::size_t smallestBytes = 0;
     std::vector<std::uint8_t> file;  // at quality, when the search encoded it
 };
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
-                            std::optional<std::size_t> limitBytes);
+                            std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop = nullptr);
 
 // A target picture encoded as every save writes it: at the quality ChooseQuality
 // picks, brought into libjpeg's 1 to 100 as the codec brings it, baseline or
 // progressive. No bytes when nothing fits (quality empty, smallestBytes set).
-// The window's saves and the batch command both encode through this.
+// The window's saves and the batch command both encode through this; stop as
+// for ChooseQuality.
 struct EncodedTarget {
     QualityChoice choice;
     std::vector<std::uint8_t> bytes;
 };
 EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
-                           std::optional<std::size_t> limitBytes);
+                           std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop = nullptr);
 
 // The limit in force, in bytes (1 KB = 1024 bytes), or nothing while it is off.
 std::optional<std::size_t> SizeLimitBytes(const OutputSettings& output);

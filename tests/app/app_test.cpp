@@ -23,8 +23,10 @@ namespace fs = std::filesystem;
 
 struct Started {
     FakeShell shell;
+    TestEncodeWorker encodes;
     App app{shell, "/opt/kadrix/"};
     explicit Started(std::vector<std::string> args = {}) {
+        app.encoder().useWorker(encodes);
         shell.client = {615, 426};
         app.Start(args, SettingsPlace{"", "/opt/kadrix/"});
     }

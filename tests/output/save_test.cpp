@@ -52,18 +52,19 @@ struct Saving : StartedState {
         });
     }
     using SayingCommand = void (*)(const PictureState&, const ViewState&, const TargetSize&, JpegCodec&,
-                                   OutputSettings&, DialogMemory&, Dialogs&, StatusPanels&);
+                                   OutputSettings&, DialogMemory&, Dialogs&, StatusPanels&, OutputEncoder&);
     void run(SayingCommand command) {
         RunHandler(shell, [&] {
             command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
-                    shell);
+                    shell, app.encoder());
         });
     }
-    using Preview =
-        void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, bool, Dialogs&);
+    using Preview = void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, bool,
+                             Dialogs&, OutputEncoder&);
     void run(Preview preview) {
         RunHandler(shell, [&] {
-            preview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell);
+            preview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell,
+                    app.encoder());
         });
     }
 };

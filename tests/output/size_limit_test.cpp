@@ -99,12 +99,13 @@ struct Limited : StartedState {
         state.dialogs.LastSaveDir = scratch.dir();
     }
     void preview() {
-        ShowPreview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell);
+        ShowPreview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell,
+                    app.encoder());
     }
     std::vector<std::uint8_t> autoSave() {
         RunHandler(shell, [&] {
             AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
-                     shell);
+                     shell, app.encoder());
         });
         const std::string path = scratch.path("Photo" + CounterText(state.output.FileCounter - 1) + ".jpg");
         return fs::exists(path) ? ReadFileBytes(path) : std::vector<std::uint8_t>();
@@ -170,8 +171,14 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     s.shell.saveDialogAnswer = s.scratch.path("chosen.jpg");
     AppState& st = s.state;
     RunHandler(s.shell,
-               [&] { AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell); });
-    RunHandler(s.shell, [&] { SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell); });
+               [&] {
+                   AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell,
+                            s.app.encoder());
+               });
+    RunHandler(s.shell, [&] {
+        SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell,
+               s.app.encoder());
+    });
     s.preview();
     EXPECT_EQ(s.scratch.entries(), 0u);
     EXPECT_TRUE(s.shell.saveDialogs.empty());  // Save As asked for no name first
