@@ -269,7 +269,6 @@ void RequireJpegSides(std::int64_t width, std::int64_t height) {
 
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive,
                                      const std::atomic<bool>* stop) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw EncodeStopped();
     std::vector<JSAMPROW> rows(std::size_t(picture.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(picture.row(int(y))));  // libjpeg only reads them

@@ -62,8 +62,8 @@ public:
 // A JFIF file of the picture: libjpeg's defaults, the quality (1 to 100) with
 // baseline tables, the floating-point DCT and, when asked, libjpeg's standard
 // progressive script; nothing else is changed. When stop is set and made true
-// on another thread, the encode gives up with EncodeStopped before it starts or
-// at its next band of rows or pass.
+// on another thread, the encode gives up with EncodeStopped at its first or
+// next band of rows, or in a later pass.
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive,
                                      const std::atomic<bool>* stop = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
@@ -54,6 +55,34 @@ TEST(ChooseQuality, TheHighestQualityThatFits) {
         const QualityChoice none = ChooseQuality(photo, 100, progressive, at1 - 1);
         EXPECT_FALSE(none.quality);
         EXPECT_EQ(none.smallestBytes, at1);
+    }
+}
+
+// A stop that stays false changes nothing; one already made true ends the
+// search and the encode with EncodeStopped, whichever encoding it would have
+// come to first: the one at the quality in force, the search's at quality 1,
+// or the plain encode without a limit.
+TEST(EncodeTarget, AStopEndsItWithEncodeStoppedAndOneNeverSetChangesNothing) {
+    const Picture photo = Photo();
+    const std::size_t at100 = SizeAt(photo, 100), at1 = SizeAt(photo, 1);
+    struct Case { const char* what; std::optional<std::size_t> limit; } cases[] = {
+        {"no limit", std::nullopt},
+        {"fits at the quality in force", at100},
+        {"searched", (at1 + at100) / 2},
+        {"nothing fits", at1 - 1},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> stop{false};
+        const EncodedTarget plain = EncodeTarget(photo, 100, false, c.limit);
+        const EncodedTarget watched = EncodeTarget(photo, 100, false, c.limit, &stop);
+        EXPECT_EQ(watched.bytes, plain.bytes) << c.what;
+        EXPECT_EQ(watched.choice.quality, plain.choice.quality) << c.what;
+        EXPECT_EQ(watched.choice.smallestBytes, plain.choice.smallestBytes) << c.what;
+        stop = true;
+        EXPECT_THROW(EncodeTarget(photo, 100, false, c.limit, &stop), EncodeStopped) << c.what;
+        if (c.limit) {
+            EXPECT_THROW(ChooseQuality(photo, 100, false, c.limit, &stop), EncodeStopped) << c.what;
+        }
     }
 }
 
