@@ -3,7 +3,6 @@
 // jpeglib.h needs FILE and size_t declared before it.
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -11,8 +10,11 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/fault_in.h"
@@ -216,6 +218,47 @@ namespace {
 
 using Compression = Session<jpeg_compress_struct, jpeg_destroy_compress>;
 
+// libjpeg's output, into a vector that grows as it fills. libjpeg's own memory
+// destination hands its last buffer over only at the end of a finished encode,
+// so an encode that ends early (a stop, an error) would leave it unknown; here
+// the bytes belong to C++ however the encode ends. The manager comes first, so
+// the pointer libjpeg hands back is the destination's.
+struct VectorDestination {
+    jpeg_destination_mgr manager;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Doubles the vector (at least 64 KiB), keeping the used bytes; false when
+// there is no memory for it. Throws nothing, as it runs inside libjpeg.
+bool GrowDestination(VectorDestination& destination, std::size_t used) noexcept {
+    try {
+        destination.bytes.resize(std::max<std::size_t>(64 * 1024, destination.bytes.size() * 2));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    destination.manager.next_output_byte = destination.bytes.data() + used;
+    destination.manager.free_in_buffer = destination.bytes.size() - used;
+    return true;
+}
+
+VectorDestination& DestinationOf(j_compress_ptr cinfo) { return *reinterpret_cast<VectorDestination*>(cinfo->dest); }
+
+extern "C" void JpegStartDestination(j_compress_ptr cinfo) {
+    if (!GrowDestination(DestinationOf(cinfo), 0)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+}
+
+// Called when the whole vector is full.
+extern "C" boolean JpegGrowDestination(j_compress_ptr cinfo) {
+    VectorDestination& destination = DestinationOf(cinfo);
+    if (!GrowDestination(destination, destination.bytes.size())) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    return TRUE;
+}
+
+extern "C" void JpegEndDestination(j_compress_ptr cinfo) {
+    VectorDestination& destination = DestinationOf(cinfo);
+    destination.bytes.resize(destination.bytes.size() - destination.manager.free_in_buffer);
+}
+
 struct EncodeJob {
     jpeg_compress_struct* cinfo;
     jpeg_progress_mgr* progress;
@@ -223,15 +266,15 @@ struct EncodeJob {
     JDIMENSION width, height;
     int quality;
     bool progressive;
-    unsigned char** buffer;
-    unsigned long* size;
+    VectorDestination* destination;
 };
 
 void EncodeStep(EncodeJob* job) {
     jpeg_compress_struct* cinfo = job->cinfo;
     jpeg_create_compress(cinfo);
-    cinfo->progress = job->progress;  // after the create, which clears the object
-    jpeg_mem_dest(cinfo, job->buffer, job->size);
+    // After the create, which clears the object.
+    cinfo->progress = job->progress;
+    cinfo->dest = &job->destination->manager;
     cinfo->image_width = job->width;
     cinfo->image_height = job->height;
     // The picture's own four-byte pixels; libjpeg converts them to YCbCr exactly
@@ -254,13 +297,6 @@ void EncodeStep(EncodeJob* job) {
     jpeg_finish_compress(cinfo);
 }
 
-// libjpeg's memory destination grows its buffer with malloc; this frees it.
-struct MallocBuffer {
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    ~MallocBuffer() { std::free(data); }
-};
-
 }  // namespace
 
 void RequireJpegSides(std::int64_t width, std::int64_t height) {
@@ -272,17 +308,20 @@ std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool p
     std::vector<JSAMPROW> rows(std::size_t(picture.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(picture.row(int(y))));  // libjpeg only reads them
-    MallocBuffer buffer;
-    Compression session;
+    VectorDestination destination{};
+    destination.manager.init_destination = JpegStartDestination;
+    destination.manager.empty_output_buffer = JpegGrowDestination;
+    destination.manager.term_destination = JpegEndDestination;
     StopBridge stopBridge{};
     if (stop != nullptr) {
         stopBridge.manager.progress_monitor = JpegCheckStop;
         stopBridge.stop = stop;
     }
-    EncodeJob job{&session.cinfo, stop != nullptr ? &stopBridge.manager : nullptr, rows.data(), JDIMENSION(picture.width()), JDIMENSION(picture.height()),
-                  quality, progressive, &buffer.data, &buffer.size};
+    Compression session;
+    EncodeJob job{&session.cinfo, stop != nullptr ? &stopBridge.manager : nullptr, rows.data(),
+                  JDIMENSION(picture.width()), JDIMENSION(picture.height()), quality, progressive, &destination};
     session.run(EncodeStep, job);
-    return std::vector<std::uint8_t>(buffer.data, buffer.data + buffer.size);
+    return std::move(destination.bytes);
 }
 
 }  // namespace kadrix
