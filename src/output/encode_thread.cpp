@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "formats/jpeg_library.h"
 #include "program/shell.h"
 
 namespace kadrix {

@@ -4,8 +4,8 @@
 
 #include "base/rounding.h"
 #include "formats/jpeg_codec.h"
-#include "output/render_target.h"
 #include "output/output_encoder.h"
+#include "output/render_target.h"
 #include "output/size_limit.h"
 #include "program/shell.h"
 #include "program/state.h"
