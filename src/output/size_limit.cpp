@@ -11,8 +11,11 @@ namespace kadrix {
 QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progressive,
                             std::optional<std::size_t> limitBytes, const std::atomic<bool>* stop) {
     if (!limitBytes) return {maxQuality, 0, {}};
-    // EncodeJpeg looks at stop before it starts and while it runs.
-    const auto encode = [&](int quality) { return EncodeJpeg(picture, quality, progressive, stop); };
+    // Looked at before each encoding, and by EncodeJpeg while it runs.
+    const auto encode = [&](int quality) {
+        if (stop != nullptr && stop->load()) throw EncodeStopped();
+        return EncodeJpeg(picture, quality, progressive, stop);
+    };
     if (std::vector<std::uint8_t> file = encode(maxQuality); file.size() <= *limitBytes)
         return {maxQuality, 0, std::move(file)};
     // Quality 1 first: when even it does not fit, two encodings settle it.
