@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -218,45 +220,52 @@ namespace {
 
 using Compression = Session<jpeg_compress_struct, jpeg_destroy_compress>;
 
-// libjpeg's output, into a vector that grows as it fills. libjpeg's own memory
+// libjpeg's output, into a buffer that grows as it fills. libjpeg's own memory
 // destination hands its last buffer over only at the end of a finished encode,
 // so an encode that ends early (a stop, an error) would leave it unknown; here
-// the bytes belong to C++ however the encode ends. The manager comes first, so
-// the pointer libjpeg hands back is the destination's.
-struct VectorDestination {
+// the buffer belongs to C++ however the encode ends. It grows as libjpeg's
+// does, by doubling, copying only the bytes written, so that the pages are
+// first touched as the encode writes them, between its looks at the stop flag.
+// The manager comes first, so the pointer libjpeg hands back is the destination's.
+struct GrowingDestination {
     jpeg_destination_mgr manager;
-    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t capacity = 0;
+    std::size_t used = 0;  // set when the encode ends
 };
 
-// Doubles the vector (at least 64 KiB), keeping the used bytes; false when
+// Doubles the buffer (at least 64 KiB), keeping the used bytes; false when
 // there is no memory for it. Throws nothing, as it runs inside libjpeg.
-bool GrowDestination(VectorDestination& destination, std::size_t used) noexcept {
-    try {
-        destination.bytes.resize(std::max<std::size_t>(64 * 1024, destination.bytes.size() * 2));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    destination.manager.next_output_byte = destination.bytes.data() + used;
-    destination.manager.free_in_buffer = destination.bytes.size() - used;
+bool GrowDestination(GrowingDestination& destination, std::size_t used) noexcept {
+    const std::size_t capacity = std::max<std::size_t>(64 * 1024, destination.capacity * 2);
+    std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[capacity]);
+    if (!bigger) return false;
+    if (used != 0) std::memcpy(bigger.get(), destination.buffer.get(), used);
+    destination.buffer = std::move(bigger);
+    destination.capacity = capacity;
+    destination.manager.next_output_byte = destination.buffer.get() + used;
+    destination.manager.free_in_buffer = capacity - used;
     return true;
 }
 
-VectorDestination& DestinationOf(j_compress_ptr cinfo) { return *reinterpret_cast<VectorDestination*>(cinfo->dest); }
+GrowingDestination& DestinationOf(j_compress_ptr cinfo) {
+    return *reinterpret_cast<GrowingDestination*>(cinfo->dest);
+}
 
 extern "C" void JpegStartDestination(j_compress_ptr cinfo) {
     if (!GrowDestination(DestinationOf(cinfo), 0)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
 }
 
-// Called when the whole vector is full.
+// Called when the whole buffer is full.
 extern "C" boolean JpegGrowDestination(j_compress_ptr cinfo) {
-    VectorDestination& destination = DestinationOf(cinfo);
-    if (!GrowDestination(destination, destination.bytes.size())) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    GrowingDestination& destination = DestinationOf(cinfo);
+    if (!GrowDestination(destination, destination.capacity)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     return TRUE;
 }
 
 extern "C" void JpegEndDestination(j_compress_ptr cinfo) {
-    VectorDestination& destination = DestinationOf(cinfo);
-    destination.bytes.resize(destination.bytes.size() - destination.manager.free_in_buffer);
+    GrowingDestination& destination = DestinationOf(cinfo);
+    destination.used = destination.capacity - destination.manager.free_in_buffer;
 }
 
 struct EncodeJob {
@@ -266,7 +275,7 @@ struct EncodeJob {
     JDIMENSION width, height;
     int quality;
     bool progressive;
-    VectorDestination* destination;
+    GrowingDestination* destination;
 };
 
 void EncodeStep(EncodeJob* job) {
@@ -308,7 +317,7 @@ std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool p
     std::vector<JSAMPROW> rows(std::size_t(picture.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(picture.row(int(y))));  // libjpeg only reads them
-    VectorDestination destination{};
+    GrowingDestination destination{};
     destination.manager.init_destination = JpegStartDestination;
     destination.manager.empty_output_buffer = JpegGrowDestination;
     destination.manager.term_destination = JpegEndDestination;
@@ -321,7 +330,7 @@ std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool p
     EncodeJob job{&session.cinfo, stop != nullptr ? &stopBridge.manager : nullptr, rows.data(),
                   JDIMENSION(picture.width()), JDIMENSION(picture.height()), quality, progressive, &destination};
     session.run(EncodeStep, job);
-    return std::move(destination.bytes);
+    return std::vector<std::uint8_t>(destination.buffer.get(), destination.buffer.get() + destination.used);
 }
 
 }  // namespace kadrix
