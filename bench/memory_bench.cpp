@@ -41,14 +41,16 @@ double StatusKilobytes(const char* field) {
     return -1;
 }
 
-// Runs the window's events until the stepping has nothing left to do: a step's
-// file, and the next one read ahead, are read on a worker thread.
-void Settle(const kadrix::Stepping& stepping) {
+// Runs the window's events until the stepping has nothing left to do (a step's
+// file, and the next one read ahead, are read on a worker thread) and no save
+// or preview encodes (on another).
+void Settle(kadrix::App& app) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     const QDeadlineTimer deadline(60000);
     QTimer wake;
     wake.start(50);
-    while (!stepping.idle() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while ((!app.stepping().idle() || app.encoder().running()) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     mainWindow.show();
     const kadrix::Stepping& stepping = mainWindow.app().stepping();
     mainWindow.app().state().reading.Preload = preload;
-    Settle(stepping);
+    Settle(mainWindow.app());
     const double startKb = StatusKilobytes("VmRSS:");
 
     auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     std::printf("%-22s %10.1f\n", "start", startKb / 1024.0);
     for (const auto& [name, run] : steps) {
         run();
-        Settle(stepping);
+        Settle(mainWindow.app());
         const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
         const double ahead = double(stepping.preloadedBytes());
         const double rss = double(StatusKilobytes("VmRSS:")) * 1024;

@@ -23,7 +23,21 @@ namespace kadrix {
 
 App::App(Shell& shell, std::string programFolder) : shell_(shell) {
     state_.ProgramFolder = std::move(programFolder);
+    // Files read while a save or the preview encodes are shown once it is over,
+    // as after a modal box.
+    encoder_.runningChanged = [this](bool running) {
+        if (running && !encodeHold_)
+            encodeHold_.emplace(stepping_);
+        else if (!running)
+            encodeHold_.reset();
+    };
 }
+
+// An encode still running is cancelled in full, so that the busy pointer and
+// its note go with the window and the stepping is let go.
+App::~App() { encoder_.cancel(); }
+
+void App::commandComes() { encoder_.cancel(); }
 
 void App::Start(const std::vector<std::string>& args, const SettingsPlace& place) {
     ViewState& v = state_.view;
@@ -59,6 +73,7 @@ void App::WindowResized() {
 }
 
 void App::WindowClosing() {
+    commandComes();
     SaveSettings(state_.target, state_.view, state_.output, state_.reading, state_.dialogs, shell_, settingsPlace_);
 }
 
@@ -83,22 +98,39 @@ void App::OptionsMenuOpening() {
     shell_.setItemEnabled(Component::PasteFromClipboard, shell_.clipboardHasImage());
 }
 
-void App::ViewHelp() { shell_.openWithDesktop(ShippedFile(state_.ProgramFolder, kDataFromProgram, "help.htm")); }
+void App::ViewHelp() {
+    commandComes();
+    shell_.openWithDesktop(ShippedFile(state_.ProgramFolder, kDataFromProgram, "help.htm"));
+}
 
-void App::VisitHomePage() { shell_.openWithDesktop(kHomePageUrl); }
+void App::VisitHomePage() {
+    commandComes();
+    shell_.openWithDesktop(kHomePageUrl);
+}
 
 void App::ShowAbout() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     shell_.showAbout();
 }
 
-void App::Exit() { shell_.closeMainWindow(); }
+void App::Exit() {
+    commandComes();
+    shell_.closeMainWindow();
+}
 
-void App::OpenImage(const std::string& path) { stepping_.openNow(path); }
+void App::OpenImage(const std::string& path) {
+    commandComes();
+    stepping_.openNow(path);
+}
 
-void App::BeginOpenImage(const std::string& path) { stepping_.open(path); }
+void App::BeginOpenImage(const std::string& path) {
+    commandComes();
+    stepping_.open(path);
+}
 
 void App::OpenWithDialog() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     DialogMemory& memory = state_.dialogs;
     FileDialogRequest request{OpenDialogFilter(), memory.OpenDir, memory.OpenDialogFileName};
@@ -109,36 +141,52 @@ void App::OpenWithDialog() {
 }
 
 void App::PasteFromClipboard() {
+    commandComes();
     // The pasted picture is the later command: a file still on its way must not cover it.
     if (shell_.clipboardHasImage()) stepping_.giveUp();
     kadrix::PasteFromClipboard(state_.picture, state_.view, shell_);
 }
 
 void App::SaveAs() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_,
-                   shell_);
+                   shell_, encoder_);
 }
 
 void App::AutoSave() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::AutoSave(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs,
-                     shell_, shell_);
+                     shell_, shell_, encoder_);
 }
 
 void App::ShowPreview() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ShowPreview(state_.picture, state_.view, state_.target, state_.output, state_.JpegImage.progressive(),
-                        shell_);
+                        shell_, encoder_);
 }
 
-void App::RotateLeft() { RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Left); }
+void App::RotateLeft() {
+    commandComes();
+    RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Left);
+}
 
-void App::RotateRight() { RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Right); }
+void App::RotateRight() {
+    commandComes();
+    RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Right);
+}
 
-void App::FitToWindow() { kadrix::FitToWindow(state_.picture, state_.view, shell_, shell_); }
+void App::FitToWindow() {
+    commandComes();
+    kadrix::FitToWindow(state_.picture, state_.view, shell_, shell_);
+}
 
-void App::ShowTrueSize() { kadrix::ShowTrueSize(state_.picture, state_.view, shell_, shell_); }
+void App::ShowTrueSize() {
+    commandComes();
+    kadrix::ShowTrueSize(state_.picture, state_.view, shell_, shell_);
+}
 
 void App::WheelNotchAway() { ZoomOut(state_.picture, state_.view, shell_, shell_); }
 
@@ -153,11 +201,18 @@ void App::MouseWheel(std::int32_t delta) {
     }
 }
 
-void App::StepToNextFile() { stepping_.step(1, false); }
+void App::StepToNextFile() {
+    commandComes();
+    stepping_.step(1, false);
+}
 
-void App::StepToPreviousFile() { stepping_.step(-1, false); }
+void App::StepToPreviousFile() {
+    commandComes();
+    stepping_.step(-1, false);
+}
 
 void App::KeyDown(Key key) {
+    commandComes();
     switch (key) {
         case Key::Left:
         case Key::Up: stepping_.step(-1, true); break;
@@ -191,6 +246,7 @@ void App::MouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
 }
 
 void App::ShowSettings() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ShowSettings(state_.picture, state_.view, state_.output, state_.reading, shell_, shell_, shell_);
     stepping_.readingChanged();
@@ -202,6 +258,7 @@ std::string App::SettingsDialogOk(const std::string& scale, const std::string& s
 
 #if KADRIX_UPDATE_CHECK
 void App::CheckForUpdate() {
+    commandComes();
     kadrix::CheckForUpdate(shell_, shell_, updateChecker_, updateHost_, [this](const UpdateResult& result) {
         const Stepping::Hold hold(stepping_);
         ReportUpdateResult(state_.NewVersionText, shell_, shell_, shell_, result);
@@ -210,27 +267,37 @@ void App::CheckForUpdate() {
 #endif
 
 void App::EditSizeLimit() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::EditSizeLimit(state_.output, shell_);
 }
 
 void App::ShowFramePosition() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ShowFramePosition(state_.picture, state_.view, shell_, shell_, shell_);
 }
 
 void App::ChoosePresetSize(Component entry) {
+    commandComes();
     kadrix::ChoosePresetSize(state_.target, state_.view, shell_, shell_, entry);
 }
 
-void App::UseImageSize() { kadrix::UseImageSize(state_.picture, state_.target, state_.view, shell_, shell_); }
+void App::UseImageSize() {
+    commandComes();
+    kadrix::UseImageSize(state_.picture, state_.target, state_.view, shell_, shell_);
+}
 
 void App::ChooseOtherSize() {
+    commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ChooseOtherSize(state_.target, state_.view, shell_, shell_, shell_);
 }
 
-void App::RotateFrame() { kadrix::RotateFrame(state_.target, state_.view, shell_, shell_); }
+void App::RotateFrame() {
+    commandComes();
+    kadrix::RotateFrame(state_.target, state_.view, shell_, shell_);
+}
 
 bool App::SetSizeDialogOk(const std::string& widthText, const std::string& heightText) {
     return kadrix::SetSizeDialogOk(state_.target, state_.view, shell_, shell_, shell_, widthText, heightText);

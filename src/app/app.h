@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/decode_thread.h"
 #include "document/stepping.h"
+#include "output/encode_thread.h"
+#include "output/output_encoder.h"
 #include "program/shell.h"
 #include "program/state.h"
 #include "settings/settings.h"
@@ -17,21 +20,31 @@
 namespace kadrix {
 
 // The keys the main window acts on, whatever modifiers are held.
-enum class Key { Left, Up, Right, Down, ZoomIn, ZoomOut, Other };
+enum class Key { Left, Up, Right, Down, ZoomIn, ZoomOut, Escape, Other };
 
 // The main window's handlers: each one hands the parts of the program state it
 // concerns to the subsystem that does the work; the window is reached only
 // through Shell. docs/commands.md maps every command the user sees to its handler.
 // A handler that may run a modal dialog or box holds the stepping while it runs
 // (Stepping::Hold), so that a file read meanwhile is shown only after it.
+//
+// Saves and the preview encode on a worker thread (OutputEncoder); the stepping
+// is held while they do, as for a modal box. Every command, Escape among the
+// keys, cancels an encode running; pointer work on the view (drags, the wheel)
+// and menus opening leave it running, as they change nothing it made.
 class App {
 public:
     App(Shell& shell, std::string programFolder);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
     AppState& state() { return state_; }
     const AppState& state() const { return state_; }
     // Opening and stepping through the folder: what is waited for, what is read ahead.
     const Stepping& stepping() const { return stepping_; }
+    // The encode of a save or the preview; tests give it a worker of their own.
+    OutputEncoder& encoder() { return encoder_; }
 
     // Creation of the main window, after its widgets exist: the settings are read
     // from place, then the first of args (the command-line arguments after the
@@ -98,6 +111,9 @@ public:
     bool SetSizeDialogOk(const std::string& widthText, const std::string& heightText);
 
 private:
+    // A new command: an encode running is cancelled.
+    void commandComes();
+
     Shell& shell_;
     WheelNotches wheel_;
     SettingsPlace settingsPlace_;
@@ -109,6 +125,10 @@ private:
     // After the state, which they use; the stepping goes before its worker.
     DecodeThread decodeThread_{shell_};
     Stepping stepping_{state_, shell_, decodeThread_};
+    // The encoder goes before its worker, and its hold on the stepping before either.
+    EncodeThread encodeThread_{shell_};
+    OutputEncoder encoder_{encodeThread_, shell_, shell_, shell_};
+    std::optional<Stepping::Hold> encodeHold_;
 #if KADRIX_UPDATE_CHECK
     // Last, so that a check still running stops before the state goes.
     UpdateChecker updateChecker_;

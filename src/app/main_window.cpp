@@ -102,6 +102,7 @@ Key KeyOf(const QKeyEvent& event) {
         case Qt::Key_Plus:
         case Qt::Key_Equal: return Key::ZoomIn;
         case Qt::Key_Minus: return Key::ZoomOut;
+        case Qt::Key_Escape: return Key::Escape;
         default: return Key::Other;
     }
 }
@@ -275,11 +276,27 @@ void MainWindow::buildStatusBar() {
 }
 
 void MainWindow::showPassingNote(const QString& text) {
+    workNoteShown_ = false;
     passingNote_->setText(text);
     passingNote_->setAccessibleName(text);
     passingNote_->show();
     passingNote_->raise();
     passingNoteTimer_->start(kPassingNoteMs);
+}
+
+void MainWindow::showWorkNote(const QString& text) {
+    if (text.isEmpty()) {
+        // A passing note that replaced it keeps its few seconds.
+        if (workNoteShown_) passingNote_->hide();
+        workNoteShown_ = false;
+        return;
+    }
+    passingNoteTimer_->stop();
+    workNoteShown_ = true;
+    passingNote_->setText(text);
+    passingNote_->setAccessibleName(text);
+    passingNote_->show();
+    passingNote_->raise();
 }
 
 // The panels lie side by side from the bar's left edge, each as wide as set, so

@@ -44,6 +44,8 @@ public:
     // A note shown for a few seconds after the zoom buttons on panel 1.
     void showPassingNote(const QString& text);
     QLabel* passingNote() const { return passingNote_; }
+    // A note in the same place for as long as some work runs; empty text ends it.
+    void showWorkNote(const QString& text);
     QAction* action(Component item) const;
     QMenu* menu(Component item) const;
 
@@ -105,6 +107,7 @@ private:
     QToolButton* trueSizeButton_ = nullptr;
     QLabel* passingNote_ = nullptr;
     QTimer* passingNoteTimer_ = nullptr;
+    bool workNoteShown_ = false;
     std::map<Component, QAction*> actions_;
     std::map<Component, QMenu*> menus_;
     std::unique_ptr<SetSizeDialog> setSizeDialog_;

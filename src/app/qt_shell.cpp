@@ -131,6 +131,8 @@ void QtShell::setStatusText(StatusPanel panel, const std::string& text) {
 
 void QtShell::showPassingNote(const std::string& text) { window_.showPassingNote(Text(text)); }
 
+void QtShell::showWorkNote(const std::string& text) { window_.showWorkNote(Text(text)); }
+
 // Core sizes a panel from the client width, which counts device pixels, while the
 // status bar keeps Qt's scaling: the view's extra device pixels are taken off.
 void QtShell::setStatusPanelWidth(StatusPanel panel, int width) {

@@ -56,6 +56,7 @@ public:
     void setStatusText(StatusPanel panel, const std::string& text) override;
     void setStatusPanelWidth(StatusPanel panel, int width) override;
     void showPassingNote(const std::string& text) override;
+    void showWorkNote(const std::string& text) override;
     // Dialogs
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons,
                          BoxOwner owner) override;

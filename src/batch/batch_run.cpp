@@ -15,6 +15,7 @@
 #include "base/row_bands.h"
 #include "document/file_identity.h"
 #include "batch/progress.h"
+#include "formats/jpeg_library.h"
 #include "formats/picture_file.h"
 #include "output/render_target.h"
 #include "output/size_limit.h"
@@ -62,6 +63,24 @@ void CheckOutputFolder(const std::string& folder) {
     }
 }
 
+// Tells the reporter that a picture is being fitted into the size limit, for as
+// long as it lives; nothing without a limit.
+class FittingShown {
+public:
+    FittingShown(Reporter& reporter, std::optional<std::int32_t> limitKilobytes)
+        : reporter_(limitKilobytes ? &reporter : nullptr) {
+        if (reporter_ != nullptr) reporter_->fittingStarted(*limitKilobytes);
+    }
+    ~FittingShown() {
+        if (reporter_ != nullptr) reporter_->fittingEnded();
+    }
+    FittingShown(const FittingShown&) = delete;
+    FittingShown& operator=(const FittingShown&) = delete;
+
+private:
+    Reporter* reporter_;
+};
+
 }  // namespace
 
 FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const std::atomic<bool>& stop,
@@ -101,12 +120,21 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
     const std::optional<FileIdentity> input = IdentityOf(file.input);
     for (const PlannedOutput* output : outputs) {
         if (stop) return {result.written, result.failed, true};
+        bool encodeStopped = false;
         const bool done = Reported(file.input, reporter, [&] {
             const OutputSize size = output->size;
             const SourceRect rect = LargestFrame(source.width(), source.height(), size.width, size.height,
                                                  settings.anchor);
-            const EncodedTarget encoded = EncodeTarget(RenderSourceRect(source, rect, size.width, size.height),
-                                                       settings.jpegQuality, progressive, limitBytes);
+            const Picture target = RenderSourceRect(source, rect, size.width, size.height);
+            EncodedTarget encoded;
+            try {
+                // The progress line counts the picture while the limit's search runs.
+                const FittingShown fitting(reporter, settings.maxKilobytes);
+                encoded = EncodeTarget(target, settings.jpegQuality, progressive, limitBytes, &stop);
+            } catch (const EncodeStopped&) {
+                encodeStopped = true;
+                return;
+            }
             if (!encoded.choice.quality)
                 throw UserError(
                     DoesNotFitText(size.width, size.height, *settings.maxKilobytes, encoded.choice.smallestBytes));
@@ -124,6 +152,7 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
                              },
                          .seeToKeptCopies = false});
         });
+        if (encodeStopped) return {result.written, result.failed, true};
         if (done)
             ++result.written;
         else

@@ -34,7 +34,8 @@ struct BatchCounts {
 // plan was checked, refused in the plan's words). Every failure goes to the
 // reporter as "<input>: <reason>" in the window's words; it returns how many
 // pictures it wrote and whether any failed. stop is looked at before the read
-// and before each size, and makes a read under way give up.
+// and before each size, and makes a read or an encode under way (the size
+// limit's search among them) give up, writing nothing for that size.
 struct FileResult {
     std::size_t written = 0;
     bool failed = false;

@@ -5,14 +5,20 @@
 
 namespace kadrix {
 
-std::string ProgressText(std::size_t done, std::size_t total, std::chrono::duration<double> elapsed) {
+std::string ProgressText(std::size_t done, std::size_t total, std::chrono::duration<double> elapsed,
+                         std::size_t fitting, std::int32_t limitKilobytes) {
     std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
-    if (done == 0 || elapsed.count() <= 0) return text;
-    const double rate = double(done) / elapsed.count();
-    const long long left = std::llround(double(total - done) / rate);
-    char tail[64];
-    std::snprintf(tail, sizeof tail, ", %.1f files/s, %lld:%02lld left", rate, left / 60, left % 60);
-    return text + tail;
+    if (done != 0 && elapsed.count() > 0) {
+        const double rate = double(done) / elapsed.count();
+        const long long left = std::llround(double(total - done) / rate);
+        char tail[64];
+        std::snprintf(tail, sizeof tail, ", %.1f files/s, %lld:%02lld left", rate, left / 60, left % 60);
+        text += tail;
+    }
+    if (fitting != 0)
+        text += ", fitting " + std::to_string(fitting) + (fitting == 1 ? " picture" : " pictures") + " into " +
+                std::to_string(limitKilobytes) + " KB";
+    return text;
 }
 
 Reporter::Reporter(std::ostream& err, bool terminal, std::size_t total)
@@ -41,6 +47,19 @@ void Reporter::fileDone() {
     drawProgress();
 }
 
+void Reporter::fittingStarted(std::int32_t limitKilobytes) {
+    const std::lock_guard lock(mutex_);
+    ++fitting_;
+    limitKilobytes_ = limitKilobytes;
+    drawProgress();
+}
+
+void Reporter::fittingEnded() {
+    const std::lock_guard lock(mutex_);
+    if (fitting_ > 0) --fitting_;
+    drawProgress();
+}
+
 void Reporter::finish() {
     const std::lock_guard lock(mutex_);
     clearLine();
@@ -54,7 +73,8 @@ void Reporter::clearLine() {
 
 void Reporter::drawProgress() {
     if (!terminal_) return;
-    const std::string text = ProgressText(done_, total_, std::chrono::steady_clock::now() - start_);
+    const std::string text =
+        ProgressText(done_, total_, std::chrono::steady_clock::now() - start_, fitting_, limitKilobytes_);
     // Blanks over what a longer line before left.
     const std::size_t pad = shownWidth_ > text.size() ? shownWidth_ - text.size() : 0;
     err_ << '\r' << text << std::string(pad, ' ') << std::flush;

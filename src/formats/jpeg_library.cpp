@@ -3,7 +3,6 @@
 // jpeglib.h needs FILE and size_t declared before it.
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -11,10 +10,16 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/fault_in.h"
@@ -50,13 +55,10 @@ int RunJpegStep(ErrorBridge& bridge, void (*step)(Job*), Job* job) {
     return 0;
 }
 
-// The code a stopped decode leaves in place of libjpeg's own: no message has it.
+// The code a stopped decode or encode leaves in place of libjpeg's own: no message has it.
 constexpr int kStoppedCode = -1;
 
-[[noreturn]] void ThrowJpegError(int code) {
-    if (code == kStoppedCode) throw ReadStopped();
-    throw UserError("JPEG error #" + std::to_string(code));
-}
+[[noreturn]] void ThrowJpegError(int code) { throw UserError("JPEG error #" + std::to_string(code)); }
 
 // Whether a failure is a stop rather than a fault of the file.
 bool IsStopped(const std::exception_ptr& failure) {
@@ -103,7 +105,15 @@ public:
     template <typename Job>
     void run(void (*step)(Job*), Job& job) {
         const int code = RunJpegStep(bridge_, step, &job);
-        if (code != 0) ThrowJpegError(code);
+        if (code == 0) return;
+        // A stop ends a decode with ReadStopped and an encode with EncodeStopped.
+        if (code == kStoppedCode) {
+            if constexpr (std::is_same_v<Struct, jpeg_compress_struct>)
+                throw EncodeStopped();
+            else
+                throw ReadStopped();
+        }
+        ThrowJpegError(code);
     }
 
     Struct cinfo{};
@@ -403,20 +413,70 @@ namespace {
 
 using Compression = Session<jpeg_compress_struct, jpeg_destroy_compress>;
 
+// libjpeg's output, into a buffer that grows as it fills. libjpeg's own memory
+// destination hands its last buffer over only at the end of a finished encode,
+// so an encode that ends early (a stop, an error) would leave it unknown; here
+// the buffer belongs to C++ however the encode ends. It grows as libjpeg's
+// does, by doubling, copying only the bytes written, so that the pages are
+// first touched as the encode writes them, between its looks at the stop flag.
+// The manager comes first, so the pointer libjpeg hands back is the destination's.
+struct GrowingDestination {
+    jpeg_destination_mgr manager;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t capacity = 0;
+    std::size_t used = 0;  // set when the encode ends
+};
+
+// Doubles the buffer (at least 64 KiB), keeping the used bytes; false when
+// there is no memory for it. Throws nothing, as it runs inside libjpeg.
+bool GrowDestination(GrowingDestination& destination, std::size_t used) noexcept {
+    const std::size_t capacity = std::max<std::size_t>(64 * 1024, destination.capacity * 2);
+    std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[capacity]);
+    if (!bigger) return false;
+    if (used != 0) std::memcpy(bigger.get(), destination.buffer.get(), used);
+    destination.buffer = std::move(bigger);
+    destination.capacity = capacity;
+    destination.manager.next_output_byte = destination.buffer.get() + used;
+    destination.manager.free_in_buffer = capacity - used;
+    return true;
+}
+
+GrowingDestination& DestinationOf(j_compress_ptr cinfo) {
+    return *reinterpret_cast<GrowingDestination*>(cinfo->dest);
+}
+
+extern "C" void JpegStartDestination(j_compress_ptr cinfo) {
+    if (!GrowDestination(DestinationOf(cinfo), 0)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+}
+
+// Called when the whole buffer is full.
+extern "C" boolean JpegGrowDestination(j_compress_ptr cinfo) {
+    GrowingDestination& destination = DestinationOf(cinfo);
+    if (!GrowDestination(destination, destination.capacity)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    return TRUE;
+}
+
+extern "C" void JpegEndDestination(j_compress_ptr cinfo) {
+    GrowingDestination& destination = DestinationOf(cinfo);
+    destination.used = destination.capacity - destination.manager.free_in_buffer;
+}
+
 struct EncodeJob {
     jpeg_compress_struct* cinfo;
+    jpeg_progress_mgr* progress;
     JSAMPARRAY rows;
     JDIMENSION width, height;
     int quality;
     bool progressive;
-    unsigned char** buffer;
-    unsigned long* size;
+    GrowingDestination* destination;
 };
 
 void EncodeStep(EncodeJob* job) {
     jpeg_compress_struct* cinfo = job->cinfo;
     jpeg_create_compress(cinfo);
-    jpeg_mem_dest(cinfo, job->buffer, job->size);
+    // After the create, which clears the object.
+    cinfo->progress = job->progress;
+    cinfo->dest = &job->destination->manager;
     cinfo->image_width = job->width;
     cinfo->image_height = job->height;
     // The picture's own four-byte pixels; libjpeg converts them to YCbCr exactly
@@ -428,19 +488,16 @@ void EncodeStep(EncodeJob* job) {
     cinfo->dct_method = JDCT_FLOAT;
     if (job->progressive) jpeg_simple_progression(cinfo);
     jpeg_start_compress(cinfo, TRUE);
+    // A band of rows a call: libjpeg looks at the progress monitor once a call,
+    // so a stop is seen within one band even in a single-scan encode.
+    constexpr JDIMENSION kBandRows = 64;
     while (cinfo->next_scanline < cinfo->image_height) {
         const JDIMENSION done = cinfo->next_scanline;
-        if (jpeg_write_scanlines(cinfo, job->rows + done, cinfo->image_height - done) == 0) break;
+        const JDIMENSION rows = std::min(kBandRows, cinfo->image_height - done);
+        if (jpeg_write_scanlines(cinfo, job->rows + done, rows) == 0) break;
     }
     jpeg_finish_compress(cinfo);
 }
-
-// libjpeg's memory destination grows its buffer with malloc; this frees it.
-struct MallocBuffer {
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    ~MallocBuffer() { std::free(data); }
-};
 
 }  // namespace
 
@@ -448,16 +505,25 @@ void RequireJpegSides(std::int64_t width, std::int64_t height) {
     if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) ThrowJpegError(JERR_IMAGE_TOO_BIG);
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive) {
+std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive,
+                                     const std::atomic<bool>* stop) {
     std::vector<JSAMPROW> rows(std::size_t(picture.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(picture.row(int(y))));  // libjpeg only reads them
-    MallocBuffer buffer;
+    GrowingDestination destination{};
+    destination.manager.init_destination = JpegStartDestination;
+    destination.manager.empty_output_buffer = JpegGrowDestination;
+    destination.manager.term_destination = JpegEndDestination;
+    StopBridge stopBridge{};
+    if (stop != nullptr) {
+        stopBridge.manager.progress_monitor = JpegCheckStop;
+        stopBridge.stop = stop;
+    }
     Compression session;
-    EncodeJob job{&session.cinfo, rows.data(), JDIMENSION(picture.width()), JDIMENSION(picture.height()),
-                  quality, progressive, &buffer.data, &buffer.size};
+    EncodeJob job{&session.cinfo, stop != nullptr ? &stopBridge.manager : nullptr, rows.data(),
+                  JDIMENSION(picture.width()), JDIMENSION(picture.height()), quality, progressive, &destination};
     session.run(EncodeStep, job);
-    return std::vector<std::uint8_t>(buffer.data, buffer.data + buffer.size);
+    return std::vector<std::uint8_t>(destination.buffer.get(), destination.buffer.get() + destination.used);
 }
 
 namespace {

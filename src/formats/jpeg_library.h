@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "base/picture.h"
@@ -67,10 +68,19 @@ void InksToPixels(Picture& picture, bool inverted);
 // before a picture of that size is made.
 void RequireJpegSides(std::int64_t width, std::int64_t height);
 
+// An encode given up because its stop flag became true.
+class EncodeStopped : public std::runtime_error {
+public:
+    EncodeStopped() : std::runtime_error("Encode stopped") {}
+};
+
 // A JFIF file of the picture: libjpeg's defaults, the quality (1 to 100) with
 // baseline tables, the floating-point DCT and, when asked, libjpeg's standard
-// progressive script; nothing else is changed.
-std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive);
+// progressive script; nothing else is changed. When stop is set and made true
+// on another thread, the encode gives up with EncodeStopped at its first or
+// next band of rows, or in a later pass.
+std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality, bool progressive,
+                                     const std::atomic<bool>* stop = nullptr);
 
 // The tables libjpeg sets up for EncodeJpeg at a quality: the quantisation
 // tables of luminance (0) and chrominance (1) in natural order, and the

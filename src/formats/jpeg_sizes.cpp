@@ -14,7 +14,6 @@
 
 #include "base/huge_pages.h"
 #include "formats/jpeg_library.h"
-#include "formats/picture_file.h"
 
 namespace kadrix {
 namespace {
@@ -392,7 +391,7 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
     const int chromaRows = (height_ + 1) / 2;  // rows of the subsampled planes that come from the picture
     alignas(16) float block[64];
     for (int mcuRow = 0; mcuRow < mcusHigh_; ++mcuRow) {
-        if (stop && stop->load(std::memory_order_relaxed)) throw ReadStopped();
+        if (stop != nullptr && stop->load()) throw EncodeStopped();
         for (int row = 0; row < 16; ++row) {
             std::uint8_t* yRow = y.data() + std::size_t(row) * std::size_t(lumaWidth);
             std::uint8_t* cbRow = cb.data() + std::size_t(row) * std::size_t(2 * chromaWidth);

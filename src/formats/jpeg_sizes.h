@@ -35,7 +35,7 @@ struct CoefficientRelease {
 // in 256), so a count is at most the file's size, and exact but for those.
 class JpegSizes {
 public:
-    // When stop is set and becomes true, the work gives up with ReadStopped.
+    // When stop is set and made true on another thread, the work gives up with EncodeStopped.
     explicit JpegSizes(const Picture& picture, const std::atomic<bool>* stop = nullptr);
 
     // The file's bytes at quality (1 to 100) less the stuffed zero bytes. Once

@@ -12,6 +12,7 @@ struct PictureState;
 struct TargetSize;
 struct ViewState;
 class Dialogs;
+class OutputEncoder;
 
 // "Preview - 240x320 (12 KB)": the kilobytes rounded half to even; with the size
 // limit on, the quality it chose too: "Preview - 240x320 (19 KB, quality 63)".
@@ -22,8 +23,9 @@ std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t 
 // preview window. Without the size limit it is encoded baseline at the quality
 // in force; with it, it is the file a save would write: the quality the limit
 // allows and, when the program's codec saves progressive files (savesProgressive),
-// progressive. Writes nothing, changes nothing.
+// progressive. Writes nothing, changes nothing. The crop is encoded by the
+// encoder; the window shows once the encode is done, and not when it is cancelled.
 void ShowPreview(const PictureState& picture, const ViewState& view, const TargetSize& target,
-                 const OutputSettings& output, bool savesProgressive, Dialogs& dialogs);
+                 const OutputSettings& output, bool savesProgressive, Dialogs& dialogs, OutputEncoder& encoder);
 
 }  // namespace kadrix

@@ -1,12 +1,15 @@
 #include "output/save.h"
 
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/rounding.h"
+#include "output/output_encoder.h"
 #include "output/render_target.h"
 #include "output/size_limit.h"
 #include "program/shell.h"
@@ -34,21 +37,21 @@ struct Crop {
     std::vector<std::uint8_t> file;
 };
 
-// The crop at the target size, encoded at the quality in force (under the size
-// limit, the highest that fits the form the codec writes); nothing when it does
-// not fit, which a box has said.
-std::optional<Crop> MakeCrop(const SaveParts& s) {
-    Crop crop;
-    crop.picture = RenderTarget(s.picture.SourceBitmap, s.view, s.target.Width, s.target.Height);
-    EncodedTarget encoded =
-        EncodeTarget(crop.picture, s.output.JpegQuality, s.codec.progressive(), SizeLimitBytes(s.output));
-    if (!encoded.choice.quality) {
-        ReportDoesNotFit(s.output, s.target, s.dialogs, encoded.choice.smallestBytes);
-        return std::nullopt;
-    }
-    crop.quality = *encoded.choice.quality;
-    crop.file = std::move(encoded.bytes);
-    return crop;
+// Makes the crop at the target size and starts its encode at the quality in
+// force (under the size limit, the highest that fits the form the codec
+// writes); then runs with it once it is encoded, unless it does not fit, which
+// a box then says.
+void EncodeCrop(const SaveParts& s, OutputEncoder& encoder, std::function<void(Crop&& crop)> then) {
+    EncodeJob job{RenderTarget(s.picture.SourceBitmap, s.view, s.target.Width, s.target.Height),
+                  s.output.JpegQuality, s.codec.progressive(), SizeLimitBytes(s.output)};
+    encoder.start(std::move(job), EncodeNoteText(s.output),
+                  [s, then = std::move(then)](Picture&& picture, EncodedTarget&& encoded) {
+                      if (!encoded.choice.quality) {
+                          ReportDoesNotFit(s.output, s.target, s.dialogs, encoded.choice.smallestBytes);
+                          return;
+                      }
+                      then(Crop{std::move(picture), *encoded.choice.quality, std::move(encoded.bytes)});
+                  });
 }
 
 // The crop's file written to path, the codec holding the crop and its quality as
@@ -95,6 +98,17 @@ std::string NumberedName(const OutputSettings& output, const DialogMemory& memor
     return memory.LastSaveDir + output.AutoFileName + CounterText(output.FileCounter);
 }
 
+// The save dialog, suggesting the numbered name while AutoSave is on; the path
+// chosen, which it shows next time, or nothing when cancelled.
+std::optional<std::string> AskSaveName(const SaveParts& s) {
+    DialogMemory& memory = s.memory;
+    if (s.output.AutoSaveEnabled) memory.SaveDialogFileName = NumberedName(s.output, memory);
+    std::optional<std::string> path =
+        s.dialogs.runSaveDialog(FileDialogRequest{"JPEG|*jpg", memory.SaveDir, memory.SaveDialogFileName});
+    if (path) memory.SaveDialogFileName = *path;
+    return path;
+}
+
 }  // namespace
 
 std::string JoinedNotes(const std::vector<std::string>& notes) {
@@ -120,32 +134,34 @@ std::string CounterText(std::int32_t counter) {
 }
 
 void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status) {
+            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+            OutputEncoder& encoder) {
     if (picture.SourceBitmap.empty()) return;
     const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
     // Under the size limit, whether the crop fits is known before a name is asked for.
-    std::optional<Crop> crop;
-    if (output.SizeLimit.enabled && !(crop = MakeCrop(parts))) return;
-    if (output.AutoSaveEnabled) memory.SaveDialogFileName = NumberedName(output, memory);
-    const std::optional<std::string> path =
-        dialogs.runSaveDialog(FileDialogRequest{"JPEG|*jpg", memory.SaveDir, memory.SaveDialogFileName});
+    if (output.SizeLimit.enabled) {
+        EncodeCrop(parts, encoder, [parts](Crop&& crop) {
+            if (const std::optional<std::string> path = AskSaveName(parts)) SaveCrop(parts, std::move(crop), *path, "");
+        });
+        return;
+    }
+    const std::optional<std::string> path = AskSaveName(parts);
     if (!path) return;
-    memory.SaveDialogFileName = *path;
-    if (!crop && !(crop = MakeCrop(parts))) return;
-    SaveCrop(parts, std::move(*crop), *path, "");
+    EncodeCrop(parts, encoder, [parts, path = *path](Crop&& crop) { SaveCrop(parts, std::move(crop), path, ""); });
 }
 
 void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status) {
+              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+              OutputEncoder& encoder) {
     if (picture.SourceBitmap.empty()) return;
     const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
-    std::optional<Crop> crop = MakeCrop(parts);
-    if (!crop) return;
-    const std::string path = NumberedName(output, memory) + ".jpg";
-    // Said even when an older file of that name was replaced, which AutoSave
-    // does without asking.
-    const std::string saved = SavedNoteText(FileNamePart(path), crop->file.size());
-    SaveCrop(parts, std::move(*crop), path, saved);
+    EncodeCrop(parts, encoder, [parts](Crop&& crop) {
+        const std::string path = NumberedName(parts.output, parts.memory) + ".jpg";
+        // Said even when an older file of that name was replaced, which AutoSave
+        // does without asking.
+        const std::string saved = SavedNoteText(FileNamePart(path), crop.file.size());
+        SaveCrop(parts, std::move(crop), path, saved);
+    });
 }
 
 }  // namespace kadrix

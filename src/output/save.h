@@ -14,6 +14,7 @@ struct PictureState;
 struct TargetSize;
 struct ViewState;
 class Dialogs;
+class OutputEncoder;
 class StatusPanels;
 
 // The counter filled with zeros to three digits: 7 -> "007", 1234 -> "1234", -5 -> "00-5".
@@ -22,8 +23,12 @@ std::string CounterText(std::int32_t counter);
 // "Save As...": asks for a name (suggesting the numbered one while AutoSave is
 // on), then writes the frame's crop at the target size as a JPEG file. What the
 // save found left by earlier saves that did not finish is told in the status bar.
+// The crop is encoded by the encoder: after the name is asked for, or, under
+// the size limit, before; the file is written once the encode is done, and
+// nothing is when it is cancelled.
 void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status);
+            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+            OutputEncoder& encoder);
 
 // Sees to the copies that saves which did not finish left in the user's state
 // folder (for files whose own folder could not hold them), as a save does
@@ -40,8 +45,10 @@ std::string SavedNoteText(const std::string& fileName, std::size_t bytes);
 // last save, replacing a file of that name without asking, and says in the
 // status bar what it wrote.
 // With the size limit on, both write at the highest quality that fits, or, when
-// none does, say so and write nothing.
+// none does, say so and write nothing. Both encode through the encoder and
+// write once it is done, as Save As does.
 void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status);
+              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+              OutputEncoder& encoder);
 
 }  // namespace kadrix

@@ -4,7 +4,6 @@
 
 #include "formats/jpeg_library.h"
 #include "formats/jpeg_sizes.h"
-#include "formats/picture_file.h"
 #include "program/shell.h"
 #include "program/state.h"
 
@@ -28,15 +27,15 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
             ruledOut = middle + 1;
     }
     for (int quality = maxQuality; quality >= std::min(maxQuality, 1); --quality) {
-        if (stop && stop->load(std::memory_order_relaxed)) throw ReadStopped();
+        if (stop != nullptr && stop->load()) throw EncodeStopped();
         const int inRange = std::clamp(quality, 1, 100);  // as libjpeg brings it into range
         if (inRange >= ruledOut || sizes.floorBytes(inRange, progressive) > *limitBytes ||
             sizes.countedBytes(inRange, progressive, *limitBytes) > *limitBytes)
             continue;
-        if (std::vector<std::uint8_t> file = EncodeJpeg(picture, inRange, progressive); file.size() <= *limitBytes)
+        if (std::vector<std::uint8_t> file = EncodeJpeg(picture, inRange, progressive, stop); file.size() <= *limitBytes)
             return {quality, 0, std::move(file)};
     }
-    return {std::nullopt, EncodeJpeg(picture, 1, progressive).size(), {}};
+    return {std::nullopt, EncodeJpeg(picture, 1, progressive, stop).size(), {}};
 }
 
 EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progressive,
@@ -45,7 +44,7 @@ EncodedTarget EncodeTarget(const Picture& picture, int maxQuality, bool progress
     if (!encoded.choice.quality) return encoded;
     // libjpeg brings a quality into 1 to 100 itself, so the search's file is this one.
     encoded.bytes = encoded.choice.file.empty()
-                        ? EncodeJpeg(picture, std::clamp(*encoded.choice.quality, 1, 100), progressive)
+                        ? EncodeJpeg(picture, std::clamp(*encoded.choice.quality, 1, 100), progressive, stop)
                         : std::move(encoded.choice.file);
     return encoded;
 }

@@ -21,8 +21,9 @@ class Dialogs;
 // the answer is known not to fit, most of them from a count of their file's
 // bytes without encoding it. Nothing when even quality 1 is larger, with that
 // smallest size. The file the search found fitting is kept, so that it need
-// not be encoded again. When stop is set and becomes true, the search gives
-// up with ReadStopped.
+// not be encoded again. When stop is set and made true on another thread, the
+// search gives up with EncodeStopped before its next count or encoding, or
+// within the one running.
 struct QualityChoice {
     std::optional<int> quality;
     std::size_t smallestBytes = 0;
@@ -34,7 +35,8 @@ QualityChoice ChooseQuality(const Picture& picture, int maxQuality, bool progres
 // A target picture encoded as every save writes it: at the quality ChooseQuality
 // picks, brought into libjpeg's 1 to 100 as the codec brings it, baseline or
 // progressive. No bytes when nothing fits (quality empty, smallestBytes set).
-// The window's saves and the batch command both encode through this.
+// The window's saves and the batch command both encode through this; stop as
+// for ChooseQuality.
 struct EncodedTarget {
     QualityChoice choice;
     std::vector<std::uint8_t> bytes;

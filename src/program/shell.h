@@ -68,6 +68,10 @@ public:
     // Shows text for a few seconds in the free part of the middle panel, where a
     // screen reader reads it too.
     virtual void showPassingNote(const std::string& text) = 0;
+    // Shows text in the same place, for a screen reader too, for as long as the
+    // work it tells of runs: until an empty text takes it away or a passing note
+    // replaces it.
+    virtual void showWorkNote(const std::string& text) = 0;
 };
 
 // Message boxes and the program's dialogs, all modal.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +24,10 @@ namespace fs = std::filesystem;
 
 struct Started {
     FakeShell shell;
+    TestEncodeWorker encodes;
     App app{shell, "/opt/kadrix/"};
     explicit Started(std::vector<std::string> args = {}) {
+        app.encoder().useWorker(encodes);
         shell.client = {615, 426};
         app.Start(args, SettingsPlace{"", "/opt/kadrix/"});
     }
@@ -287,6 +290,129 @@ TEST(CommandsDuringARead, ActOnThePictureShownWhenChosenAndShowTheNewOneAfter) {
         EXPECT_TRUE(s.shell.caption.starts_with("Kadrix - b.png (")) << c.command << ": " << s.shell.caption;
         EXPECT_EQ(FileNamePart(s.state.dialogs.OpenDialogFileName), "b.png") << c.command;
     }
+}
+
+// An AutoSave under the size limit is under way, its encode held, when
+// something else comes. Every command (menu entries, their keys, Escape, the
+// zoom keys and buttons) cancels it: the busy pointer and the note go at once,
+// the encode's stop flag is set, and when the encode ends nothing is written,
+// counted or remembered. Pointer work on the view, the wheel, menus opening and
+// painting leave it running, and it is written when done. The preview cancels
+// it too, and encodes in its place.
+TEST(SaveUnderWay, EveryCommandCancelsItAndThenNothingIsWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(StartedState&)> come;
+        bool cancels;
+        bool encodesInstead = false;
+    } cases[] = {
+        {"Escape", [](StartedState& s) { s.app.KeyDown(Key::Escape); }, true},
+        {"a zoom key", [](StartedState& s) { s.app.KeyDown(Key::ZoomIn); }, true},
+        {"an arrow key", [](StartedState& s) { s.app.KeyDown(Key::Right); }, true},
+        {"Next File", [](StartedState& s) { s.app.StepToNextFile(); }, true},
+        {"Open, cancelled", [](StartedState& s) { s.app.OpenWithDialog(); }, true},
+        {"a drop", [](StartedState& s) { s.app.BeginOpenImage("/nonexistent/x.jpg"); }, true},
+        {"Paste", [](StartedState& s) { s.app.PasteFromClipboard(); }, true},
+        {"a size", [](StartedState& s) { s.app.ChoosePresetSize(Component::Size128x128); }, true},
+        {"Image size", [](StartedState& s) { s.app.UseImageSize(); }, true},
+        {"Other size, cancelled", [](StartedState& s) { s.app.ChooseOtherSize(); }, true},
+        {"Rotate frame", [](StartedState& s) { s.app.RotateFrame(); }, true},
+        {"Rotate left", [](StartedState& s) { s.app.RotateLeft(); }, true},
+        {"Adjust size", [](StartedState& s) { s.app.FitToWindow(); }, true},
+        {"Settings, cancelled", [](StartedState& s) { s.app.ShowSettings(); }, true},
+        {"Size limit, cancelled", [](StartedState& s) { s.app.EditSizeLimit(); }, true},
+        {"Frame position, cancelled", [](StartedState& s) { s.app.ShowFramePosition(); }, true},
+        {"About", [](StartedState& s) { s.app.ShowAbout(); }, true},
+        {"Help", [](StartedState& s) { s.app.ViewHelp(); }, true},
+        {"Exit", [](StartedState& s) { s.app.Exit(); }, true},
+        {"Preview", [](StartedState& s) { s.app.ShowPreview(); }, true, true},
+        {"the pointer", [](StartedState& s) { s.app.MouseMove(ButtonsAndKeys{}, 300, 200); }, false},
+        {"a drag", [](StartedState& s) {
+             s.app.MouseDown(10, 10);
+             s.app.MouseMove(ButtonsAndKeys{.left = true}, 30, 40);
+             s.app.MouseUp();
+         }, false},
+        {"the wheel", [](StartedState& s) { s.app.MouseWheel(120); }, false},
+        {"a menu opening", [](StartedState& s) { s.app.FileMenuOpening(); s.app.OptionsMenuOpening(); }, false},
+        {"a repaint", [](StartedState& s) {
+             Picture canvas(615, 426);
+             s.app.PaintView(canvas, MakePixel(0, 0, 0), {0, 0, 615, 426});
+         }, false},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder("save-under-way");
+        StartedState s;
+        s.show(Picture(600, 500, MakePixel(200, 120, 40)));
+        s.state.output.SizeLimit = {true, 500};
+        s.state.dialogs.LastSaveDir = folder.dir();
+        s.shell.clipboard = Picture(30, 20, MakePixel(1, 2, 3));
+        s.encodes.hold = true;
+        s.app.AutoSave();
+        ASSERT_EQ(s.encodes.heldCount(), 1u) << c.what;
+        ASSERT_EQ(s.shell.workNotes, std::vector<std::string>{"Fitting into 500 KB..."}) << c.what;
+        c.come(s);
+        const bool encoding = !c.cancels || c.encodesInstead;
+        EXPECT_EQ(s.encodes.heldStopped(0), c.cancels) << c.what;
+        EXPECT_EQ(s.app.encoder().running(), encoding) << c.what;
+        EXPECT_EQ(s.shell.workNotes.back().empty(), !encoding) << c.what;
+        // The encode's busy pointer is gone with it; a read the command began keeps one of its own.
+        const auto busy = std::count(s.shell.busyChanges.begin(), s.shell.busyChanges.end(), true) -
+                          std::count(s.shell.busyChanges.begin(), s.shell.busyChanges.end(), false);
+        EXPECT_EQ(busy, (encoding ? 1 : 0) + (s.app.stepping().waiting() ? 1 : 0)) << c.what;
+        while (s.encodes.heldCount() > 0) s.encodes.finishNext();
+        EXPECT_EQ(s.shell.previews.size(), c.encodesInstead ? 1u : 0u) << c.what;
+        EXPECT_EQ(fs::exists(folder.path("Photo000.jpg")), !c.cancels) << c.what;
+        EXPECT_EQ(s.state.output.FileCounter, c.cancels ? 0 : 1) << c.what;
+        EXPECT_EQ(s.state.dialogs.LastSaveDir, folder.dir()) << c.what;
+    }
+}
+
+// Another save while one is under way: the first is cancelled and only the
+// second is written, under the first name, as if the first had never been asked for.
+TEST(SaveUnderWay, ASecondSaveReplacesTheFirst) {
+    ScratchFolder folder("save-twice");
+    StartedState s;
+    s.show(Picture(600, 500, MakePixel(200, 120, 40)));
+    s.state.dialogs.LastSaveDir = folder.dir();
+    s.encodes.hold = true;
+    s.app.AutoSave();
+    s.app.AutoSave();
+    ASSERT_EQ(s.encodes.heldCount(), 2u);
+    EXPECT_TRUE(s.encodes.heldStopped(0));
+    EXPECT_FALSE(s.encodes.heldStopped(1));
+    s.encodes.finishNext();
+    s.encodes.finishNext();
+    EXPECT_EQ(folder.entries(), 1u);
+    EXPECT_TRUE(fs::exists(folder.path("Photo000.jpg")));
+    EXPECT_EQ(s.state.output.FileCounter, 1);
+    EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true, false}));
+}
+
+// A file read while a save encodes is shown once the save is done, as after a
+// modal box: the save writes the picture shown when it was chosen, and the
+// title names that picture until the file is written.
+TEST(SaveUnderWay, AFileReadMeanwhileIsShownOnceTheSaveIsDone) {
+    ScratchFolder folder("save-during-read");
+    fs::copy_file(fs::path(KADRIX_TEST_DATA) / "hat.bmp", folder.root() / "a.bmp");
+    fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", folder.root() / "b.png");
+    StartedState s;
+    s.state.reading.Preload = false;
+    s.state.dialogs.LastSaveDir = folder.dir();
+    s.app.OpenImage(folder.path("a.bmp"));
+    const std::string captionOfA = s.shell.caption;
+    const Picture a = s.state.picture.SourceBitmap;
+    s.app.KeyDown(Key::Right);
+    s.app.KeyUp(Key::Right);
+    ASSERT_TRUE(s.app.stepping().waiting());
+    s.encodes.hold = true;
+    s.app.AutoSave();
+    ASSERT_TRUE(s.shell.runPosted(30)) << "the read never came back";
+    EXPECT_EQ(s.shell.caption, captionOfA);
+    EXPECT_TRUE(s.state.picture.SourceBitmap == a);
+    s.encodes.finishNext();
+    EXPECT_TRUE(fs::exists(folder.path("Photo000.jpg")));
+    EXPECT_TRUE(s.shell.caption.starts_with("Kadrix - b.png (")) << s.shell.caption;
+    EXPECT_FALSE(s.app.stepping().waiting());
 }
 
 // Every size the "Set size" dialog and the settings file take, from 1 to the

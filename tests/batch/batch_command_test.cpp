@@ -206,7 +206,7 @@ std::vector<std::uint8_t> AutoSaved(const std::string& input, std::int32_t width
     s.state.dialogs.LastSaveDir = folder;
     RunHandler(s.shell, [&] {
         AutoSave(s.state.picture, s.state.view, s.state.target, s.state.JpegImage, s.state.output, s.state.dialogs,
-                 s.shell, s.shell);
+                 s.shell, s.shell, s.app.encoder());
     });
     EXPECT_TRUE(s.shell.boxes.empty()) << (s.shell.boxes.empty() ? "" : s.shell.boxes[0].text);
     const std::string path = folder + "Photo000.jpg";

@@ -74,5 +74,50 @@ TEST(MakeFile, AFileDeletedAfterThePlanIsSaidInTheSystemsWords) {
     EXPECT_EQ(scratch.entries(), 0u);
 }
 
+// The stop of Ctrl+C comes while the size limit's search runs for a picture:
+// the search gives up, nothing is written for it, and the file counts as
+// stopped, not failed. The stop is made true by the progress line itself, as
+// the line says that the picture is being fitted, so it comes once the search
+// has begun, whatever the speed of the machine.
+TEST(MakeFile, AStopDuringTheSizeLimitsSearchWritesNothing) {
+    ScratchFolder scratch("make-file-stopped");
+    const std::string input = scratch.path("noise.jpeg");
+    Picture noise(96, 64);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.set(x, y, MakePixel(std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8)));
+        }
+    const std::vector<std::uint8_t> bytes = EncodeJpeg(noise, 95, false);
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const PlannedFile file{input, {{{96, 64}, scratch.path("out.jpg")}}};
+
+    // A terminal whose text stops the run once it says a picture is being fitted.
+    std::atomic<bool> stop{false};
+    struct StopWhenFitting : std::stringbuf {
+        std::atomic<bool>& stop;
+        explicit StopWhenFitting(std::atomic<bool>& s) : stop(s) {}
+        int sync() override {
+            if (str().find("fitting 1 picture into 1 KB") != std::string::npos) stop = true;
+            return 0;
+        }
+    } terminal(stop);
+    std::ostream err(&terminal);
+    Reporter reporter(err, true, 1);
+    MakeSettings settings;
+    settings.maxKilobytes = 1;
+    const FileResult result = MakeFile(file, settings, stop, reporter);
+    reporter.finish();
+
+    EXPECT_TRUE(stop);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.written, 0u);
+    EXPECT_FALSE(fs::exists(scratch.path("out.jpg")));
+    EXPECT_EQ(terminal.str().find(": "), std::string::npos) << terminal.str();  // no failure line
+}
+
 }  // namespace
 }  // namespace kadrix

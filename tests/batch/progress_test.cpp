@@ -21,6 +21,17 @@ TEST(ProgressText, CountRateAndTimeLeftAtThatRate) {
     for (const Case& c : cases) EXPECT_EQ(ProgressText(c.done, c.total, Seconds(c.seconds)), c.text);
 }
 
+// While the size limit's search runs, the line counts the pictures being fitted.
+TEST(ProgressText, CountsThePicturesBeingFittedIntoTheLimit) {
+    struct Case { std::size_t done; double seconds; std::size_t fitting; const char* text; } cases[] = {
+        {0, 0.0, 0, "0/48 files"},
+        {0, 2.0, 1, "0/48 files, fitting 1 picture into 50 KB"},
+        {12, 3.87, 2, "12/48 files, 3.1 files/s, 0:12 left, fitting 2 pictures into 50 KB"},
+        {12, 3.87, 0, "12/48 files, 3.1 files/s, 0:12 left"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProgressText(c.done, 48, Seconds(c.seconds), c.fitting, 50), c.text);
+}
+
 TEST(Reporter, OnATerminalTheProgressLineIsClearedBeforeEachFailureAndAtTheEnd) {
     std::ostringstream terminal;
     Reporter shown(terminal, true, 2);
@@ -30,9 +41,19 @@ TEST(Reporter, OnATerminalTheProgressLineIsClearedBeforeEachFailureAndAtTheEnd) 
     const std::string blank = std::string("\r").append(9, ' ').append("\r");
     EXPECT_EQ(terminal.str(), "\r0/2 files" + blank + "a.jpg: JPEG error #53\n\r0/2 files" + blank);
 
+    // The search for a picture begins and ends: the line says so, then no more,
+    // with blanks over the 30 characters the longer line (39) had beyond it (9).
+    std::ostringstream fitting;
+    Reporter fitted(fitting, true, 2);
+    fitted.fittingStarted(50);
+    fitted.fittingEnded();
+    EXPECT_EQ(fitting.str(), "\r0/2 files\r0/2 files, fitting 1 picture into 50 KB\r0/2 files" + std::string(30, ' '));
+
     std::ostringstream file;
     Reporter plain(file, false, 2);
     plain.failed("a.jpg", "JPEG error #53");
+    plain.fittingStarted(50);
+    plain.fittingEnded();
     plain.fileDone();
     plain.fileDone();
     plain.finish();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -150,6 +151,23 @@ TEST(JpegCodec, EncodesExactlyWithTheListedLibjpegCalls) {
         codec.setQuality(70);
         codec.assign(picture);
         EXPECT_EQ(Saved(codec), expected) << (progressive ? "progressive" : "baseline");
+    }
+}
+
+// A stop flag that stays false leaves the file as it was, baseline or
+// progressive, in every shape of band (the rows go to libjpeg a band at a
+// time); one made true ends the encode with EncodeStopped, in either form.
+TEST(EncodeJpeg, AStopFlagLeavesTheFileAsItWasUntilItIsSet) {
+    for (const auto& [width, height] : {std::pair{37, 23}, std::pair{5, 64}, std::pair{40, 65}, std::pair{9, 200}}) {
+        const Picture picture = Colourful(width, height);
+        for (bool progressive : {false, true}) {
+            const std::string which = std::to_string(width) + " x " + std::to_string(height) +
+                                      (progressive ? " progressive" : " baseline");
+            std::atomic<bool> stop{false};
+            EXPECT_EQ(EncodeJpeg(picture, 70, progressive, &stop), EncodeJpeg(picture, 70, progressive)) << which;
+            stop = true;
+            EXPECT_THROW(EncodeJpeg(picture, 70, progressive, &stop), EncodeStopped) << which;
+        }
     }
 }
 

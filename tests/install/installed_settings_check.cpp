@@ -1,6 +1,6 @@
 // Copied into an installed program's folder and run there: the start of the
 // program's core with the settings place main() finds from that folder, a
-// picture pasted and auto-saved, and the close that writes the settings. Prints
+// picture pasted and auto-saved (encoded on the worker), and the close that writes the settings. Prints
 // the settings file and the default folder, one a line; any message the program
 // would show goes to stderr and fails the run.
 #include <cstdlib>
@@ -23,6 +23,12 @@ int main() {
         shell.clipboard = Picture(640, 480, MakePixel(90, 120, 150));
         app.PasteFromClipboard();
         app.AutoSave();
+        // The save is written once its encode, on the worker thread, hands back.
+        while (app.encoder().running())
+            if (!shell.runPosted(60)) {
+                std::cerr << "the save's encode never came back\n";
+                return 1;
+            }
         app.WindowClosing();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

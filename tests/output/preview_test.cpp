@@ -22,13 +22,15 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     StartedState started;
     AppState& s = started.state;
     FakeShell& shell = started.shell;
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);  // no picture: nothing
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+                started.app.encoder());  // no picture: nothing
     EXPECT_TRUE(shell.previews.empty());
 
     started.show(Picture(500, 500, MakePixel(30, 160, 220)));
     SetTargetSize(s.target, s.view, shell, shell, 176, 220);
     const bool progressiveBefore = s.JpegImage.progressive();
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+                started.app.encoder());
     ASSERT_EQ(shell.previews.size(), 1u);
     const auto [picture, caption] = shell.previews[0];
     EXPECT_EQ(picture.width(), 176);
@@ -38,7 +40,8 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     EXPECT_EQ(s.output.FileCounter, 0);
     EXPECT_EQ(s.JpegImage.progressive(), progressiveBefore);
     // Again without a change: the same picture and caption.
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+                started.app.encoder());
     EXPECT_EQ(shell.previews[1].second, caption);
     EXPECT_TRUE(shell.previews[1].first == picture);
 }
@@ -57,7 +60,8 @@ TEST(Preview, WithoutTheSizeLimitIsBaselineEvenAfterAProgressiveOpen) {
     started.show(busy);
     s.JpegImage.noteOpened(JpegHeader{.width = 300, .height = 400, .progressive = true});
     SetTargetSize(s.target, s.view, shell, shell, 240, 320);
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell);
+    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+                started.app.encoder());
     ASSERT_EQ(shell.previews.size(), 1u);
 
     const Picture crop = RenderTarget(s.picture.SourceBitmap, s.view, 240, 320);

@@ -12,6 +12,8 @@
 #include "base/file_bytes.h"
 #include "base/replace_file.h"
 #include "formats/jpeg_library.h"
+#include "output/encode_thread.h"
+#include "output/output_encoder.h"
 #include "output/preview.h"
 #include "program/shell.h"
 #include "support/scratch_folder.h"
@@ -52,18 +54,19 @@ struct Saving : StartedState {
         });
     }
     using SayingCommand = void (*)(const PictureState&, const ViewState&, const TargetSize&, JpegCodec&,
-                                   OutputSettings&, DialogMemory&, Dialogs&, StatusPanels&);
+                                   OutputSettings&, DialogMemory&, Dialogs&, StatusPanels&, OutputEncoder&);
     void run(SayingCommand command) {
         RunHandler(shell, [&] {
             command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
-                    shell);
+                    shell, app.encoder());
         });
     }
-    using Preview =
-        void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, bool, Dialogs&);
+    using Preview = void (*)(const PictureState&, const ViewState&, const TargetSize&, const OutputSettings&, bool,
+                             Dialogs&, OutputEncoder&);
     void run(Preview preview) {
         RunHandler(shell, [&] {
-            preview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell);
+            preview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell,
+                    app.encoder());
         });
     }
 };
@@ -305,6 +308,130 @@ TEST(AutoSave, AsksBeforeWritingOverAFileWhoseOldBytesCanBeKeptNowhere) {
         EXPECT_EQ(s.st().output.FileCounter, yes ? 1 : 0);
         EXPECT_EQ(s.shell.passingNotes.size(), yes ? 1u : 0u);
     }
+}
+
+}  // namespace
+}  // namespace kadrix
+
+namespace kadrix {
+namespace {
+
+// Saves and the preview encode on a worker, held here until the test lets the
+// encode finish: what the window shows meanwhile, and what happens once it is
+// done. With the size limit on the status bar says what is searched for; the
+// plain encode has only the busy pointer. Nothing is written, counted or
+// remembered before the encode is done.
+TEST(SavingInTheBackground, ShowsItWhileItRunsAndWritesOnlyOnceDone) {
+    struct Case { const char* what; SizeLimitSetting limit; std::vector<std::string> notes; } cases[] = {
+        {"without a limit", {false, 50}, {}},
+        {"under the limit", {true, 5000}, {"Fitting into 5000 KB..."}},
+    };
+    for (const Case& c : cases) {
+        Saving s;
+        s.st().output.SizeLimit = c.limit;
+        s.encodes.hold = true;
+        s.run(AutoSave);
+        ASSERT_EQ(s.encodes.heldCount(), 1u) << c.what;
+        EXPECT_EQ(s.shell.busyChanges, std::vector<bool>{true}) << c.what;
+        EXPECT_EQ(s.shell.workNotes, c.notes) << c.what;
+        EXPECT_EQ(s.scratch.entries(), 0u) << c.what;
+        EXPECT_EQ(s.st().output.FileCounter, 0) << c.what;
+        EXPECT_TRUE(s.shell.passingNotes.empty()) << c.what;
+
+        s.encodes.finishNext();
+        EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false})) << c.what;
+        std::vector<std::string> notes = c.notes;
+        if (!notes.empty()) notes.push_back("");  // taken away before the result is told
+        EXPECT_EQ(s.shell.workNotes, notes) << c.what;
+        ASSERT_TRUE(fs::exists(s.folder / "Photo000.jpg")) << c.what;
+        EXPECT_EQ(s.st().output.FileCounter, 1) << c.what;
+        EXPECT_EQ(s.shell.passingNotes,
+                  std::vector<std::string>{SavedNoteText("Photo000.jpg", fs::file_size(s.folder / "Photo000.jpg"))})
+            << c.what;
+        EXPECT_FALSE(s.app.encoder().running()) << c.what;
+    }
+}
+
+// Save As asks for the name on the window's thread: first, then encodes; under
+// the size limit it encodes first, so that a crop that cannot fit is said before
+// a name is asked for, and asks once the encode is done. Cancelled before then,
+// it asks nothing and writes nothing.
+TEST(SavingInTheBackground, SaveAsAsksForTheNameBeforeTheEncodeOrUnderTheLimitAfterIt) {
+    for (const bool limited : {false, true}) {
+        const char* what = limited ? "under the limit" : "without a limit";
+        for (const bool cancelled : {false, true}) {
+            Saving s;
+            s.st().output.SizeLimit = {limited, 5000};
+            s.shell.saveDialogAnswer = s.dir() + "chosen.jpg";
+            s.encodes.hold = true;
+            s.run(SaveAs);
+            ASSERT_EQ(s.encodes.heldCount(), 1u) << what;
+            EXPECT_EQ(s.shell.saveDialogs.size(), limited ? 0u : 1u) << what;
+            if (cancelled) s.app.encoder().cancel();
+            s.encodes.finishNext();
+            EXPECT_EQ(s.shell.saveDialogs.size(), cancelled && limited ? 0u : 1u) << what << cancelled;
+            EXPECT_EQ(fs::exists(s.folder / "chosen.jpg"), !cancelled) << what << cancelled;
+            EXPECT_EQ(s.st().output.FileCounter, cancelled ? 0 : 1) << what << cancelled;
+            EXPECT_EQ(s.st().dialogs.LastSaveDir, s.dir()) << what;
+            EXPECT_EQ(s.shell.busyChanges.back(), false) << what << cancelled;
+        }
+    }
+}
+
+// The preview window shows once its encode is done; cancelled, never. A
+// failure of the encode itself (libjpeg refuses a picture without pixels)
+// is shown in the default error report once it comes back, and nothing follows.
+TEST(SavingInTheBackground, ThePreviewShowsWhenDoneAndAFailedEncodeIsReported) {
+    Saving s;
+    s.st().output.SizeLimit = {true, 5000};
+    s.encodes.hold = true;
+    s.run(ShowPreview);
+    EXPECT_TRUE(s.shell.previews.empty());
+    s.encodes.finishNext();
+    ASSERT_EQ(s.shell.previews.size(), 1u);
+    EXPECT_TRUE(s.shell.previews[0].second.starts_with("Preview - 240x320 (")) << s.shell.previews[0].second;
+
+    s.run(ShowPreview);
+    s.app.encoder().cancel();
+    s.encodes.finishNext();
+    EXPECT_EQ(s.shell.previews.size(), 1u);
+
+    bool done = false;
+    s.app.encoder().start(EncodeJob{Picture(), 70, false, std::nullopt}, "Working...",
+                          [&](Picture&&, EncodedTarget&&) { done = true; });
+    s.encodes.finishNext();
+    EXPECT_FALSE(done);
+    ASSERT_EQ(s.shell.boxes.size(), 1u);
+    EXPECT_TRUE(s.shell.boxes[0].text.starts_with("JPEG error #")) << s.shell.boxes[0].text;
+    EXPECT_EQ(s.shell.workNotes.back(), "");
+    EXPECT_EQ(s.shell.busyChanges.back(), false);
+    EXPECT_FALSE(s.app.encoder().running());
+}
+
+// The worker thread hands each outcome back through the user-interface
+// thread's queue, in order, with the picture it was given; a job stopped before
+// it runs hands back nothing.
+TEST(EncodeThread, HandsBackThroughTheUiThreadAndNothingForAStoppedJob) {
+    FakeShell shell;
+    EncodeThread thread(shell);
+    Picture picture(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) picture.set(x, y, MakePixel(std::uint8_t(x * 6), std::uint8_t(y * 8), 77));
+    EncodeJob stopped{picture, 90, false, std::nullopt};
+    stopped.stop->store(true);
+    std::vector<std::string> handedBack;
+    std::optional<EncodeOutcome> outcome;
+    thread.encode(std::move(stopped), [&](EncodeOutcome&&) { handedBack.push_back("stopped"); });
+    thread.encode(EncodeJob{picture, 90, true, std::nullopt}, [&](EncodeOutcome&& o) {
+        handedBack.push_back("wanted");
+        outcome = std::move(o);
+    });
+    ASSERT_TRUE(shell.runPosted(30)) << "nothing came back";
+    EXPECT_EQ(handedBack, std::vector<std::string>{"wanted"});
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->failure);
+    EXPECT_EQ(outcome->encoded.bytes, EncodeJpeg(picture, 90, true));
+    EXPECT_TRUE(outcome->picture == picture);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
@@ -54,6 +55,34 @@ TEST(ChooseQuality, TheHighestQualityThatFits) {
         const QualityChoice none = ChooseQuality(photo, 100, progressive, at1 - 1);
         EXPECT_FALSE(none.quality);
         EXPECT_EQ(none.smallestBytes, at1);
+    }
+}
+
+// A stop that stays false changes nothing; one already made true ends the
+// search and the encode with EncodeStopped, whichever encoding it would have
+// come to first: the one at the quality in force, the search's at quality 1,
+// or the plain encode without a limit.
+TEST(EncodeTarget, AStopEndsItWithEncodeStoppedAndOneNeverSetChangesNothing) {
+    const Picture photo = Photo();
+    const std::size_t at100 = SizeAt(photo, 100), at1 = SizeAt(photo, 1);
+    struct Case { const char* what; std::optional<std::size_t> limit; } cases[] = {
+        {"no limit", std::nullopt},
+        {"fits at the quality in force", at100},
+        {"searched", (at1 + at100) / 2},
+        {"nothing fits", at1 - 1},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> stop{false};
+        const EncodedTarget plain = EncodeTarget(photo, 100, false, c.limit);
+        const EncodedTarget watched = EncodeTarget(photo, 100, false, c.limit, &stop);
+        EXPECT_EQ(watched.bytes, plain.bytes) << c.what;
+        EXPECT_EQ(watched.choice.quality, plain.choice.quality) << c.what;
+        EXPECT_EQ(watched.choice.smallestBytes, plain.choice.smallestBytes) << c.what;
+        stop = true;
+        EXPECT_THROW(EncodeTarget(photo, 100, false, c.limit, &stop), EncodeStopped) << c.what;
+        if (c.limit) {
+            EXPECT_THROW(ChooseQuality(photo, 100, false, c.limit, &stop), EncodeStopped) << c.what;
+        }
     }
 }
 
@@ -149,12 +178,13 @@ struct Limited : StartedState {
         state.dialogs.LastSaveDir = scratch.dir();
     }
     void preview() {
-        ShowPreview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell);
+        ShowPreview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell,
+                    app.encoder());
     }
     std::vector<std::uint8_t> autoSave() {
         RunHandler(shell, [&] {
             AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
-                     shell);
+                     shell, app.encoder());
         });
         const std::string path = scratch.path("Photo" + CounterText(state.output.FileCounter - 1) + ".jpg");
         return fs::exists(path) ? ReadFileBytes(path) : std::vector<std::uint8_t>();
@@ -220,8 +250,14 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     s.shell.saveDialogAnswer = s.scratch.path("chosen.jpg");
     AppState& st = s.state;
     RunHandler(s.shell,
-               [&] { AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell); });
-    RunHandler(s.shell, [&] { SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell); });
+               [&] {
+                   AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell,
+                            s.app.encoder());
+               });
+    RunHandler(s.shell, [&] {
+        SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell,
+               s.app.encoder());
+    });
     s.preview();
     EXPECT_EQ(s.scratch.entries(), 0u);
     EXPECT_TRUE(s.shell.saveDialogs.empty());  // Save As asked for no name first

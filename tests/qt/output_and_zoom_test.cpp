@@ -7,12 +7,15 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "output/encode_thread.h"
+#include "output/save.h"
 #include "qt/test_window.h"
 #include "support/scratch_folder.h"
 
@@ -144,6 +147,74 @@ TEST(OutputOnTheWindow, AutoSaveSaveAsPreviewAndTurnsFromTheMenus) {
     EXPECT_EQ(w.view().ScaledWidth, 1500);
     EXPECT_EQ(w.panel1(), "Scale: 100%");
     EXPECT_TRUE(w.boxes.empty());
+}
+
+// A save under the size limit, its encode held on its way: the window shows
+// the note and the busy pointer and keeps taking commands. Escape cancels it,
+// and nothing is written; a Size entry does too; let finish, it is written and
+// said as before.
+TEST(SavingOnTheWindow, ASaveUnderWayShowsItsNoteAndEscapeOrACommandCancelsIt) {
+    Window w;
+    w.state().output.SizeLimit = {true, 50};
+    w.encodes.hold = true;
+    QLabel* note = w.mainWindow->passingNote();
+    const auto busyPointer = [] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    };
+    struct Case { const char* what; std::function<void()> cancel; } cases[] = {
+        {"Escape", [&] { w.key(Qt::Key_Escape); }},
+        {"a Size entry", [&] { w.mainWindow->action(Component::Size176x220)->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        w.mainWindow->action(Component::AutoSave)->trigger();
+        ASSERT_EQ(w.encodes.heldCount(), 1u) << c.what;
+        EXPECT_TRUE(note->isVisible()) << c.what;
+        EXPECT_EQ(note->text(), "Fitting into 50 KB...") << c.what;
+        EXPECT_EQ(note->accessibleName(), "Fitting into 50 KB...") << c.what;
+        EXPECT_TRUE(busyPointer()) << c.what;
+        // A menu opening leaves it running.
+        emit w.mainWindow->menu(Component::FileMenu)->aboutToShow();
+        EXPECT_FALSE(w.encodes.heldStopped()) << c.what;
+
+        c.cancel();
+        EXPECT_TRUE(w.encodes.heldStopped()) << c.what;
+        EXPECT_FALSE(note->isVisible()) << c.what;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
+        w.encodes.finishNext();
+        EXPECT_EQ(w.scratch.entries(), 0u) << c.what;
+        EXPECT_EQ(w.state().output.FileCounter, 0) << c.what;
+    }
+
+    w.mainWindow->action(Component::AutoSave)->trigger();
+    w.encodes.finishNext();
+    ASSERT_TRUE(fs::exists(w.folder / "Photo000.jpg"));
+    EXPECT_EQ(note->text().toStdString(), SavedNoteText("Photo000.jpg", fs::file_size(w.folder / "Photo000.jpg")));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w.state().output.FileCounter, 1);
+    EXPECT_TRUE(w.boxes.empty());
+}
+
+// The window's own encode thread: the save's result comes back through the
+// event loop, and the file is written and said there.
+TEST(SavingOnTheWindow, TheEncodeThreadHandsTheSaveBackThroughTheEventLoop) {
+    Window w;
+    w.state().output.SizeLimit = {true, 50};
+    EncodeThread thread(w.mainWindow->shell());
+    OutputEncoder& encoder = w.mainWindow->app().encoder();
+    encoder.useWorker(thread);
+    w.mainWindow->action(Component::AutoSave)->trigger();
+    const QDeadlineTimer deadline(60000);
+    QTimer wake;
+    wake.start(1000);
+    while (encoder.running() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(encoder.running()) << "the encode never came back";
+    ASSERT_TRUE(fs::exists(w.folder / "Photo000.jpg"));
+    EXPECT_EQ(w.mainWindow->passingNote()->text().toStdString(),
+              SavedNoteText("Photo000.jpg", fs::file_size(w.folder / "Photo000.jpg")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    encoder.useWorker(w.encodes);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "view/set_size_dialog.h"
 #include "base/paths.h"
 #include "support/scratch_folder.h"
+#include "support/test_encode_worker.h"
 
 namespace kadrix {
 
@@ -44,6 +45,8 @@ struct TestWindow {
     std::optional<std::string> openAnswer, saveAnswer;
     std::vector<std::string> modalTitles;
     std::function<void(QDialog&)> driveDialog = [](QDialog&) {};
+    // Where saves and the preview encode: at once, unless told to hold them.
+    TestEncodeWorker encodes;
 
     // The settings file of this window, in a folder of its own; the file dialogs
     // start in the program folder, as a portable copy's do.
@@ -83,6 +86,7 @@ struct TestWindow {
         };
         ownedWindow = std::make_unique<MainWindow>(args, settingsPlace, hooks);
         mainWindow = ownedWindow.get();
+        mainWindow->app().encoder().useWorker(encodes);
         mainWindow->show();
         QApplication::processEvents();
     }

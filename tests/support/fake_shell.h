@@ -74,6 +74,9 @@ public:
     void setStatusPanelWidth(StatusPanel panel, int width) override { panelWidth[int(panel)] = width; }
     std::vector<std::string> passingNotes;
     void showPassingNote(const std::string& text) override { passingNotes.push_back(text); }
+    // Every work note in turn, the empty ones that end them included.
+    std::vector<std::string> workNotes;
+    void showWorkNote(const std::string& text) override { workNotes.push_back(text); }
     void setCursor(CursorShape shape) override { cursor = shape; }
     void repaintNow() override { ++repaints; }
     void repaintAreaNow(const ClientRect& area) override { areaRepaints.push_back(area); }

@@ -9,6 +9,7 @@
 #include "view/placement.h"
 #include "view/target_size.h"
 #include "support/fake_shell.h"
+#include "support/test_encode_worker.h"
 
 namespace kadrix {
 
@@ -22,12 +23,15 @@ inline void WaitForOpening(const App& app, FakeShell& shell) {
 // and shown, without a settings file: the real start-up, then the resize of the
 // first showing. That leaves the 240 x 320 target in the frame at the origin,
 // scale 100, the view area measured from the client area, both folders at the
-// program folder.
+// program folder. Saves and the preview encode through encodes, at once unless
+// it is told to hold them.
 struct StartedState {
     FakeShell shell;
+    TestEncodeWorker encodes;
     App app{shell, "/opt/kadrix/"};
     AppState& state = app.state();
     explicit StartedState(ClientSize client = {615, 446}) {
+        app.encoder().useWorker(encodes);
         shell.client = client;
         app.Start({}, SettingsPlace{"", "/opt/kadrix/"});
         app.WindowResized();
