@@ -7,6 +7,7 @@
 #include <new>
 #include <numeric>
 #include <queue>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -134,8 +135,7 @@ int FirstMagnitude(int least, float divisor) {
     return magnitude;
 }
 
-// The histogram's bins: each whole magnitude below 256, then 8 at a time.
-int BinOf(int magnitude) { return magnitude < 256 ? magnitude : 256 + (magnitude - 256) / 8; }
+// The histogram's bins: each whole magnitude below 256, then 8 at a time (filled in the constructor).
 // The first bin that starts at magnitude or above.
 int BinFrom(int magnitude) { return magnitude < 256 ? magnitude : 256 + (magnitude - 256 + 7) / 8; }
 
@@ -352,11 +352,35 @@ constexpr std::size_t ScanHeaderBytes(int components) { return 8 + 2 * std::size
 
 }  // namespace
 
+namespace {
+
+// The buffers of the last small JpegSizes on this thread, kept for the next:
+// first touching fresh memory costs more than transforming a small picture.
+constexpr std::size_t kKeptFloats = std::size_t(1) << 20;
+struct KeptBuffers {
+    float* coefficients = nullptr;
+    std::size_t floats = 0;
+    std::array<std::vector<std::uint32_t>, 2> histograms;
+    ~KeptBuffers() { delete[] coefficients; }
+};
+thread_local KeptBuffers tKept;
+
+}  // namespace
+
 void CoefficientRelease::operator()(float* coefficients) const {
-    if (mappedBytes)
+    if (mappedBytes) {
         UnmapHugePages(coefficients, mappedBytes);
-    else
+    } else if (floats <= kKeptFloats && floats > tKept.floats) {
+        delete[] tKept.coefficients;
+        tKept.coefficients = coefficients;
+        tKept.floats = floats;
+    } else {
         delete[] coefficients;
+    }
+}
+
+JpegSizes::~JpegSizes() {
+    if (atLeast_[0].capacity() > tKept.histograms[0].capacity()) tKept.histograms = std::move(atLeast_);
 }
 
 JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
@@ -371,16 +395,27 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
         components_[std::size_t(c)].blocksHigh = mcusHigh_;
         components_[std::size_t(c)].table = 1;
     }
-    for (Component& c : components_) {
-        // Large buffers in mapped memory: zeroing and first touching that much
-        // in small pages costs more than the transform.
-        const std::size_t bytes = std::max<std::size_t>(c.blocks(), 1) * 64 * sizeof(float);
-        std::size_t mapped = 0;
-        void* mapping = bytes >= (std::size_t(8) << 20) ? MapHugePages(bytes, mapped) : nullptr;
-        c.coefficients = mapping ? std::unique_ptr<float, CoefficientRelease>(static_cast<float*>(mapping), {mapped})
-                                 : std::unique_ptr<float, CoefficientRelease>(new float[bytes / sizeof(float)], {0});
+    // One buffer for the three components. A large one in mapped memory:
+    // zeroing and first touching that much in small pages costs more than the transform.
+    std::size_t floats = 0;
+    for (const Component& c : components_) floats += c.blocks() * 64;
+    floats = std::max<std::size_t>(floats, 64);
+    std::size_t mapped = 0;
+    void* mapping = floats * sizeof(float) >= (std::size_t(8) << 20) ? MapHugePages(floats * sizeof(float), mapped) : nullptr;
+    if (mapping) {
+        coefficients_ = {static_cast<float*>(mapping), {mapped, floats}};
+    } else if (tKept.floats >= floats) {
+        coefficients_ = {std::exchange(tKept.coefficients, nullptr), {0, std::exchange(tKept.floats, 0)}};
+    } else {
+        coefficients_ = {new float[floats], {0, floats}};
     }
-    for (std::vector<std::uint32_t>& histogram : atLeast_) histogram.assign(std::size_t(64) * (kBins), 0);
+    float* next = coefficients_.get();
+    for (Component& c : components_) {
+        c.coefficients = next;
+        next += c.blocks() * 64;
+    }
+    if (floats <= kKeptFloats) atLeast_ = std::move(tKept.histograms);
+    for (std::vector<std::uint32_t>& histogram : atLeast_) histogram.assign(std::size_t(64) * kBins, 0);
     tableBlocks_ = {components_[0].blocks(), components_[1].blocks() + components_[2].blocks()};
 
     // One row of MCUs at a time: 16 picture rows, the last repeated below the
@@ -425,14 +460,9 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
                 for (int x = 0; x < 8; ++x)
                     block[8 * r + x] = float(int(plane[std::size_t(top + r) * std::size_t(stride) + std::size_t(8 * blockColumn + x)]) - 128);
             ForwardDct(block);
-            float* out = c.coefficients.get() +
+            float* out = c.coefficients +
                          (std::size_t(blockRow) * std::size_t(c.blocksWide) + std::size_t(blockColumn)) * 64;
-            std::uint32_t* histogram = atLeast_[std::size_t(c.table)].data();
-            for (int k = 0; k < 64; ++k) {
-                out[k] = block[kNaturalOrder[std::size_t(k)]];
-                histogram[std::min(BinOf(int(std::min(std::fabs(out[k]), 65535.0f))), kBins - 1)] += k > 0;
-                histogram += kBins;
-            }
+            for (int k = 0; k < 64; ++k) out[k] = block[kNaturalOrder[std::size_t(k)]];
         };
         for (int r = 0; r < 2 && mcuRow * 2 + r < luma.blocksHigh; ++r)
             for (int bx = 0; bx < luma.blocksWide; ++bx) transform(luma, y.data(), lumaWidth, mcuRow * 2 + r, bx, 8 * r);
@@ -440,6 +470,40 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
             transform(components_[1], cbHalf.data(), chromaWidth, mcuRow, bx, 0);
             transform(components_[2], crHalf.data(), chromaWidth, mcuRow, bx, 0);
         }
+    }
+    // The AC magnitudes' histograms, 64 blocks at a time and a position at a
+    // time within them, so that the blocks and the position's counts stay in
+    // the nearest cache. The DCT of 8-bit samples stays far inside int's range.
+    for (const Component& c : components_) {
+        std::uint32_t* histograms = atLeast_[std::size_t(c.table)].data();
+        for (std::size_t start = 0; start < c.blocks(); start += 64) {
+            const std::size_t end = std::min(c.blocks(), start + 64);
+            for (std::size_t k = 1; k < 64; ++k) {
+                std::uint32_t* histogram = histograms + k * kBins;
+                for (std::size_t b = start; b < end; ++b) {
+                    const int magnitude = int(std::fabs(c.coefficients[b * 64 + k]));
+                    const int over = std::max(magnitude - 256, 0);  // without a branch: noise has no pattern
+                    ++histogram[std::min(magnitude - over + (over >> 3), kBins - 1)];
+                }
+            }
+        }
+    }
+    // The DC differences the coder takes, before quantisation, in its order
+    // (padding blocks repeat the DC before them, so they add none).
+    {
+        std::array<float, 3> last{};
+        const auto take = [&](std::size_t c, float dc) {
+            dcDifferences_[std::size_t(components_[c].table)].push_back(std::fabs(dc - last[c]));
+            last[c] = dc;
+        };
+        for (int my = 0; my < mcusHigh_; ++my)
+            for (int mx = 0; mx < mcusWide_; ++mx) {
+                for (int by = 2 * my; by < std::min(2 * my + 2, luma.blocksHigh); ++by)
+                    for (int bx = 2 * mx; bx < std::min(2 * mx + 2, luma.blocksWide); ++bx)
+                        take(0, luma.coefficients[(std::size_t(by) * std::size_t(luma.blocksWide) + std::size_t(bx)) * 64]);
+                for (std::size_t c = 1; c < 3; ++c)
+                    take(c, components_[c].coefficients[(std::size_t(my) * std::size_t(mcusWide_) + std::size_t(mx)) * 64]);
+            }
     }
     // From counts of each whole magnitude to counts of it and more.
     for (std::vector<std::uint32_t>& histogram : atLeast_)
@@ -516,7 +580,7 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
         for (std::size_t b = 0; b < blocks; ++b) {
             if (b % 256 == 255 && stopAbove != kNoStop)
                 if (const std::size_t bytes = atLeast(); bytes > stopAbove) return bytes;
-            Quantise(component.coefficients.get() + b * 64, d, q);
+            Quantise(component.coefficients + b * 64, d, q);
             dc[c][b] = q.value[0];
             if (!progressive) {
                 Tally& t = baselineAc[std::size_t(component.table)];
@@ -638,13 +702,39 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
     }
     const std::uint64_t mcus = std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_);
     // The DC differences are no steadier than the picture, so only the plain
-    // floor counts them; the steady one takes each block's shortest DC code.
+    // floor counts them as coded. The steady one takes what they must be at
+    // least: two quantised values differ by their difference quantised, less
+    // one (each is rounded by at most a half), and a progressive file's first
+    // scan halves them, less one more; a little is given for the rounding of
+    // the products. That grows with the quality, as a category's cost does.
+    std::uint64_t steadyDcBits = 0;
+    if (steady) {
+        const std::uint64_t blocksInMcus = 6 * std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_);
+        std::uint64_t realBlocks = 0;
+        for (std::size_t t = 0; t < 2; ++t) {
+            const float divisor = Divisors(tables.quantisation[t])[0];
+            const std::array<int, 256> lengths = FixedLengths(tables.dc[t]);
+            std::array<int, 17> cost{};
+            for (int size = 0; size < 17; ++size) cost[std::size_t(size)] = progressive ? 1 + size : lengths[std::size_t(std::min(size, 11))] + size;
+            for (int size = 15; size >= 0; --size) cost[std::size_t(size)] = std::min(cost[std::size_t(size)], cost[std::size_t(size + 1)]);
+            for (const float difference : dcDifferences_[t]) {
+                float least = difference * divisor - 1.01f;
+                if (progressive) least = least / 2 - 1.01f;
+                steadyDcBits += std::uint64_t(cost[std::size_t(Category(least > 0 ? int(least) : 0))]);
+            }
+            realBlocks += dcDifferences_[t].size();
+        }
+        // Padding blocks code a difference of 0 at least as long as the shortest code.
+        const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]);
+        steadyDcBits += (blocksInMcus - realBlocks) * std::uint64_t(progressive ? 1 : *std::min_element(dcLuma.begin(), dcLuma.begin() + 12));
+        if (progressive) steadyDcBits += blocksInMcus;  // the refining scan's bit a block
+    }
     std::array<Tally, 2> dcTally;
     if (!steady) {
         std::array<std::vector<std::int16_t>, 3> dc;
         for (std::size_t c = 0; c < 3; ++c) {
             const float divisor = Divisors(tables.quantisation[std::size_t(components_[c].table)])[0];
-            const float* coefficients = components_[c].coefficients.get();
+            const float* coefficients = components_[c].coefficients;
             dc[c].resize(components_[c].blocks());
             for (std::size_t b = 0; b < dc[c].size(); ++b)
                 dc[c][b] = std::int16_t(std::clamp(SignedQuantised(coefficients[b * 64], divisor), -32768, 32767));
@@ -653,7 +743,7 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
     }
     if (progressive) {
         // A DC code of at least a bit a block in the first scan, and a bit a block in the refining one.
-        bits += steady ? 2 * 6 * mcus : dcTally[0].extraBits + dcTally[1].extraBits + 2 * 6 * mcus;
+        bits += steady ? steadyDcBits : dcTally[0].extraBits + dcTally[1].extraBits + 2 * 6 * mcus;
         bytes += 2 * ScanHeaderBytes(3) + 8 * ScanHeaderBytes(1) + 10 * HuffmanTableBytes(1);
     } else {
         bytes += ScanHeaderBytes(3);
@@ -666,9 +756,7 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
             bytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
         }
         const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]), dcChroma = FixedLengths(tables.dc[1]);
-        bits += steady ? mcus * std::uint64_t(4 * *std::min_element(dcLuma.begin(), dcLuma.begin() + 12) +
-                                              2 * *std::min_element(dcChroma.begin(), dcChroma.begin() + 12))
-                       : CodedBits(dcTally[0], dcLuma) + CodedBits(dcTally[1], dcChroma);
+        bits += steady ? steadyDcBits : CodedBits(dcTally[0], dcLuma) + CodedBits(dcTally[1], dcChroma);
     }
     return bytes + ScanBytes(bits);
 }

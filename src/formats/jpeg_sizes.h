@@ -22,6 +22,7 @@ struct JpegSymbolTally {
 // from new[] when mappedBytes is 0.
 struct CoefficientRelease {
     std::size_t mappedBytes = 0;
+    std::size_t floats = 0;
     void operator()(float* coefficients) const;
 };
 
@@ -37,6 +38,9 @@ class JpegSizes {
 public:
     // When stop is set and made true on another thread, the work gives up with EncodeStopped.
     explicit JpegSizes(const Picture& picture, const std::atomic<bool>* stop = nullptr);
+    ~JpegSizes();
+    JpegSizes(const JpegSizes&) = delete;
+    JpegSizes& operator=(const JpegSizes&) = delete;
 
     // The file's bytes at quality (1 to 100) less the stuffed zero bytes. Once
     // the count is sure to pass stopAbove, it stops with a number above it.
@@ -56,7 +60,7 @@ private:
         int blocksWide = 0, blocksHigh = 0;
         int table = 0;                  // 0 luminance, 1 chrominance
         std::size_t blocks() const { return std::size_t(blocksWide) * std::size_t(blocksHigh); }
-        std::unique_ptr<float, CoefficientRelease> coefficients;  // 64 a block in zigzag order, blocks row by row
+        float* coefficients = nullptr;  // 64 a block in zigzag order, blocks row by row
     };
     std::size_t floor(int quality, bool progressive, bool steady) const;
     // The DC codes' counts a table, from each component's quantised DC values
@@ -70,10 +74,14 @@ private:
     int width_ = 0, height_ = 0;
     int mcusWide_ = 0, mcusHigh_ = 0;
     std::array<Component, 3> components_;
+    std::unique_ptr<float, CoefficientRelease> coefficients_;  // the components' coefficients one after another
     // Per quantisation table and AC position, how many coefficients have at
     // least the magnitude each bin starts at.
     std::array<std::vector<std::uint32_t>, 2> atLeast_;
     std::array<std::size_t, 2> tableBlocks_{};
+    // Per quantisation table, the magnitudes of the differences between the
+    // DC coefficients the coder takes one after another, before quantisation.
+    std::array<std::vector<float>, 2> dcDifferences_;
 };
 
 }  // namespace kadrix
