@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstring>
@@ -136,13 +137,65 @@ struct DecodeJob {
     // row after the skipped ones.
     JDIMENSION skipRows = 0;
     JDIMENSION endRow = 0;
+    // Read from pieces instead of data, when set.
+    const std::vector<std::span<const std::uint8_t>>* pieces = nullptr;
 };
+
+// libjpeg's source manager comes first, so the pointer libjpeg hands back is this.
+struct PieceSource {
+    jpeg_source_mgr manager;
+    const std::vector<std::span<const std::uint8_t>>* pieces;
+    std::size_t next;
+};
+
+extern "C" void PiecesStart(j_decompress_ptr) {}
+extern "C" void PiecesEnd(j_decompress_ptr) {}
+
+// The next piece; past the last, an end of image, as libjpeg's memory source gives.
+extern "C" boolean PiecesFill(j_decompress_ptr cinfo) {
+    static const JOCTET kEnd[] = {0xFF, JPEG_EOI};
+    auto* source = reinterpret_cast<PieceSource*>(cinfo->src);
+    if (source->next < source->pieces->size()) {
+        const std::span<const std::uint8_t> piece = (*source->pieces)[source->next++];
+        source->manager.next_input_byte = piece.data();
+        source->manager.bytes_in_buffer = piece.size();
+    } else {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->manager.next_input_byte = kEnd;
+        source->manager.bytes_in_buffer = 2;
+    }
+    return TRUE;
+}
+
+extern "C" void PiecesSkip(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* source = cinfo->src;
+    while (count > long(source->bytes_in_buffer)) {
+        count -= long(source->bytes_in_buffer);
+        source->fill_input_buffer(cinfo);
+    }
+    if (count > 0) {
+        source->next_input_byte += count;
+        source->bytes_in_buffer -= std::size_t(count);
+    }
+}
 
 void ReadHeaderStep(DecodeJob* job) {
     jpeg_create_decompress(job->cinfo);
     job->cinfo->progress = job->progress;  // after the create, which clears the object
     UseHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
-    jpeg_mem_src(job->cinfo, job->data, static_cast<unsigned long>(job->size));
+    if (job->pieces) {
+        auto* source = static_cast<PieceSource*>((*job->cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(job->cinfo), JPOOL_PERMANENT, sizeof(PieceSource)));
+        *source = PieceSource{{}, job->pieces, 0};
+        source->manager.init_source = PiecesStart;
+        source->manager.fill_input_buffer = PiecesFill;
+        source->manager.skip_input_data = PiecesSkip;
+        source->manager.resync_to_restart = jpeg_resync_to_restart;
+        source->manager.term_source = PiecesEnd;
+        job->cinfo->src = &source->manager;
+    } else {
+        jpeg_mem_src(job->cinfo, job->data, static_cast<unsigned long>(job->size));
+    }
     jpeg_read_header(job->cinfo, TRUE);
 }
 
@@ -199,10 +252,19 @@ void CmykToRgb(Picture& picture, bool inverted) {
 // codes) or, where restart markers allow, entering the coded data at one and
 // starting an MCU row early, so that its first rows give the smoothing of
 // the chrominance the row above the split that it needs.
+// A file of the rows from an MCU row down, made of pieces: its own header,
+// then the original coded data between restart markers, read in place, and
+// the markers renumbered between them.
+struct EnteredFile {
+    std::vector<std::uint8_t> header;
+    std::vector<std::array<std::uint8_t, 2>> markers;  // reserved whole: pieces point into it
+    std::vector<std::span<const std::uint8_t>> pieces;
+};
+
 struct LowerPart {
-    std::vector<std::uint8_t> file;  // a file of the rows from firstRow down; empty: the whole file, skipping
-    JDIMENSION firstRow = 0;         // the picture row the decoder's first row is
-    JDIMENSION splitRow = 0;         // the first row the lower part writes
+    std::optional<EnteredFile> entered;  // none: the whole file, skipping the upper rows
+    JDIMENSION firstRow = 0;             // the picture row the decoder's first row is
+    JDIMENSION splitRow = 0;             // the first row the lower part writes
 };
 
 std::uint16_t BigEndian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
@@ -211,8 +273,8 @@ std::uint16_t BigEndian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 
 // marker before it, its later markers numbered from 0 and its height made
 // what is left; nothing when the file's markers are not where its restart
 // interval says (a damaged file), so that it is decoded as one decoder would.
-std::vector<std::uint8_t> FileFromRestart(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo,
-                                          JDIMENSION mcuRow, JDIMENSION mcuHeight) {
+std::optional<EnteredFile> FileFromRestart(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo,
+                                           JDIMENSION mcuRow, JDIMENSION mcuHeight) {
     const unsigned interval = cinfo.restart_interval;
     const JDIMENSION mcuWidth = JDIMENSION(cinfo.max_h_samp_factor) * DCTSIZE;
     const JDIMENSION mcusPerRow = (cinfo.image_width + mcuWidth - 1) / mcuWidth;
@@ -239,7 +301,10 @@ std::vector<std::uint8_t> FileFromRestart(std::span<const std::uint8_t> data, co
     std::vector<std::size_t> markers;
     std::size_t end = data.size();
     for (std::size_t i = codedAt; i + 1 < data.size(); ++i) {
-        if (data[i] != 0xFF) continue;
+        // Coded data holds few 0xFF bytes: memchr finds them many bytes at a time.
+        const void* found = std::memchr(data.data() + i, 0xFF, data.size() - 1 - i);
+        if (found == nullptr) break;
+        i = std::size_t(static_cast<const std::uint8_t*>(found) - data.data());
         const std::uint8_t next = data[i + 1];
         if (next == 0x00 || next == 0xFF) {
             if (next == 0x00) ++i;
@@ -254,16 +319,23 @@ std::vector<std::uint8_t> FileFromRestart(std::span<const std::uint8_t> data, co
         ++i;
     }
     if (markers.size() != intervals - 1 || wanted == 0 || wanted > markers.size()) return {};
-    std::vector<std::uint8_t> file(data.begin(), data.begin() + std::ptrdiff_t(codedAt));
+    EnteredFile file;
+    file.header.assign(data.begin(), data.begin() + std::ptrdiff_t(codedAt));
     const JDIMENSION height = cinfo.image_height - mcuRow * mcuHeight;
-    file[heightAt] = std::uint8_t(height >> 8);
-    file[heightAt + 1] = std::uint8_t(height);
-    const std::size_t from = markers[wanted - 1] + 2;
-    file.insert(file.end(), data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(end));
-    for (std::size_t m = wanted; m < markers.size(); ++m)
-        file[codedAt + (markers[m] - from) + 1] = std::uint8_t(0xD0 + (m - wanted) % 8);
-    file.push_back(0xFF);
-    file.push_back(0xD9);
+    file.header[heightAt] = std::uint8_t(height >> 8);
+    file.header[heightAt + 1] = std::uint8_t(height);
+    file.pieces.emplace_back(file.header);
+    file.markers.reserve(markers.size() - wanted + 1);
+    std::size_t from = markers[wanted - 1] + 2;
+    for (std::size_t m = wanted; m < markers.size(); ++m) {
+        file.pieces.push_back(data.subspan(from, markers[m] - from));
+        file.markers.push_back({0xFF, std::uint8_t(0xD0 + (m - wanted) % 8)});
+        file.pieces.emplace_back(file.markers.back());
+        from = markers[m] + 2;
+    }
+    file.pieces.push_back(data.subspan(from, end - from));
+    file.markers.push_back({0xFF, 0xD9});
+    file.pieces.emplace_back(file.markers.back());
     return file;
 }
 
@@ -276,8 +348,8 @@ std::optional<LowerPart> PlanSplit(std::span<const std::uint8_t> data, const jpe
         return std::nullopt;
     // Entered at a restart marker, the lower decoder does half the work.
     for (JDIMENSION row = mcuRows / 2; row + 2 < mcuRows; ++row) {
-        std::vector<std::uint8_t> file = FileFromRestart(data, cinfo, row, mcuHeight);
-        if (!file.empty()) return LowerPart{std::move(file), row * mcuHeight, (row + 1) * mcuHeight};
+        if (std::optional<EnteredFile> file = FileFromRestart(data, cinfo, row, mcuHeight))
+            return LowerPart{std::move(file), row * mcuHeight, (row + 1) * mcuHeight};
         if (cinfo.restart_interval == 0 || row > mcuRows / 2 + 64) break;
     }
     // Otherwise it decodes the upper rows' codes as well, so it takes fewer
@@ -298,20 +370,20 @@ struct LowerJob {
 // Decodes the lower part into the picture; on this thread, so it throws as DecodeJpeg does.
 void DecodeLowerPart(LowerJob& lower) {
     const LowerPart& part = *lower.part;
-    const std::span<const std::uint8_t> data = part.file.empty() ? lower.data : std::span<const std::uint8_t>(part.file);
     Decompression session;
-    DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false, &lower.stop.manager};
+    DecodeJob job{&session.cinfo, lower.data.data(), lower.data.size(), nullptr, false, &lower.stop.manager};
+    if (part.entered) job.pieces = &part.entered->pieces;
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
     // The rows above the split that the entered file starts with go to one spare row.
     std::vector<Pixel> spare(std::size_t(lower.picture->width()));
     std::vector<JSAMPROW> rows;
-    for (JDIMENSION y = part.firstRow; y < part.splitRow && !part.file.empty(); ++y)
+    for (JDIMENSION y = part.firstRow; y < part.splitRow && part.entered; ++y)
         rows.push_back(reinterpret_cast<JSAMPROW>(spare.data()));
     for (int y = int(part.splitRow); y < lower.picture->height(); ++y)
         rows.push_back(reinterpret_cast<JSAMPROW>(lower.picture->row(y)));
     job.rows = rows.data();
-    if (part.file.empty()) job.skipRows = part.splitRow;
+    if (!part.entered) job.skipRows = part.splitRow;
     session.run(DecodeStep, job);
 }
 
@@ -347,6 +419,10 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     const std::optional<LowerPart> lower =
         job.multipleScans || control.oneThread ? std::nullopt : PlanSplit(data, session.cinfo);
     if (lower) {
+        const std::size_t rowBytes = std::size_t(picture.width()) * sizeof(Pixel);
+        const BackgroundFaultIn faultIn(
+            FaultInRegion{picture.row(int(lower->splitRow)), rowBytes * (std::size_t(picture.height()) - lower->splitRow)},
+            FaultInRegion{});
         // Either part failing stops the other; the first failure is the one reported.
         std::atomic<bool> failed = false;
         stop.alsoStop = &failed;
@@ -406,7 +482,7 @@ std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data) {
     if (job.multipleScans) return std::nullopt;
     const std::optional<LowerPart> lower = PlanSplit(data, session.cinfo);
     if (!lower) return std::nullopt;
-    return JpegSplit{int(lower->splitRow), !lower->file.empty()};
+    return JpegSplit{int(lower->splitRow), lower->entered.has_value()};
 }
 
 namespace {
