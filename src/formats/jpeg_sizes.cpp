@@ -334,15 +334,30 @@ constexpr std::uint64_t Positions(int first, int last) {
     return (last == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (last + 1)) - 1) & ~((std::uint64_t(1) << first) - 1);
 }
 
-// libjpeg's tables at each quality, made once.
-const JpegEncodeTables& TablesAt(int quality) {
-    static const std::vector<JpegEncodeTables> tables = [] {
-        std::vector<JpegEncodeTables> all(101);
-        for (int q = 1; q <= 100; ++q) all[std::size_t(q)] = EncodeTablesAt(q);
-        all[0] = all[1];
-        return all;
+// libjpeg's tables at each quality, with their divisors and the fixed codes'
+// lengths, made once.
+struct QualityTables {
+    JpegEncodeTables tables;
+    std::array<std::array<float, 64>, 2> divisors;
+    std::array<std::array<int, 256>, 2> dcLengths, acLengths;
+};
+
+const QualityTables& TablesAt(int quality) {
+    static const std::vector<QualityTables> all = [] {
+        std::vector<QualityTables> made(101);
+        for (int q = 1; q <= 100; ++q) {
+            QualityTables& t = made[std::size_t(q)];
+            t.tables = EncodeTablesAt(q);
+            for (std::size_t i = 0; i < 2; ++i) {
+                t.divisors[i] = Divisors(t.tables.quantisation[i]);
+                t.dcLengths[i] = FixedLengths(t.tables.dc[i]);
+                t.acLengths[i] = FixedLengths(t.tables.ac[i]);
+            }
+        }
+        made[0] = made[1];
+        return made;
     }();
-    return tables[std::size_t(std::clamp(quality, 1, 100))];
+    return all[std::size_t(std::clamp(quality, 1, 100))];
 }
 
 // Marker segments of every file: SOI, JFIF APP0, two DQT, SOF, EOI.
@@ -548,8 +563,9 @@ std::pair<std::array<JpegSymbolTally, 2>, std::uint64_t> JpegSizes::tallyDc(cons
 }
 
 std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t stopAbove) const {
-    const JpegEncodeTables& tables = TablesAt(quality);
-    const std::array<std::array<int, 256>, 2> acLengths = {FixedLengths(tables.ac[0]), FixedLengths(tables.ac[1])};
+    const QualityTables& at = TablesAt(quality);
+    const JpegEncodeTables& tables = at.tables;
+    const std::array<std::array<int, 256>, 2>& acLengths = at.acLengths;
     // Per component: its blocks' DC values (row by row), and the AC scans of
     // either form of file, fed block by block in the order they code them.
     std::array<std::vector<std::int16_t>, 3> dc;
@@ -568,8 +584,7 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
                 bits += t->extraBits + std::accumulate(t->symbols.begin(), t->symbols.end(), std::uint64_t(0));
         return kFixedHeaderBytes + ScanBytes(bits);
     };
-    const std::array<std::array<float, 64>, 2> divisors = {Divisors(tables.quantisation[0]),
-                                                           Divisors(tables.quantisation[1])};
+    const std::array<std::array<float, 64>, 2>& divisors = at.divisors;
     QuantisedBlock q;
     for (std::size_t c = 0; c < 3; ++c) {
         const Component& component = components_[c];
@@ -578,7 +593,7 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
         dc[c].resize(blocks);
         const std::array<int, 256>& lengths = acLengths[std::size_t(component.table)];
         for (std::size_t b = 0; b < blocks; ++b) {
-            if (b % 256 == 255 && stopAbove != kNoStop)
+            if (b % 64 == 63 && stopAbove != kNoStop)
                 if (const std::size_t bytes = atLeast(); bytes > stopAbove) return bytes;
             Quantise(component.coefficients + b * 64, d, q);
             dc[c][b] = q.value[0];
@@ -623,7 +638,7 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
         std::uint64_t bits = 0;
         std::size_t tableBytes = 0;
         for (std::size_t t = 0; t < 2; ++t) {
-            bits += CodedBits(dcTally[t], FixedLengths(tables.dc[t])) + CodedBits(baselineAc[t], FixedLengths(tables.ac[t]));
+            bits += CodedBits(dcTally[t], at.dcLengths[t]) + CodedBits(baselineAc[t], at.acLengths[t]);
             std::uint64_t dcSymbols = 0, acSymbols = 0;
             for (int n = 1; n <= 16; ++n) {
                 dcSymbols += tables.dc[t].bits[std::size_t(n)];
@@ -660,7 +675,8 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
 }
 
 std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
-    const JpegEncodeTables& tables = TablesAt(quality);
+    const QualityTables& at = TablesAt(quality);
+    const JpegEncodeTables& tables = at.tables;
     std::uint64_t bits = 0;
     std::size_t bytes = kFixedHeaderBytes;
     for (std::size_t t = 0; t < 2; ++t) {
@@ -669,7 +685,7 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
         // progressive file codes each coefficient once and sends its bits over
         // several scans; its codes are at least a bit long.
         std::array<int, 16> cost{};
-        const std::array<int, 256> lengths = FixedLengths(tables.ac[t]);
+        const std::array<int, 256>& lengths = at.acLengths[t];
         for (int size = 1; size < 16; ++size) {
             int least = 1;
             if (!progressive) {
@@ -680,7 +696,7 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
             cost[std::size_t(size)] = least + size;
         }
         for (int size = 14; size >= 1; --size) cost[std::size_t(size)] = std::min(cost[std::size_t(size)], cost[std::size_t(size + 1)]);
-        const std::array<float, 64> divisors = Divisors(tables.quantisation[t]);
+        const std::array<float, 64>& divisors = at.divisors[t];
         for (std::size_t k = 1; k < 64; ++k) {
             const std::uint32_t* atLeast = atLeast_[t].data() + k * (kBins);
             for (int size = 1; size < 16; ++size) {
@@ -712,8 +728,8 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
         const std::uint64_t blocksInMcus = 6 * std::uint64_t(mcusWide_) * std::uint64_t(mcusHigh_);
         std::uint64_t realBlocks = 0;
         for (std::size_t t = 0; t < 2; ++t) {
-            const float divisor = Divisors(tables.quantisation[t])[0];
-            const std::array<int, 256> lengths = FixedLengths(tables.dc[t]);
+            const float divisor = at.divisors[t][0];
+            const std::array<int, 256>& lengths = at.dcLengths[t];
             std::array<int, 17> cost{};
             for (int size = 0; size < 17; ++size) cost[std::size_t(size)] = progressive ? 1 + size : lengths[std::size_t(std::min(size, 11))] + size;
             for (int size = 15; size >= 0; --size) cost[std::size_t(size)] = std::min(cost[std::size_t(size)], cost[std::size_t(size + 1)]);
@@ -725,7 +741,7 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
             realBlocks += dcDifferences_[t].size();
         }
         // Padding blocks code a difference of 0 at least as long as the shortest code.
-        const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]);
+        const std::array<int, 256>& dcLuma = at.dcLengths[0];
         steadyDcBits += (blocksInMcus - realBlocks) * std::uint64_t(progressive ? 1 : *std::min_element(dcLuma.begin(), dcLuma.begin() + 12));
         if (progressive) steadyDcBits += blocksInMcus;  // the refining scan's bit a block
     }
@@ -733,7 +749,7 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
     if (!steady) {
         std::array<std::vector<std::int16_t>, 3> dc;
         for (std::size_t c = 0; c < 3; ++c) {
-            const float divisor = Divisors(tables.quantisation[std::size_t(components_[c].table)])[0];
+            const float divisor = at.divisors[std::size_t(components_[c].table)][0];
             const float* coefficients = components_[c].coefficients;
             dc[c].resize(components_[c].blocks());
             for (std::size_t b = 0; b < dc[c].size(); ++b)
@@ -755,7 +771,8 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
             }
             bytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
         }
-        const std::array<int, 256> dcLuma = FixedLengths(tables.dc[0]), dcChroma = FixedLengths(tables.dc[1]);
+        const std::array<int, 256>& dcLuma = at.dcLengths[0];
+        const std::array<int, 256>& dcChroma = at.dcLengths[1];
         bits += steady ? steadyDcBits : CodedBits(dcTally[0], dcLuma) + CodedBits(dcTally[1], dcChroma);
     }
     return bytes + ScanBytes(bits);
