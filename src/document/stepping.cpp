@@ -10,17 +10,6 @@
 namespace kadrix {
 namespace {
 
-bool WasStopped(const std::exception_ptr& failure) {
-    if (!failure) return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ReadStopped&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // The index one step in direction (+1 next, -1 previous) from `from`.
 std::int32_t IndexAfter(const FolderList& folder, std::int32_t from, int direction) {
     return direction > 0 ? NextFileIndex(folder, from) : PreviousFileIndex(folder, from);
@@ -198,7 +187,7 @@ void Stepping::finished(std::uint64_t id, DecodedFile&& file) {
     if (!running_ || running_->id != id) return;  // abandoned meanwhile
     const Running read = std::move(*running_);
     running_.reset();
-    if (WasStopped(file.opened.failure)) {
+    if (IsReadStopped(file.opened.failure)) {
         startNext();
         return;
     }

@@ -61,17 +61,6 @@ constexpr int kStoppedCode = -1;
 
 [[noreturn]] void ThrowJpegError(int code) { throw UserError("JPEG error #" + std::to_string(code)); }
 
-// Whether a failure is a stop rather than a fault of the file.
-bool IsStopped(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ReadStopped&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // libjpeg's progress manager comes first, so the pointer libjpeg hands back is the bridge's.
 struct StopBridge {
     jpeg_progress_mgr manager;
@@ -450,7 +439,7 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
             failed = true;
         }
         lowerThread.join();
-        if (upperFailure && !(lowerFailure && IsStopped(upperFailure))) std::rethrow_exception(upperFailure);
+        if (upperFailure && !(lowerFailure && IsReadStopped(upperFailure))) std::rethrow_exception(upperFailure);
         if (lowerFailure) std::rethrow_exception(lowerFailure);
     } else {
         // A fresh picture's pages are provided on another core while libjpeg

@@ -88,4 +88,15 @@ PictureFile ReadPictureFile(const std::string& path, std::optional<ImageFormat> 
     return file;
 }
 
+bool IsReadStopped(const std::exception_ptr& failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ReadStopped&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace kadrix

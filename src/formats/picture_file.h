@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,9 @@ class ReadStopped : public std::runtime_error {
 public:
     ReadStopped() : std::runtime_error("Read stopped") {}
 };
+
+// Whether a failure a read raised is ReadStopped (false for none).
+bool IsReadStopped(const std::exception_ptr& failure);
 
 // A file whose bytes carry no known signature and whose extension names no
 // format the program reads.
