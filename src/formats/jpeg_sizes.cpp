@@ -569,7 +569,6 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
     // Per component: its blocks' DC values (row by row), and the AC scans of
     // either form of file, fed block by block in the order they code them.
     std::array<std::vector<std::int16_t>, 3> dc;
-    std::array<Tally, 2> baselineAc;
     std::array<AcFirstScan, 4> firstScans = {AcFirstScan{1, 5, 2}, AcFirstScan{6, 63, 2}, AcFirstScan{1, 63, 1},
                                              AcFirstScan{1, 63, 1}};
     std::array<AcRefineScan, 4> refineScans;  // luma to shift 1, then each component to 0
@@ -598,27 +597,19 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
             Quantise(component.coefficients + b * 64, d, q);
             dc[c][b] = q.value[0];
             if (!progressive) {
-                Tally& t = baselineAc[std::size_t(component.table)];
+                // A fixed table: each code's bits go straight into the sum.
                 std::uint64_t coded = q.atLeast1 & kAllAc;
                 int previous = 0;
                 while (coded) {
                     const int k = std::countr_zero(coded);
                     coded &= coded - 1;
                     int run = k - previous - 1;
-                    for (; run > 15; run -= 16) {
-                        ++t.symbols[0xF0];
-                        baselineBits += std::uint64_t(lengths[0xF0]);
-                    }
+                    for (; run > 15; run -= 16) baselineBits += std::uint64_t(lengths[0xF0]);
                     const int size = Category(std::abs(q.value[std::size_t(k)]));
-                    ++t.symbols[std::size_t((run << 4) + size)];
-                    t.extraBits += std::uint64_t(size);
                     baselineBits += std::uint64_t(lengths[std::size_t((run << 4) + size)] + size);
                     previous = k;
                 }
-                if (previous < 63) {
-                    ++t.symbols[0x00];
-                    baselineBits += std::uint64_t(lengths[0x00]);
-                }
+                if (previous < 63) baselineBits += std::uint64_t(lengths[0x00]);
             } else if (c == 0) {
                 firstScans[0].add(q, q.atLeast4 & Positions(1, 5));
                 firstScans[1].add(q, q.atLeast4 & Positions(6, 63));
@@ -634,11 +625,10 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
     const auto [dcTally, padding] = tallyDc(dc, progressive);
 
     if (!progressive) {
-        baselineAc[0].symbols[0x00] += padding;
-        std::uint64_t bits = 0;
+        std::uint64_t bits = baselineBits + padding * std::uint64_t(at.acLengths[0][0x00]);
         std::size_t tableBytes = 0;
         for (std::size_t t = 0; t < 2; ++t) {
-            bits += CodedBits(dcTally[t], at.dcLengths[t]) + CodedBits(baselineAc[t], at.acLengths[t]);
+            bits += CodedBits(dcTally[t], at.dcLengths[t]);
             std::uint64_t dcSymbols = 0, acSymbols = 0;
             for (int n = 1; n <= 16; ++n) {
                 dcSymbols += tables.dc[t].bits[std::size_t(n)];
