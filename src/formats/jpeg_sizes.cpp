@@ -135,9 +135,35 @@ int FirstMagnitude(int least, float divisor) {
     return magnitude;
 }
 
-// The histogram's bins: each whole magnitude below 256, then 8 at a time (filled in the constructor).
+// The histogram's bins: each whole magnitude below 256, then 8 at a time up
+// to 2047, larger ones in the last.
+constexpr int kLastBin = 256 + (2048 - 256) / 8 - 1;
 // The first bin that starts at magnitude or above.
 int BinFrom(int magnitude) { return magnitude < 256 ? magnitude : 256 + (magnitude - 256 + 7) / 8; }
+
+// The histogram bin of each of a block's 64 coefficients: of the whole part of
+// its magnitude, which the DCT of 8-bit samples keeps far inside int's range.
+void MagnitudeBins(const float* coefficients, std::int32_t* bins) {
+#if defined(__SSE2__)
+    const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128i small = _mm_set1_epi32(256), last = _mm_set1_epi32(kLastBin);
+    for (int i = 0; i < 64; i += 4) {
+        const __m128i magnitude = _mm_cvttps_epi32(_mm_and_ps(_mm_loadu_ps(coefficients + i), magnitudeMask));
+        __m128i over = _mm_sub_epi32(magnitude, small);
+        over = _mm_andnot_si128(_mm_srai_epi32(over, 31), over);  // at least 0
+        __m128i bin = _mm_add_epi32(_mm_sub_epi32(magnitude, over), _mm_srli_epi32(over, 3));
+        const __m128i beyond = _mm_cmpgt_epi32(bin, last);
+        bin = _mm_or_si128(_mm_andnot_si128(beyond, bin), _mm_and_si128(beyond, last));
+        _mm_store_si128(reinterpret_cast<__m128i*>(bins + i), bin);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const int magnitude = int(std::fabs(coefficients[i]));
+        const int over = std::max(magnitude - 256, 0);
+        bins[i] = std::min(magnitude - over + (over >> 3), kLastBin);
+    }
+#endif
+}
 
 // The value Quantise gives a coefficient.
 int SignedQuantised(float coefficient, float divisor) {
@@ -478,29 +504,17 @@ JpegSizes::JpegSizes(const Picture& picture, const std::atomic<bool>* stop)
             float* out = c.coefficients +
                          (std::size_t(blockRow) * std::size_t(c.blocksWide) + std::size_t(blockColumn)) * 64;
             for (int k = 0; k < 64; ++k) out[k] = block[kNaturalOrder[std::size_t(k)]];
+            // The AC magnitudes into the histogram of their position.
+            alignas(16) std::int32_t bins[64];
+            MagnitudeBins(out, bins);
+            std::uint32_t* histogram = atLeast_[std::size_t(c.table)].data();
+            for (std::size_t k = 1; k < 64; ++k) ++histogram[k * kBins + std::size_t(bins[k])];
         };
         for (int r = 0; r < 2 && mcuRow * 2 + r < luma.blocksHigh; ++r)
             for (int bx = 0; bx < luma.blocksWide; ++bx) transform(luma, y.data(), lumaWidth, mcuRow * 2 + r, bx, 8 * r);
         for (int bx = 0; bx < mcusWide_; ++bx) {
             transform(components_[1], cbHalf.data(), chromaWidth, mcuRow, bx, 0);
             transform(components_[2], crHalf.data(), chromaWidth, mcuRow, bx, 0);
-        }
-    }
-    // The AC magnitudes' histograms, 64 blocks at a time and a position at a
-    // time within them, so that the blocks and the position's counts stay in
-    // the nearest cache. The DCT of 8-bit samples stays far inside int's range.
-    for (const Component& c : components_) {
-        std::uint32_t* histograms = atLeast_[std::size_t(c.table)].data();
-        for (std::size_t start = 0; start < c.blocks(); start += 64) {
-            const std::size_t end = std::min(c.blocks(), start + 64);
-            for (std::size_t k = 1; k < 64; ++k) {
-                std::uint32_t* histogram = histograms + k * kBins;
-                for (std::size_t b = start; b < end; ++b) {
-                    const int magnitude = int(std::fabs(c.coefficients[b * 64 + k]));
-                    const int over = std::max(magnitude - 256, 0);  // without a branch: noise has no pattern
-                    ++histogram[std::min(magnitude - over + (over >> 3), kBins - 1)];
-                }
-            }
         }
     }
     // The DC differences the coder takes, before quantisation, in its order
