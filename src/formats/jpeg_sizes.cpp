@@ -271,6 +271,14 @@ std::uint64_t SymbolsUsed(const Tally& tally) {
 // The bytes of a scan's coded data before stuffing: padded with one bits to a whole byte.
 std::size_t ScanBytes(std::uint64_t bits) { return std::size_t((bits + 7) / 8); }
 
+// The code for a run of blocks with nothing more in a band, and its bits.
+void CountEndOfBandRun(Tally& tally, std::uint32_t run) {
+    if (run == 0) return;
+    const int bits = std::bit_width(run) - 1;
+    ++tally.symbols[std::size_t(bits << 4)];
+    tally.extraBits += std::uint64_t(bits);
+}
+
 // A first AC scan of a progressive file over zigzag positions first..last with
 // the point transform shift: runs of blocks without a coefficient there are
 // coded as one end-of-band run.
@@ -282,10 +290,7 @@ struct AcFirstScan {
     std::uint32_t endOfBandRun = 0;
 
     void endRun() {
-        if (endOfBandRun == 0) return;
-        const int bits = std::bit_width(endOfBandRun) - 1;
-        ++tally.symbols[std::size_t(bits << 4)];
-        tally.extraBits += std::uint64_t(bits);
+        CountEndOfBandRun(tally, endOfBandRun);
         endOfBandRun = 0;
     }
     void add(const QuantisedBlock& block, std::uint64_t coded) {
@@ -314,9 +319,8 @@ struct AcRefineScan {
 
     void endRun() {
         if (endOfBandRun == 0) return;
-        const int bits = std::bit_width(endOfBandRun) - 1;
-        ++tally.symbols[std::size_t(bits << 4)];
-        tally.extraBits += std::uint64_t(bits) + bufferedBits;
+        CountEndOfBandRun(tally, endOfBandRun);
+        tally.extraBits += bufferedBits;
         endOfBandRun = 0;
         bufferedBits = 0;
     }
@@ -360,12 +364,18 @@ constexpr std::uint64_t Positions(int first, int last) {
     return (last == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (last + 1)) - 1) & ~((std::uint64_t(1) << first) - 1);
 }
 
+// Marker segments of every file: SOI, JFIF APP0, two DQT, SOF, EOI.
+constexpr std::size_t kFixedHeaderBytes = 2 + 18 + 2 * 69 + 19 + 2;
+constexpr std::size_t HuffmanTableBytes(std::uint64_t symbols) { return 21 + std::size_t(symbols); }
+constexpr std::size_t ScanHeaderBytes(int components) { return 8 + 2 * std::size_t(components); }
+
 // libjpeg's tables at each quality, with their divisors and the fixed codes'
 // lengths, made once.
 struct QualityTables {
     JpegEncodeTables tables;
     std::array<std::array<float, 64>, 2> divisors;
     std::array<std::array<int, 256>, 2> dcLengths, acLengths;
+    std::size_t baselineHeaderBytes = 0;  // every byte of a baseline file but its coded data
 };
 
 const QualityTables& TablesAt(int quality) {
@@ -379,6 +389,10 @@ const QualityTables& TablesAt(int quality) {
                 t.dcLengths[i] = FixedLengths(t.tables.dc[i]);
                 t.acLengths[i] = FixedLengths(t.tables.ac[i]);
             }
+            t.baselineHeaderBytes = kFixedHeaderBytes + ScanHeaderBytes(3);
+            for (const JpegHuffmanTable* table : {&t.tables.dc[0], &t.tables.dc[1], &t.tables.ac[0], &t.tables.ac[1]})
+                t.baselineHeaderBytes +=
+                    HuffmanTableBytes(std::accumulate(table->bits.begin() + 1, table->bits.end(), std::uint64_t(0)));
         }
         made[0] = made[1];
         return made;
@@ -386,10 +400,6 @@ const QualityTables& TablesAt(int quality) {
     return all[std::size_t(std::clamp(quality, 1, 100))];
 }
 
-// Marker segments of every file: SOI, JFIF APP0, two DQT, SOF, EOI.
-constexpr std::size_t kFixedHeaderBytes = 2 + 18 + 2 * 69 + 19 + 2;
-constexpr std::size_t HuffmanTableBytes(std::uint64_t symbols) { return 21 + std::size_t(symbols); }
-constexpr std::size_t ScanHeaderBytes(int components) { return 8 + 2 * std::size_t(components); }
 
 }  // namespace
 
@@ -578,7 +588,6 @@ std::pair<std::array<JpegSymbolTally, 2>, std::uint64_t> JpegSizes::tallyDc(cons
 
 std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t stopAbove) const {
     const QualityTables& at = TablesAt(quality);
-    const JpegEncodeTables& tables = at.tables;
     const std::array<std::array<int, 256>, 2>& acLengths = at.acLengths;
     // Per component: its blocks' DC values (row by row), and the AC scans of
     // either form of file, fed block by block in the order they code them.
@@ -640,17 +649,8 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
 
     if (!progressive) {
         std::uint64_t bits = baselineBits + padding * std::uint64_t(at.acLengths[0][0x00]);
-        std::size_t tableBytes = 0;
-        for (std::size_t t = 0; t < 2; ++t) {
-            bits += CodedBits(dcTally[t], at.dcLengths[t]);
-            std::uint64_t dcSymbols = 0, acSymbols = 0;
-            for (int n = 1; n <= 16; ++n) {
-                dcSymbols += tables.dc[t].bits[std::size_t(n)];
-                acSymbols += tables.ac[t].bits[std::size_t(n)];
-            }
-            tableBytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
-        }
-        return kFixedHeaderBytes + tableBytes + ScanHeaderBytes(3) + ScanBytes(bits);
+        for (std::size_t t = 0; t < 2; ++t) bits += CodedBits(dcTally[t], at.dcLengths[t]);
+        return at.baselineHeaderBytes + ScanBytes(bits);
     }
 
     // The progressive script: DC first, luma 1-5, Cr, Cb, luma 6-63, luma
@@ -680,7 +680,6 @@ std::size_t JpegSizes::countedBytes(int quality, bool progressive, std::size_t s
 
 std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
     const QualityTables& at = TablesAt(quality);
-    const JpegEncodeTables& tables = at.tables;
     std::uint64_t bits = 0;
     std::size_t bytes = kFixedHeaderBytes;
     for (std::size_t t = 0; t < 2; ++t) {
@@ -766,15 +765,7 @@ std::size_t JpegSizes::floor(int quality, bool progressive, bool steady) const {
         bits += steady ? steadyDcBits : dcTally[0].extraBits + dcTally[1].extraBits + 2 * 6 * mcus;
         bytes += 2 * ScanHeaderBytes(3) + 8 * ScanHeaderBytes(1) + 10 * HuffmanTableBytes(1);
     } else {
-        bytes += ScanHeaderBytes(3);
-        for (std::size_t t = 0; t < 2; ++t) {
-            std::uint64_t dcSymbols = 0, acSymbols = 0;
-            for (int n = 1; n <= 16; ++n) {
-                dcSymbols += tables.dc[t].bits[std::size_t(n)];
-                acSymbols += tables.ac[t].bits[std::size_t(n)];
-            }
-            bytes += HuffmanTableBytes(dcSymbols) + HuffmanTableBytes(acSymbols);
-        }
+        bytes = at.baselineHeaderBytes;
         const std::array<int, 256>& dcLuma = at.dcLengths[0];
         const std::array<int, 256>& dcChroma = at.dcLengths[1];
         bits += steady ? steadyDcBits : CodedBits(dcTally[0], dcLuma) + CodedBits(dcTally[1], dcChroma);
