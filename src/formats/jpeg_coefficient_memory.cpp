@@ -38,6 +38,9 @@ struct HugePageArrays {
     jpeg_memory_mgr library;  // libjpeg's own methods, which do everything else
     CoefficientArray* arrays;
     FaultInRegion after;          // faulted in after the arrays
+    // The arrays are another decompressor's, lent once it has read them
+    // (LendCoefficientArrays); nothing is mapped here.
+    bool borrows;
     BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
     alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
 };
@@ -75,9 +78,27 @@ std::size_t BytesOf(const CoefficientArray& a) {
     return std::size_t(a.blocksPerRow) * std::size_t(a.rowCount) * sizeof(JBLOCK);
 }
 
+// A borrower's arrays before they are lent: every row of one is the same
+// scratch row, where the little its own reading writes lands.
+void RealizeScratchRows(j_common_ptr cinfo, HugePageArrays& state) {
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next) {
+        if (a->rows != nullptr) continue;
+        auto* scratch = static_cast<JBLOCKROW>(
+            cinfo->mem->alloc_large(cinfo, JPOOL_IMAGE, std::size_t(a->blocksPerRow) * sizeof(JBLOCK)));
+        auto rows = static_cast<JBLOCKARRAY>(
+            cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, std::size_t(a->rowCount) * sizeof(JBLOCKROW)));
+        for (JDIMENSION y = 0; y < a->rowCount; ++y) rows[y] = scratch;
+        a->rows = rows;
+    }
+}
+
 extern "C" void RealizeArrays(j_common_ptr cinfo) {
     HugePageArrays& state = StateOf(cinfo);
     state.library.realize_virt_arrays(cinfo);  // libjpeg's sample arrays, if any
+    if (state.borrows) {
+        RealizeScratchRows(cinfo, state);
+        return;
+    }
     // A JPEG's sides are at most 65500 pixels, so neither an array's size nor
     // their sum overflows a 64-bit size.
     std::size_t total = 0;
@@ -141,6 +162,7 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
     state->arrays = nullptr;
     state->after = {};
     state->faultIn = nullptr;
+    state->borrows = false;
     cinfo->client_data = state;
     cinfo->mem->request_virt_barray = RequestArray;
     cinfo->mem->realize_virt_arrays = RealizeArrays;
@@ -149,8 +171,38 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
     cinfo->mem->self_destruct = SelfDestruct;
 }
 
+bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo) {
+    return cinfo->client_data != nullptr && cinfo->mem->realize_virt_arrays == RealizeArrays;
+}
+
+bool BorrowCoefficientArrays(jpeg_common_struct* cinfo) {
+    if (!UsesHugePageCoefficientArrays(cinfo)) return false;
+    StateOf(cinfo).borrows = true;
+    return true;
+}
+
+bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* borrower) {
+    if (!UsesHugePageCoefficientArrays(owner) || !UsesHugePageCoefficientArrays(borrower)) return false;
+    auto& from = *static_cast<const HugePageArrays*>(owner->client_data);
+    auto& to = *static_cast<HugePageArrays*>(borrower->client_data);
+    if (!to.borrows) return false;
+    // Both requested the same arrays in the same order, or the files differ.
+    const CoefficientArray* a = from.arrays;
+    CoefficientArray* b = to.arrays;
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next)
+        if (a->rowCount != b->rowCount || a->blocksPerRow != b->blocksPerRow || a->rows == nullptr ||
+            b->rows == nullptr || a->firstUnwrittenRow != a->rowCount)
+            return false;
+    if (a != nullptr || b != nullptr) return false;
+    for (a = from.arrays, b = to.arrays; a != nullptr; a = a->next, b = b->next) {
+        for (JDIMENSION y = 0; y < a->rowCount; ++y) b->rows[y] = a->rows[y];
+        b->firstUnwrittenRow = b->rowCount;
+    }
+    return true;
+}
+
 bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region) {
-    if (cinfo->client_data == nullptr || cinfo->mem->realize_virt_arrays != RealizeArrays) return false;
+    if (!UsesHugePageCoefficientArrays(cinfo)) return false;
     StateOf(cinfo).after = region;
     return true;
 }

@@ -21,6 +21,20 @@ namespace kadrix {
 // keeps the arrays, as it alone decides what fits under it.
 void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo);
 
+// Whether the decompressor has the arrays above.
+bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo);
+
+// Two decompressors of one file may share the arrays, so that the second
+// outputs rows of what the first has read: the second, told to borrow right
+// after UseHugePageCoefficientArrays, maps nothing, and until the arrays are
+// lent every row of each of its arrays is one scratch row, which takes what
+// its own reading of the file writes. Lending, once the owner has read every
+// scan, points the borrower's rows at the owner's, which must then outlive
+// the borrower's use and be written no more. False, and nothing lent, when
+// either keeps libjpeg's own arrays or their arrays differ.
+bool BorrowCoefficientArrays(jpeg_common_struct* cinfo);
+bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* borrower);
+
 // Has `region` (the picture being decoded into) faulted in after the arrays, on
 // the same thread, which is done with it before the arrays are unmapped. False
 // when libjpeg's own manager keeps the arrays; the caller then sees to it.

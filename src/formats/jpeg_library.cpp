@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -128,6 +130,12 @@ struct DecodeJob {
     JDIMENSION endRow = 0;
     // Read from pieces instead of data, when set.
     const std::vector<std::span<const std::uint8_t>>* pieces = nullptr;
+    // The coefficient arrays are another decoder's (BorrowCoefficientArrays);
+    // borrowed tells whether they could be.
+    bool borrow = false;
+    bool borrowed = false;
+    JDIMENSION readTo = 0;       // ReadRowsStep reads the rows up to this one
+    bool firstScanOnly = false;  // ConsumeStep stops after the first scan
 };
 
 // libjpeg's source manager comes first, so the pointer libjpeg hands back is this.
@@ -172,6 +180,7 @@ void ReadHeaderStep(DecodeJob* job) {
     jpeg_create_decompress(job->cinfo);
     job->cinfo->progress = job->progress;  // after the create, which clears the object
     UseHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
+    if (job->borrow) job->borrowed = BorrowCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
     if (job->pieces) {
         auto* source = static_cast<PieceSource*>((*job->cinfo->mem->alloc_small)(
             reinterpret_cast<j_common_ptr>(job->cinfo), JPOOL_PERMANENT, sizeof(PieceSource)));
@@ -199,28 +208,66 @@ void SetUpStep(DecodeJob* job) {
     cinfo->dct_method = JDCT_FLOAT;
     cinfo->do_fancy_upsampling = TRUE;
     cinfo->do_block_smoothing = TRUE;
-    cinfo->buffered_image = FALSE;
     // Four-component files arrive as CMYK (libjpeg turns YCCK into it), one byte
     // per ink in the picture's own four bytes, and are converted afterwards.
     cinfo->out_color_space = FourComponents(*cinfo) ? JCS_CMYK : kPixelSpace;
-    jpeg_calc_output_dimensions(cinfo);
     job->multipleScans = jpeg_has_multiple_scans(cinfo) != FALSE;
+    // A file of several scans is read whole before its last output pass
+    // anyway; in buffered-image mode an earlier pass can show its first scans,
+    // and the last gives the pixels the plain mode gives.
+    cinfo->buffered_image = job->multipleScans ? TRUE : FALSE;
+    jpeg_calc_output_dimensions(cinfo);
+}
+
+void StartStep(DecodeJob* job) {
+    jpeg_start_decompress(job->cinfo);
+    if (job->skipRows > 0 && !job->multipleScans) jpeg_skip_scanlines(job->cinfo, job->skipRows);
+}
+
+void ReadRowsStep(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = job->cinfo;
+    while (cinfo->output_scanline < job->readTo) {
+        const JDIMENSION done = cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, job->rows + (done - job->skipRows), job->readTo - done) == 0) break;
+    }
+}
+
+// A single-scan decode ends; one of part of the rows is given up.
+void EndStep(DecodeJob* job) {
+    if (job->readTo == job->cinfo->output_height)
+        jpeg_finish_decompress(job->cinfo);
+    else
+        jpeg_abort_decompress(job->cinfo);
 }
 
 void DecodeStep(DecodeJob* job) {
-    jpeg_decompress_struct* cinfo = job->cinfo;
-    jpeg_start_decompress(cinfo);
-    if (job->skipRows > 0) jpeg_skip_scanlines(cinfo, job->skipRows);
-    const JDIMENSION end = job->endRow ? job->endRow : cinfo->output_height;
-    while (cinfo->output_scanline < end) {
-        const JDIMENSION done = cinfo->output_scanline;
-        if (jpeg_read_scanlines(cinfo, job->rows + (done - job->skipRows), end - done) == 0) break;
-    }
-    if (end == cinfo->output_height)
-        jpeg_finish_decompress(cinfo);
-    else
-        jpeg_abort_decompress(cinfo);
+    job->readTo = job->endRow ? job->endRow : job->cinfo->output_height;
+    StartStep(job);
+    ReadRowsStep(job);
+    EndStep(job);
 }
+
+// Buffered-image mode: reads the file's scans, up to the end of the first or of the file.
+void ConsumeStep(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = job->cinfo;
+    for (;;) {
+        const int read = jpeg_consume_input(cinfo);
+        if (read == JPEG_REACHED_EOI || read == JPEG_SUSPENDED) return;
+        if (read == JPEG_SCAN_COMPLETED && job->firstScanOnly) return;
+        // libjpeg looks at the stop flag only between output rows.
+        if (cinfo->progress != nullptr) cinfo->progress->progress_monitor(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+}
+
+// An output pass of what the scans read so far give, from row skipRows.
+void StartOutputStep(DecodeJob* job) {
+    jpeg_start_output(job->cinfo, job->cinfo->input_scan_number);
+    if (job->skipRows > 0) jpeg_skip_scanlines(job->cinfo, job->skipRows);
+}
+
+void FinishOutputStep(DecodeJob* job) { jpeg_finish_output(job->cinfo); }
+
+void FinishStep(DecodeJob* job) { jpeg_finish_decompress(job->cinfo); }
 
 // Adobe's CMYK files store the inks inverted (255 = no ink); others store them plainly.
 void CmykToRgb(Picture& picture, bool inverted) {
@@ -258,6 +305,32 @@ struct LowerPart {
 
 std::uint16_t BigEndian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
 
+// Where a file's segments up to its first scan put the frame header's height
+// (0 unless a baseline or extended frame header) and the scan's coded data.
+struct FirstScan {
+    std::size_t heightAt = 0;
+    std::size_t codedAt = 0;
+};
+
+std::optional<FirstScan> FindFirstScan(std::span<const std::uint8_t> data) {
+    FirstScan scan;
+    std::size_t at = 2;
+    while (at + 4 <= data.size() && scan.codedAt == 0) {
+        if (data[at] != 0xFF) return {};
+        if (data[at + 1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = data[at + 1];
+        const std::size_t length = BigEndian16(&data[at + 2]);
+        if ((marker == 0xC0 || marker == 0xC1) && length >= 7) scan.heightAt = at + 5;
+        if (marker == 0xDA) scan.codedAt = at + 2 + length;
+        at += 2 + length;
+    }
+    if (scan.codedAt == 0 || scan.codedAt > data.size()) return {};
+    return scan;
+}
+
 // The file of the rows from MCU row `mcuRow` down, entered at the restart
 // marker before it, its later markers numbered from 0 and its height made
 // what is left; nothing when the file's markers are not where its restart
@@ -269,21 +342,9 @@ std::optional<EnteredFile> FileFromRestart(std::span<const std::uint8_t> data, c
     const JDIMENSION mcusPerRow = (cinfo.image_width + mcuWidth - 1) / mcuWidth;
     const JDIMENSION mcuRows = (cinfo.image_height + mcuHeight - 1) / mcuHeight;
     if (interval == 0 || (mcuRow * mcusPerRow) % interval != 0) return {};
-    // The segments up to the scan: where the frame header's height is, and where the coded data begins.
-    std::size_t at = 2, heightAt = 0, codedAt = 0;
-    while (at + 4 <= data.size() && codedAt == 0) {
-        if (data[at] != 0xFF) return {};
-        if (data[at + 1] == 0xFF) {
-            ++at;
-            continue;
-        }
-        const std::uint8_t marker = data[at + 1];
-        const std::size_t length = BigEndian16(&data[at + 2]);
-        if ((marker == 0xC0 || marker == 0xC1) && length >= 7) heightAt = at + 5;
-        if (marker == 0xDA) codedAt = at + 2 + length;
-        at += 2 + length;
-    }
-    if (heightAt == 0 || codedAt == 0 || codedAt > data.size()) return {};
+    const std::optional<FirstScan> scan = FindFirstScan(data);
+    if (!scan || scan->heightAt == 0) return {};
+    const std::size_t codedAt = scan->codedAt, heightAt = scan->heightAt;
     // The restart markers: one before every interval but the first.
     const std::size_t intervals = (std::size_t(mcusPerRow) * mcuRows + interval - 1) / interval;
     const std::size_t wanted = std::size_t(mcuRow) * mcusPerRow / interval;  // markers before the entry
@@ -328,13 +389,20 @@ std::optional<EnteredFile> FileFromRestart(std::span<const std::uint8_t> data, c
     return file;
 }
 
-// Where to split a single-scan file between two decoders, if it is worth it.
-std::optional<LowerPart> PlanSplit(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo) {
+// Where to split a file between two decoders, if it is worth it.
+std::optional<LowerPart> PlanSplit(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo,
+                                   bool multipleScans) {
     const JDIMENSION mcuHeight = JDIMENSION(cinfo.max_v_samp_factor) * DCTSIZE;
     const JDIMENSION mcuRows = (cinfo.output_height + mcuHeight - 1) / mcuHeight;
     if (std::thread::hardware_concurrency() < 2 || std::uint64_t(cinfo.output_width) * cinfo.output_height < 1'000'000 ||
         mcuRows < 8)
         return std::nullopt;
+    // The scans are read by one decoder; both then output half the rows from
+    // the arrays they share.
+    if (multipleScans) {
+        if (!UsesHugePageCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(&cinfo))) return std::nullopt;
+        return LowerPart{{}, 0, mcuRows / 2 * mcuHeight};
+    }
     // Entered at a restart marker, the lower decoder does half the work.
     for (JDIMENSION row = mcuRows / 2; row + 2 < mcuRows; ++row) {
         if (std::optional<EnteredFile> file = FileFromRestart(data, cinfo, row, mcuHeight))
@@ -356,6 +424,14 @@ struct LowerJob {
     StopBridge stop;
 };
 
+// The picture's rows from `from` on, for libjpeg to write; rows[0] is row `from`.
+std::vector<JSAMPROW> RowsFrom(Picture& picture, int from) {
+    std::vector<JSAMPROW> rows;
+    rows.reserve(std::size_t(picture.height() - from));
+    for (int y = from; y < picture.height(); ++y) rows.push_back(reinterpret_cast<JSAMPROW>(picture.row(y)));
+    return rows;
+}
+
 // Decodes the lower part into the picture; on this thread, so it throws as DecodeJpeg does.
 void DecodeLowerPart(LowerJob& lower) {
     const LowerPart& part = *lower.part;
@@ -376,6 +452,274 @@ void DecodeLowerPart(LowerJob& lower) {
     session.run(DecodeStep, job);
 }
 
+// A file of several scans split between two decoders: the upper one reads
+// every scan into the coefficient arrays, then hands them over; both then
+// output their rows from them. The lower one meanwhile reads just the file's
+// header and first scan's header, with no coded data, so that libjpeg's state
+// is that of a file read to its end.
+struct ScansHandover {
+    enum class State { Reading, Read, GaveUp };
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::Reading;
+    const jpeg_decompress_struct* upper = nullptr;
+
+    void set(State to) {
+        {
+            const std::lock_guard lock(mutex);
+            if (state != State::Reading) return;
+            state = to;
+        }
+        changed.notify_all();
+    }
+    State await() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return state != State::Reading; });
+        return state;
+    }
+};
+
+struct ShareJob {
+    const jpeg_decompress_struct* upper;
+    jpeg_decompress_struct* lower;
+    bool lent = false;
+};
+
+// Gives the lower decoder what the upper one learnt from the scans: the
+// coefficients, the quantisation table each component was decoded with, and
+// that every bit of every coefficient is known, so that libjpeg's block
+// smoothing is off for it as for the upper one.
+void ShareScansStep(ShareJob* job) {
+    const jpeg_decompress_struct* upper = job->upper;
+    jpeg_decompress_struct* lower = job->lower;
+    // A file whose coefficients are not all known (cut short, damaged) is
+    // smoothed by what libjpeg knows of where its scans went wrong; such a
+    // file is left to one decoder.
+    if (upper->coef_bits != nullptr)
+        for (int c = 0; c < upper->num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (upper->coef_bits[c][k] != 0) return;
+    job->lent = LendCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(upper),
+                                      reinterpret_cast<j_common_ptr>(lower));
+    if (!job->lent) return;
+    for (int c = 0; c < lower->num_components; ++c) {
+        const JQUANT_TBL* from = upper->comp_info[c].quant_table;
+        JQUANT_TBL*& to = lower->comp_info[c].quant_table;
+        if (from == nullptr) {
+            to = nullptr;
+            continue;
+        }
+        if (to == nullptr)
+            to = static_cast<JQUANT_TBL*>(
+                lower->mem->alloc_small(reinterpret_cast<j_common_ptr>(lower), JPOOL_IMAGE, sizeof(JQUANT_TBL)));
+        *to = *from;
+    }
+    // Every coefficient is known: nothing is smoothed.
+    if (lower->coef_bits != nullptr)
+        std::memset(lower->coef_bits, 0, sizeof(int[DCTSIZE2]) * std::size_t(lower->num_components));
+}
+
+struct ScansLowerJob {
+    std::span<const std::uint8_t> data;
+    JDIMENSION splitRow;
+    Picture* picture;
+    StopBridge stop;
+    ScansHandover* handover;
+};
+
+// Outputs the rows from the split down once the upper decoder has read the
+// scans; false when it gave up or its arrays could not be shared, and the
+// rows are left to it.
+bool OutputLowerRows(ScansLowerJob& lower) {
+    const std::optional<FirstScan> scan = FindFirstScan(lower.data);
+    if (!scan) return false;
+    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
+    const std::vector<std::span<const std::uint8_t>> pieces{lower.data.first(scan->codedAt), kEnd};
+    Decompression session;
+    DecodeJob job{&session.cinfo, lower.data.data(), lower.data.size(), nullptr, false, &lower.stop.manager};
+    job.pieces = &pieces;
+    job.borrow = true;
+    session.run(ReadHeaderStep, job);
+    if (!job.borrowed) return false;
+    session.run(SetUpStep, job);
+    if (!job.multipleScans) return false;
+    session.run(StartStep, job);
+    session.run(ConsumeStep, job);
+    if (lower.handover->await() != ScansHandover::State::Read) return false;
+    ShareJob share{lower.handover->upper, &session.cinfo};
+    session.run(ShareScansStep, share);
+    if (!share.lent) return false;
+    std::vector<JSAMPROW> rows = RowsFrom(*lower.picture, int(lower.splitRow));
+    job.rows = rows.data();
+    job.skipRows = lower.splitRow;
+    job.readTo = session.cinfo.output_height;
+    session.run(StartOutputStep, job);
+    session.run(ReadRowsStep, job);
+    session.run(FinishOutputStep, job);
+    return true;
+}
+
+// Runs `work` on a thread of its own until `join`: its failure is kept, and
+// made known through `failed` at once.
+class PartThread {
+public:
+    template <typename Work>
+    PartThread(Work work, std::atomic<bool>& failed)
+        : thread_([this, work = std::move(work), &failed]() mutable {
+              try {
+                  done_ = work();
+              } catch (...) {
+                  failure_ = std::current_exception();
+                  failed = true;
+              }
+          }) {}
+    ~PartThread() {
+        if (thread_.joinable()) thread_.join();
+    }
+    PartThread(const PartThread&) = delete;
+    PartThread& operator=(const PartThread&) = delete;
+
+    // Whether the work did its part; its failure, if any.
+    bool join() {
+        if (thread_.joinable()) thread_.join();
+        return done_;
+    }
+    std::exception_ptr failure() const { return failure_; }
+
+private:
+    bool done_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+void ShowFirstLook(const JpegDecodeControl& control, const Picture& picture, JDIMENSION rows, bool final) {
+    control.firstLook->ready(picture, int(rows), final);
+}
+
+JDIMENSION FirstLookRows(const JpegDecodeControl& control, JDIMENSION limit) {
+    if (control.firstLook == nullptr || control.firstLook->rows <= 0) return 0;
+    return std::min(JDIMENSION(control.firstLook->rows), limit);
+}
+
+// A file of one scan: its rows in order, the lower ones perhaps by a second decoder.
+void DecodeScan(std::span<const std::uint8_t> data, Decompression& session, DecodeJob& job, StopBridge& stop,
+                Picture& picture, const std::optional<LowerPart>& lower, const JpegDecodeControl& control) {
+    const JDIMENSION height = session.cinfo.output_height;
+    const JDIMENSION upperEnd = lower ? lower->splitRow : height;
+    const JDIMENSION lookRows = FirstLookRows(control, upperEnd);
+    const auto upperRows = [&] {
+        session.run(StartStep, job);
+        if (lookRows > 0) {
+            job.readTo = lookRows;
+            session.run(ReadRowsStep, job);
+            ShowFirstLook(control, picture, lookRows, true);
+        }
+        job.readTo = upperEnd;
+        session.run(ReadRowsStep, job);
+        session.run(EndStep, job);
+    };
+    if (!lower) {
+        // A fresh picture's pages are provided on another core while libjpeg
+        // decodes, ahead of the rows.
+        const BackgroundFaultIn faultIn(FaultInRegion{picture.data(), picture.pixelCount() * sizeof(Pixel)});
+        upperRows();
+        return;
+    }
+    const std::size_t rowBytes = std::size_t(picture.width()) * sizeof(Pixel);
+    const BackgroundFaultIn faultIn(
+        FaultInRegion{picture.row(int(lower->splitRow)), rowBytes * (std::size_t(height) - lower->splitRow)},
+        FaultInRegion{});
+    // Either part failing stops the other; the first failure is the one reported.
+    std::atomic<bool> failed = false;
+    stop.alsoStop = &failed;
+    LowerJob lowerJob{data, &*lower, &picture, stop};
+    PartThread lowerPart(
+        [&] {
+            DecodeLowerPart(lowerJob);
+            return true;
+        },
+        failed);
+    std::exception_ptr upperFailure;
+    try {
+        upperRows();
+    } catch (...) {
+        upperFailure = std::current_exception();
+        failed = true;
+    }
+    lowerPart.join();
+    const std::exception_ptr lowerFailure = lowerPart.failure();
+    if (upperFailure && !(lowerFailure && IsReadStopped(upperFailure))) std::rethrow_exception(upperFailure);
+    if (lowerFailure) std::rethrow_exception(lowerFailure);
+}
+
+// A file of several scans: read whole, then output; its first scan shown
+// first when asked, and its rows from the split down output by a second
+// decoder from the same coefficients. Should that decoder not do its part,
+// this one outputs those rows too, so that the pixels are always one
+// decoder's.
+void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, DecodeJob& job, StopBridge& stop,
+                 Picture& picture, const std::optional<LowerPart>& lower, const JpegDecodeControl& control) {
+    jpeg_decompress_struct& cinfo = session.cinfo;
+    const JDIMENSION height = cinfo.output_height;
+    const JDIMENSION upperEnd = lower ? lower->splitRow : height;
+    const JDIMENSION lookRows = FirstLookRows(control, upperEnd);
+    // The picture's pages are provided after the arrays', on another core, during the scans.
+    const FaultInRegion pixels{picture.data(), picture.pixelCount() * sizeof(Pixel)};
+    const bool withArrays = FaultInAfterCoefficientArrays(reinterpret_cast<j_common_ptr>(&cinfo), pixels);
+    const BackgroundFaultIn faultIn(withArrays ? FaultInRegion{} : pixels);
+
+    ScansHandover handover;
+    handover.upper = &cinfo;
+    // The lower decoder stops when this one fails; this one goes on when it fails.
+    std::atomic<bool> failed = false, lowerFailed = false;
+    std::optional<ScansLowerJob> lowerJob;
+    std::optional<PartThread> lowerPart;
+    if (lower) {
+        StopBridge lowerStop = stop;
+        lowerStop.manager.progress_monitor = JpegCheckStop;
+        lowerStop.alsoStop = &failed;
+        lowerJob.emplace(ScansLowerJob{data, lower->splitRow, &picture, lowerStop, &handover});
+        lowerPart.emplace([&] { return OutputLowerRows(*lowerJob); }, lowerFailed);
+    }
+    try {
+        session.run(StartStep, job);
+        if (lookRows > 0) {
+            job.firstScanOnly = true;
+            session.run(ConsumeStep, job);
+            if (!jpeg_input_complete(&cinfo)) {
+                job.readTo = lookRows;
+                session.run(StartOutputStep, job);
+                session.run(ReadRowsStep, job);
+                session.run(FinishOutputStep, job);
+                ShowFirstLook(control, picture, lookRows, false);
+            }
+            job.firstScanOnly = false;
+        }
+        session.run(ConsumeStep, job);
+        handover.set(ScansHandover::State::Read);
+        session.run(StartOutputStep, job);
+        if (lookRows > 0) {
+            job.readTo = lookRows;
+            session.run(ReadRowsStep, job);
+            ShowFirstLook(control, picture, lookRows, true);
+        }
+        job.readTo = upperEnd;
+        session.run(ReadRowsStep, job);
+        if (lowerPart && !lowerPart->join() && upperEnd < height) {
+            // The lower decoder gave up or failed: its rows are output here.
+            job.readTo = height;
+            session.run(ReadRowsStep, job);
+        }
+    } catch (...) {
+        failed = true;
+        handover.set(ScansHandover::State::GaveUp);
+        if (lowerPart) lowerPart->join();  // before the arrays it may be reading go
+        throw;
+    }
+    session.run(FinishOutputStep, job);
+    session.run(FinishStep, job);
+}
+
 }  // namespace
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
@@ -390,67 +734,25 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
 JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const JpegDecodeControl& control) {
     Decompression session;
     DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
+    // Looked at between rows and scans: the stop asked for, and the other part's failure.
     StopBridge stop{};
-    if (control.stop != nullptr) {
-        stop.manager.progress_monitor = JpegCheckStop;
-        stop.stop = control.stop;
-        job.progress = &stop.manager;
-    }
+    stop.manager.progress_monitor = JpegCheckStop;
+    stop.stop = control.stop;
+    job.progress = &stop.manager;
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
     const jpeg_decompress_struct& cinfo = session.cinfo;
     if (!WithinPictureLimit(cinfo.output_width, cinfo.output_height)) ThrowJpegError(JERR_IMAGE_TOO_BIG);
 
     picture.resize(int(cinfo.output_width), int(cinfo.output_height));
-    std::vector<JSAMPROW> rows(cinfo.output_height);
-    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = reinterpret_cast<JSAMPROW>(picture.row(int(y)));
+    std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
     job.rows = rows.data();
     const std::optional<LowerPart> lower =
-        job.multipleScans || control.oneThread ? std::nullopt : PlanSplit(data, session.cinfo);
-    if (lower) {
-        const std::size_t rowBytes = std::size_t(picture.width()) * sizeof(Pixel);
-        const BackgroundFaultIn faultIn(
-            FaultInRegion{picture.row(int(lower->splitRow)), rowBytes * (std::size_t(picture.height()) - lower->splitRow)},
-            FaultInRegion{});
-        // Either part failing stops the other; the first failure is the one reported.
-        std::atomic<bool> failed = false;
-        stop.alsoStop = &failed;
-        if (!job.progress) {
-            stop.manager.progress_monitor = JpegCheckStop;
-            job.progress = &stop.manager;
-            session.cinfo.progress = job.progress;
-        }
-        LowerJob lowerJob{data, &*lower, &picture, stop};
-        std::exception_ptr lowerFailure;
-        std::thread lowerThread([&] {
-            try {
-                DecodeLowerPart(lowerJob);
-            } catch (...) {
-                lowerFailure = std::current_exception();
-                failed = true;
-            }
-        });
-        job.endRow = lower->splitRow;
-        std::exception_ptr upperFailure;
-        try {
-            session.run(DecodeStep, job);
-        } catch (...) {
-            upperFailure = std::current_exception();
-            failed = true;
-        }
-        lowerThread.join();
-        if (upperFailure && !(lowerFailure && IsReadStopped(upperFailure))) std::rethrow_exception(upperFailure);
-        if (lowerFailure) std::rethrow_exception(lowerFailure);
-    } else {
-        // A fresh picture's pages are provided on another core while libjpeg
-        // decodes: ahead of the rows of a baseline file; after the coefficient
-        // arrays, during the scans, for a file that needs them.
-        const FaultInRegion pixels{picture.data(), picture.pixelCount() * sizeof(Pixel)};
-        const bool withArrays =
-            job.multipleScans && FaultInAfterCoefficientArrays(reinterpret_cast<j_common_ptr>(&session.cinfo), pixels);
-        const BackgroundFaultIn faultIn(withArrays ? FaultInRegion{} : pixels);
-        session.run(DecodeStep, job);
-    }
+        control.oneThread ? std::nullopt : PlanSplit(data, session.cinfo, job.multipleScans);
+    if (job.multipleScans)
+        DecodeScans(data, session, job, stop, picture, lower, control);
+    else
+        DecodeScan(data, session, job, stop, picture, lower, control);
 
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     picture.format = {grey, grey ? 8 : 24};
@@ -468,8 +770,7 @@ std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data) {
     DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
-    if (job.multipleScans) return std::nullopt;
-    const std::optional<LowerPart> lower = PlanSplit(data, session.cinfo);
+    const std::optional<LowerPart> lower = PlanSplit(data, session.cinfo, job.multipleScans);
     if (!lower) return std::nullopt;
     return JpegSplit{int(lower->splitRow), lower->entered.has_value()};
 }
