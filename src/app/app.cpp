@@ -79,6 +79,11 @@ void App::WindowClosing() {
 
 void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) {
     const ViewState& v = state_.view;
+    // The first look at a file on its way stands where the picture will.
+    if (const Picture* look = stepping_.firstLook()) {
+        ComposeView(canvas, area, background, *look, 0, 0, 0, 0, v.FrameWidth, v.FrameHeight);
+        return;
+    }
     PictureState& picture = state_.picture;
     // A pan or a larger window may show display pixels not yet made. Should they
     // not fit in memory, what the display holds is painted and the rest left bare.
@@ -88,6 +93,10 @@ void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) {
     }
     ComposeView(canvas, area, background, picture.Displayed(), v.ImageLeft + picture.DisplayLeft,
                 v.ImageTop + picture.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+}
+
+bool App::waitsForPicture(std::function<void()> command) {
+    return stepping_.deferUntilShown([this, command = std::move(command)] { RunHandler(shell_, command); });
 }
 
 void App::FileMenuOpening() { shell_.setItemEnabled(Component::AutoSave, state_.output.AutoSaveEnabled); }
@@ -148,6 +157,7 @@ void App::PasteFromClipboard() {
 }
 
 void App::SaveAs() {
+    if (waitsForPicture([=, this] { SaveAs(); })) return;
     commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_,
@@ -155,6 +165,7 @@ void App::SaveAs() {
 }
 
 void App::AutoSave() {
+    if (waitsForPicture([=, this] { AutoSave(); })) return;
     commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::AutoSave(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs,
@@ -162,6 +173,7 @@ void App::AutoSave() {
 }
 
 void App::ShowPreview() {
+    if (waitsForPicture([=, this] { ShowPreview(); })) return;
     commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ShowPreview(state_.picture, state_.view, state_.target, state_.output, state_.JpegImage.progressive(),
@@ -169,21 +181,25 @@ void App::ShowPreview() {
 }
 
 void App::RotateLeft() {
+    if (waitsForPicture([=, this] { RotateLeft(); })) return;
     commandComes();
     RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Left);
 }
 
 void App::RotateRight() {
+    if (waitsForPicture([=, this] { RotateRight(); })) return;
     commandComes();
     RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Right);
 }
 
 void App::FitToWindow() {
+    if (waitsForPicture([=, this] { FitToWindow(); })) return;
     commandComes();
     kadrix::FitToWindow(state_.picture, state_.view, shell_, shell_);
 }
 
 void App::ShowTrueSize() {
+    if (waitsForPicture([=, this] { ShowTrueSize(); })) return;
     commandComes();
     kadrix::ShowTrueSize(state_.picture, state_.view, shell_, shell_);
 }
@@ -193,6 +209,7 @@ void App::WheelNotchAway() { ZoomOut(state_.picture, state_.view, shell_, shell_
 void App::WheelNotchToward() { ZoomIn(state_.picture, state_.view, shell_, shell_); }
 
 void App::MouseWheel(std::int32_t delta) {
+    if (waitsForPicture([=, this] { MouseWheel(delta); })) return;
     for (std::int32_t n = wheel_.add(delta); n != 0; n += n > 0 ? -1 : 1) {
         if (n > 0)
             WheelNotchAway();
@@ -218,8 +235,14 @@ void App::KeyDown(Key key) {
         case Key::Up: stepping_.step(-1, true); break;
         case Key::Right:
         case Key::Down: stepping_.step(1, true); break;
-        case Key::ZoomIn: ZoomIn(state_.picture, state_.view, shell_, shell_); break;
-        case Key::ZoomOut: ZoomOut(state_.picture, state_.view, shell_, shell_); break;
+        case Key::ZoomIn:
+        case Key::ZoomOut:
+            if (waitsForPicture([=, this] { KeyDown(key); })) break;
+            if (key == Key::ZoomIn)
+                ZoomIn(state_.picture, state_.view, shell_, shell_);
+            else
+                ZoomOut(state_.picture, state_.view, shell_, shell_);
+            break;
         default: break;
     }
 }
@@ -228,11 +251,16 @@ void App::KeyUp(Key key) {
     if (key == Key::Left || key == Key::Up || key == Key::Right || key == Key::Down) stepping_.keyReleased();
 }
 
-void App::MouseDown(std::int32_t x, std::int32_t y) { kadrix::MouseDown(state_.view, x, y); }
+// The frame and the picture stay put under a first look: a drag begun on it does nothing.
+void App::MouseDown(std::int32_t x, std::int32_t y) {
+    if (stepping_.firstLook() != nullptr) return;
+    kadrix::MouseDown(state_.view, x, y);
+}
 
 void App::MouseUp() { kadrix::MouseUp(state_.view); }
 
 void App::MouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
+    if (stepping_.firstLook() != nullptr) return;
     const ViewState& v = state_.view;
     const MoveOutcome out = kadrix::MouseMove(state_.view, shell_.clientSize(), shift, x, y);
     shell_.setCursor(out.cursor);
@@ -273,28 +301,33 @@ void App::EditSizeLimit() {
 }
 
 void App::ShowFramePosition() {
+    if (waitsForPicture([=, this] { ShowFramePosition(); })) return;
     commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ShowFramePosition(state_.picture, state_.view, shell_, shell_, shell_);
 }
 
 void App::ChoosePresetSize(Component entry) {
+    if (waitsForPicture([=, this] { ChoosePresetSize(entry); })) return;
     commandComes();
     kadrix::ChoosePresetSize(state_.target, state_.view, shell_, shell_, entry);
 }
 
 void App::UseImageSize() {
+    if (waitsForPicture([=, this] { UseImageSize(); })) return;
     commandComes();
     kadrix::UseImageSize(state_.picture, state_.target, state_.view, shell_, shell_);
 }
 
 void App::ChooseOtherSize() {
+    if (waitsForPicture([=, this] { ChooseOtherSize(); })) return;
     commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ChooseOtherSize(state_.target, state_.view, shell_, shell_, shell_);
 }
 
 void App::RotateFrame() {
+    if (waitsForPicture([=, this] { RotateFrame(); })) return;
     commandComes();
     kadrix::RotateFrame(state_.target, state_.view, shell_, shell_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,9 @@ public:
 private:
     // A new command: an encode running is cancelled.
     void commandComes();
+    // While a first look at a file on its way is painted, keeps a command on the
+    // picture to run once the file is shown, and says so.
+    bool waitsForPicture(std::function<void()> command);
 
     Shell& shell_;
     WheelNotches wheel_;

@@ -749,10 +749,13 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     job.rows = rows.data();
     const std::optional<LowerPart> lower =
         control.oneThread ? std::nullopt : PlanSplit(data, session.cinfo, job.multipleScans);
+    // Inks are no pixels to look at yet.
+    JpegDecodeControl steering = control;
+    if (FourComponents(cinfo)) steering.firstLook = nullptr;
     if (job.multipleScans)
-        DecodeScans(data, session, job, stop, picture, lower, control);
+        DecodeScans(data, session, job, stop, picture, lower, steering);
     else
-        DecodeScan(data, session, job, stop, picture, lower, control);
+        DecodeScan(data, session, job, stop, picture, lower, steering);
 
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     picture.format = {grey, grey ? 8 : 24};
