@@ -160,7 +160,7 @@ void Stepping::startNext() {
 
 void Stepping::start(const std::string& path, Role role) {
     Running read{nextId_++, path, state_.reading.Upright, role, std::make_shared<std::atomic<bool>>(false)};
-    DecodeJob job{path, read.upright, read.stop};
+    DecodeJob job{path, read.upright, read.stop, std::nullopt};
     const std::uint64_t id = read.id;
     // A new picture opens at 100 % at the view's top-left corner: the view's
     // size of it is what shows.

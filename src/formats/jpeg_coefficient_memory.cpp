@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include <new>
+#include <optional>
 
 #include "base/huge_pages.h"
 
@@ -30,6 +31,10 @@ struct CoefficientArray {
     // first_undef_row, with the same checks.
     JDIMENSION firstUnwrittenRow;
     bool preZero;
+    // Under ReleaseCoefficientRowsAsRead: the first row this decompressor read
+    // since, and the rows up to which it gave their memory back.
+    std::optional<JDIMENSION> readFrom;
+    JDIMENSION releasedTo;
     CoefficientArray* next;
 };
 
@@ -37,10 +42,10 @@ struct CoefficientArray {
 struct HugePageArrays {
     jpeg_memory_mgr library;  // libjpeg's own methods, which do everything else
     CoefficientArray* arrays;
-    FaultInRegion after;          // faulted in after the arrays
     // The arrays are another decompressor's, lent once it has read them
     // (LendCoefficientArrays); nothing is mapped here.
     bool borrows;
+    bool releaseAsRead;
     BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
     alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
 };
@@ -69,7 +74,7 @@ extern "C" jvirt_barray_ptr RequestArray(j_common_ptr cinfo, int pool, boolean p
     HugePageArrays& state = StateOf(cinfo);
     auto* array =
         static_cast<CoefficientArray*>(cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, sizeof(CoefficientArray)));
-    *array = {nullptr, nullptr, 0, rowCount, blocksPerRow, maxAccess, 0, preZero != FALSE, state.arrays};
+    *array = {nullptr, nullptr, 0, rowCount, blocksPerRow, maxAccess, 0, preZero != FALSE, std::nullopt, 0, state.arrays};
     state.arrays = array;
     return reinterpret_cast<jvirt_barray_ptr>(array);
 }
@@ -120,7 +125,18 @@ extern "C" void RealizeArrays(j_common_ptr cinfo) {
     // The first scan fills the arrays from the front; the thread meets it from the end.
     if (state.faultIn == nullptr)
         state.faultIn = new (state.faultInSpace)
-            BackgroundFaultIn(FaultInRegion{owner->mapping, owner->mappedBytes, true}, state.after);
+            BackgroundFaultIn(FaultInRegion{owner->mapping, owner->mappedBytes, true});
+}
+
+// An output pass reads the arrays' rows in order, each once: the rows it has
+// passed, from the first it read, are given back. Their pages lie in order in
+// the mapping, and only whole huge pages among them go, so that rows another
+// decompressor reads are never touched.
+void ReleaseRowsBefore(CoefficientArray& a, JDIMENSION row) {
+    if (!a.readFrom) a.readFrom = a.releasedTo = row;
+    if (row <= a.releasedTo + 8 || a.blocksPerRow == 0) return;
+    ReleaseHugePages(a.rows[*a.readFrom], a.rows[row]);
+    a.releasedTo = row;
 }
 
 // libjpeg's access rules, without its zeroing: the rows are zero until written.
@@ -135,6 +151,7 @@ extern "C" JBLOCKARRAY AccessArray(j_common_ptr cinfo, jvirt_barray_ptr handle, 
         if (!a.preZero && !writable) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
         if (writable) a.firstUnwrittenRow = endRow;
     }
+    if (!writable && StateOf(cinfo).releaseAsRead) ReleaseRowsBefore(a, startRow);
     return a.rows + startRow;
 }
 
@@ -160,9 +177,9 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
         static_cast<HugePageArrays*>(cinfo->mem->alloc_small(cinfo, JPOOL_PERMANENT, sizeof(HugePageArrays)));
     state->library = *cinfo->mem;
     state->arrays = nullptr;
-    state->after = {};
     state->faultIn = nullptr;
     state->borrows = false;
+    state->releaseAsRead = false;
     cinfo->client_data = state;
     cinfo->mem->request_virt_barray = RequestArray;
     cinfo->mem->realize_virt_arrays = RealizeArrays;
@@ -173,6 +190,10 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
 
 bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo) {
     return cinfo->client_data != nullptr && cinfo->mem->realize_virt_arrays == RealizeArrays;
+}
+
+void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo) {
+    if (UsesHugePageCoefficientArrays(cinfo)) StateOf(cinfo).releaseAsRead = true;
 }
 
 bool BorrowCoefficientArrays(jpeg_common_struct* cinfo) {
@@ -201,10 +222,5 @@ bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* 
     return true;
 }
 
-bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region) {
-    if (!UsesHugePageCoefficientArrays(cinfo)) return false;
-    StateOf(cinfo).after = region;
-    return true;
-}
 
 }  // namespace kadrix

@@ -35,9 +35,10 @@ bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo);
 bool BorrowCoefficientArrays(jpeg_common_struct* cinfo);
 bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* borrower);
 
-// Has `region` (the picture being decoded into) faulted in after the arrays, on
-// the same thread, which is done with it before the arrays are unmapped. False
-// when libjpeg's own manager keeps the arrays; the caller then sees to it.
-bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region);
+// For the last output pass: each array's rows are given back as the
+// decompressor passes them, so that the picture it writes takes the place of
+// the coefficients it read. Nothing may read them again.
+void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo);
+
 
 }  // namespace kadrix

@@ -525,6 +525,7 @@ struct ScansLowerJob {
     Picture* picture;
     StopBridge stop;
     ScansHandover* handover;
+    bool outputStarted = false;  // read by the upper decoder after the join
 };
 
 // Outputs the rows from the split down once the upper decoder has read the
@@ -549,6 +550,8 @@ bool OutputLowerRows(ScansLowerJob& lower) {
     ShareJob share{lower.handover->upper, &session.cinfo};
     session.run(ShareScansStep, share);
     if (!share.lent) return false;
+    lower.outputStarted = true;
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
     std::vector<JSAMPROW> rows = RowsFrom(*lower.picture, int(lower.splitRow));
     job.rows = rows.data();
     job.skipRows = lower.splitRow;
@@ -663,10 +666,8 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Dec
     const JDIMENSION height = cinfo.output_height;
     const JDIMENSION upperEnd = lower ? lower->splitRow : height;
     const JDIMENSION lookRows = FirstLookRows(control, upperEnd);
-    // The picture's pages are provided after the arrays', on another core, during the scans.
-    const FaultInRegion pixels{picture.data(), picture.pixelCount() * sizeof(Pixel)};
-    const bool withArrays = FaultInAfterCoefficientArrays(reinterpret_cast<j_common_ptr>(&cinfo), pixels);
-    const BackgroundFaultIn faultIn(withArrays ? FaultInRegion{} : pixels);
+    // The picture's pages come as the last output pass writes them, while it
+    // gives back the arrays' pages it has read: the two are not held whole at once.
 
     ScansHandover handover;
     handover.upper = &cinfo;
@@ -697,6 +698,7 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Dec
         }
         session.run(ConsumeStep, job);
         handover.set(ScansHandover::State::Read);
+        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
         session.run(StartOutputStep, job);
         if (lookRows > 0) {
             job.readTo = lookRows;
@@ -706,7 +708,9 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Dec
         job.readTo = upperEnd;
         session.run(ReadRowsStep, job);
         if (lowerPart && !lowerPart->join() && upperEnd < height) {
-            // The lower decoder gave up or failed: its rows are output here.
+            // The lower decoder gave up before its output, or failed: its rows
+            // are output here, unless it had begun giving back their coefficients.
+            if (lowerJob->outputStarted && lowerPart->failure()) std::rethrow_exception(lowerPart->failure());
             job.readTo = height;
             session.run(ReadRowsStep, job);
         }
