@@ -121,7 +121,10 @@ void MainWindow::viewMouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_
     guarded([&] { app_->MouseMove(shift, x, y); });
 }
 
-std::string MainWindow::viewHint() { return EmptyViewHint(app_->state().picture); }
+// No hint over the first look at a file on its way.
+std::string MainWindow::viewHint() {
+    return app_->stepping().firstLook() != nullptr ? "" : EmptyViewHint(app_->state().picture);
+}
 
 void MainWindow::viewMouseUp() {
     guarded([&] { app_->MouseUp(); });
