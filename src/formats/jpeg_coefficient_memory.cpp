@@ -45,6 +45,8 @@ struct HugePageArrays {
     // The arrays are another decompressor's, lent once it has read them
     // (LendCoefficientArrays); nothing is mapped here.
     bool borrows;
+    // Whose arrays a borrower writes and reads from the start; none: it is lent them later.
+    const HugePageArrays* lender;
     bool releaseAsRead;
     BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
     alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
@@ -97,11 +99,29 @@ void RealizeScratchRows(j_common_ptr cinfo, HugePageArrays& state) {
     }
 }
 
+// A borrower's arrays made the lender's own, as libjpeg asks for them.
+void RealizeLentRows(j_common_ptr cinfo, HugePageArrays& state) {
+    const CoefficientArray* from = state.lender->arrays;
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next, from = from->next) {
+        if (from == nullptr || from->rows == nullptr || from->rowCount != a->rowCount ||
+            from->blocksPerRow != a->blocksPerRow)
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (a->rows != nullptr) continue;
+        auto rows = static_cast<JBLOCKARRAY>(
+            cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, std::size_t(a->rowCount) * sizeof(JBLOCKROW)));
+        for (JDIMENSION y = 0; y < a->rowCount; ++y) rows[y] = from->rows[y];
+        a->rows = rows;
+    }
+}
+
 extern "C" void RealizeArrays(j_common_ptr cinfo) {
     HugePageArrays& state = StateOf(cinfo);
     state.library.realize_virt_arrays(cinfo);  // libjpeg's sample arrays, if any
     if (state.borrows) {
-        RealizeScratchRows(cinfo, state);
+        if (state.lender != nullptr)
+            RealizeLentRows(cinfo, state);
+        else
+            RealizeScratchRows(cinfo, state);
         return;
     }
     // A JPEG's sides are at most 65500 pixels, so neither an array's size nor
@@ -179,6 +199,7 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
     state->arrays = nullptr;
     state->faultIn = nullptr;
     state->borrows = false;
+    state->lender = nullptr;
     state->releaseAsRead = false;
     cinfo->client_data = state;
     cinfo->mem->request_virt_barray = RequestArray;
@@ -196,9 +217,12 @@ void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo) {
     if (UsesHugePageCoefficientArrays(cinfo)) StateOf(cinfo).releaseAsRead = true;
 }
 
-bool BorrowCoefficientArrays(jpeg_common_struct* cinfo) {
+bool BorrowCoefficientArrays(jpeg_common_struct* cinfo, const jpeg_common_struct* from) {
     if (!UsesHugePageCoefficientArrays(cinfo)) return false;
-    StateOf(cinfo).borrows = true;
+    if (from != nullptr && !UsesHugePageCoefficientArrays(from)) return false;
+    HugePageArrays& state = StateOf(cinfo);
+    state.borrows = true;
+    state.lender = from != nullptr ? static_cast<const HugePageArrays*>(from->client_data) : nullptr;
     return true;
 }
 
@@ -206,7 +230,7 @@ bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* 
     if (!UsesHugePageCoefficientArrays(owner) || !UsesHugePageCoefficientArrays(borrower)) return false;
     auto& from = *static_cast<const HugePageArrays*>(owner->client_data);
     auto& to = *static_cast<HugePageArrays*>(borrower->client_data);
-    if (!to.borrows) return false;
+    if (!to.borrows || to.lender != nullptr) return false;
     // Both requested the same arrays in the same order, or the files differ.
     const CoefficientArray* a = from.arrays;
     CoefficientArray* b = to.arrays;

@@ -32,7 +32,12 @@ bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo);
 // scan, points the borrower's rows at the owner's, which must then outlive
 // the borrower's use and be written no more. False, and nothing lent, when
 // either keeps libjpeg's own arrays or their arrays differ.
-bool BorrowCoefficientArrays(jpeg_common_struct* cinfo);
+//
+// Told to borrow `from` a decompressor whose arrays are realized already, the
+// borrower's arrays are that one's from the start: the two may then read
+// different scans of one file into them at once, each writing coefficients
+// the other does not touch.
+bool BorrowCoefficientArrays(jpeg_common_struct* cinfo, const jpeg_common_struct* from = nullptr);
 bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* borrower);
 
 // For the last output pass: each array's rows are given back as the

@@ -133,6 +133,7 @@ struct DecodeJob {
     // The coefficient arrays are another decoder's (BorrowCoefficientArrays);
     // borrowed tells whether they could be.
     bool borrow = false;
+    const jpeg_decompress_struct* borrowFrom = nullptr;  // arrays realized already, borrowed from the start
     bool borrowed = false;
     JDIMENSION readTo = 0;       // ReadRowsStep reads the rows up to this one
     bool firstScanOnly = false;  // ConsumeStep stops after the first scan
@@ -180,7 +181,9 @@ void ReadHeaderStep(DecodeJob* job) {
     jpeg_create_decompress(job->cinfo);
     job->cinfo->progress = job->progress;  // after the create, which clears the object
     UseHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
-    if (job->borrow) job->borrowed = BorrowCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
+    if (job->borrow)
+        job->borrowed = BorrowCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo),
+                                                reinterpret_cast<const jpeg_common_struct*>(job->borrowFrom));
     if (job->pieces) {
         auto* source = static_cast<PieceSource*>((*job->cinfo->mem->alloc_small)(
             reinterpret_cast<j_common_ptr>(job->cinfo), JPOOL_PERMANENT, sizeof(PieceSource)));
@@ -655,6 +658,362 @@ void DecodeScan(std::span<const std::uint8_t> data, Decompression& session, Deco
     if (lowerFailure) std::rethrow_exception(lowerFailure);
 }
 
+// Where a file of several scans has them: the segments before the first
+// scan, then for each scan the segments after the scan before (tables), its
+// SOS segment and its coded data, and the coefficients it codes; nothing
+// unless every scan ends in the next segment's marker and the file in EOI.
+struct ScanLayout {
+    struct Scan {
+        std::size_t tablesAt = 0, sosAt = 0, end = 0;
+        std::array<std::uint64_t, 4> coefficients{};  // one bit a coefficient, a word a component
+    };
+    std::size_t firstScanAt = 0;
+    std::vector<Scan> scans;
+    int components = 0;
+};
+
+bool IsFrameMarker(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The end of coded data from `at`: the first marker other than a restart marker.
+std::optional<std::size_t> CodedDataEnd(std::span<const std::uint8_t> data, std::size_t at) {
+    while (at + 1 < data.size()) {
+        const void* found = std::memchr(data.data() + at, 0xFF, data.size() - 1 - at);
+        if (found == nullptr) return std::nullopt;
+        at = std::size_t(static_cast<const std::uint8_t*>(found) - data.data());
+        const std::uint8_t next = data[at + 1];
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+            at += 2;
+        else if (next == 0xFF)
+            ++at;
+        else
+            return at;
+    }
+    return std::nullopt;
+}
+
+std::optional<ScanLayout> ReadScanLayout(std::span<const std::uint8_t> data) {
+    ScanLayout layout;
+    std::array<int, 256> componentOf;
+    componentOf.fill(-1);
+    std::size_t at = 2;
+    for (;;) {
+        if (at + 2 > data.size() || data[at] != 0xFF) return std::nullopt;
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == JPEG_EOI) break;
+        if (at + 4 > data.size()) return std::nullopt;
+        const std::size_t length = BigEndian16(&data[at + 2]);
+        if (length < 2 || at + 2 + length > data.size()) return std::nullopt;
+        const std::uint8_t* body = &data[at + 4];
+        if (IsFrameMarker(marker)) {
+            if (length < 8) return std::nullopt;
+            layout.components = body[5];
+            if (layout.components < 1 || layout.components > 4 || length < 8 + 3u * std::size_t(layout.components))
+                return std::nullopt;
+            for (int c = 0; c < layout.components; ++c) componentOf[body[6 + 3 * c]] = c;
+        }
+        if (marker != 0xDA) {
+            at += 2 + length;
+            continue;
+        }
+        ScanLayout::Scan scan;
+        if (layout.scans.empty()) layout.firstScanAt = at;
+        scan.tablesAt = layout.scans.empty() ? at : layout.scans.back().end;
+        scan.sosAt = at;
+        const int count = body[0];
+        if (count < 1 || count > 4 || length < 6 + 2u * std::size_t(count)) return std::nullopt;
+        const int first = body[1 + 2 * count], last = body[2 + 2 * count];
+        if (first > last || last > 63) return std::nullopt;
+        const std::uint64_t band = (last == 63 ? ~0ull : (1ull << (last + 1)) - 1) & ~((1ull << first) - 1);
+        for (int i = 0; i < count; ++i) {
+            const int c = componentOf[body[1 + 2 * i]];
+            if (c < 0) return std::nullopt;
+            scan.coefficients[std::size_t(c)] |= band;
+        }
+        const std::optional<std::size_t> end = CodedDataEnd(data, at + 2 + length);
+        if (!end) return std::nullopt;
+        scan.end = *end;
+        layout.scans.push_back(scan);
+        at = *end;
+    }
+    if (layout.scans.size() < 2) return std::nullopt;
+    return layout;
+}
+
+// The file's scans dealt out between two decoders: scans that code a
+// coefficient of the same component stay together, in the file's order, so
+// that each decoder reads every scan of the coefficients it decodes; the
+// groups go to the decoder with fewer coded bytes so far, the first scan's
+// to the first. Nothing when that would leave the second little to do.
+std::optional<std::vector<int>> DealScans(const ScanLayout& layout) {
+    const std::size_t count = layout.scans.size();
+    std::vector<std::size_t> group(count);
+    for (std::size_t i = 0; i < count; ++i) group[i] = i;
+    const auto root = [&](std::size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            for (std::size_t c = 0; c < 4; ++c)
+                if (layout.scans[i].coefficients[c] & layout.scans[j].coefficients[c]) group[root(i)] = root(j);
+    std::vector<std::size_t> bytes(count, 0);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t scanBytes = layout.scans[i].end - layout.scans[i].sosAt;
+        bytes[root(i)] += scanBytes;
+        total += scanBytes;
+    }
+    std::vector<std::size_t> roots;
+    for (std::size_t i = 0; i < count; ++i)
+        if (root(i) == i) roots.push_back(i);
+    if (roots.size() < 2) return std::nullopt;
+    std::stable_sort(roots.begin(), roots.end(), [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
+    std::vector<int> decoderOfRoot(count, -1);
+    std::array<std::size_t, 2> load{};
+    decoderOfRoot[root(0)] = 0;
+    load[0] = bytes[root(0)];
+    for (const std::size_t r : roots) {
+        if (decoderOfRoot[r] >= 0) continue;
+        const int d = load[1] < load[0] ? 1 : 0;
+        decoderOfRoot[r] = d;
+        load[std::size_t(d)] += bytes[r];
+    }
+    if (load[1] * 5 < total) return std::nullopt;
+    std::vector<int> decoder(count);
+    for (std::size_t i = 0; i < count; ++i) decoder[i] = decoderOfRoot[root(i)];
+    return decoder;
+}
+
+// The file a decoder reads: every segment but the other decoder's scans.
+std::vector<std::span<const std::uint8_t>> ScansOf(std::span<const std::uint8_t> data, const ScanLayout& layout,
+                                                   const std::vector<int>& decoder, int which) {
+    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
+    std::vector<std::span<const std::uint8_t>> pieces{data.first(layout.firstScanAt)};
+    for (std::size_t i = 0; i < layout.scans.size(); ++i) {
+        const ScanLayout::Scan& scan = layout.scans[i];
+        const std::size_t end = decoder[i] == which ? scan.end : scan.sosAt;
+        if (end > scan.tablesAt) pieces.push_back(data.subspan(scan.tablesAt, end - scan.tablesAt));
+    }
+    pieces.emplace_back(kEnd);
+    return pieces;
+}
+
+// Where the two decoders that read a file's scans apart meet: the second
+// says whether it has read its scans, the first whether the two go on to
+// output the picture.
+struct ApartMeeting {
+    enum class Read { Reading, Done, Failed };
+    enum class Next { Waiting, Output, GiveUp };
+    std::mutex mutex;
+    std::condition_variable changed;
+    Read read = Read::Reading;
+    Next next = Next::Waiting;
+
+    template <typename Field, typename Value>
+    void set(Field ApartMeeting::*field, Value value) {
+        {
+            const std::lock_guard lock(mutex);
+            this->*field = value;
+        }
+        changed.notify_all();
+    }
+    template <typename Field, typename Value>
+    Field await(Field ApartMeeting::*field, Value unset) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return this->*field != unset; });
+        return this->*field;
+    }
+};
+
+struct ApartJob {
+    const std::vector<std::span<const std::uint8_t>>* pieces;
+    const jpeg_decompress_struct* first;
+    Picture* picture;
+    StopBridge stop;
+    ApartMeeting* meeting;
+    JDIMENSION splitRow = 0;
+    jpeg_decompress_struct* cinfo = nullptr;  // the second's, for the first to read while it waits
+    bool outputStarted = false;
+};
+
+// The second decoder: reads its scans into the first's arrays, then outputs
+// the rows from the split down once the first says so.
+bool ReadScansApart(ApartJob& apart) {
+    Decompression session;
+    DecodeJob job{&session.cinfo, nullptr, 0, nullptr, false, &apart.stop.manager};
+    job.pieces = apart.pieces;
+    job.borrow = true;
+    job.borrowFrom = apart.first;
+    apart.cinfo = &session.cinfo;
+    try {
+        session.run(ReadHeaderStep, job);
+        if (!job.borrowed) throw ReadStopped();
+        session.run(SetUpStep, job);
+        session.run(StartStep, job);
+        session.run(ConsumeStep, job);
+    } catch (...) {
+        apart.meeting->set(&ApartMeeting::read, ApartMeeting::Read::Failed);
+        throw;
+    }
+    apart.meeting->set(&ApartMeeting::read, ApartMeeting::Read::Done);
+    if (apart.meeting->await(&ApartMeeting::next, ApartMeeting::Next::Waiting) != ApartMeeting::Next::Output)
+        return false;
+    apart.outputStarted = true;
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    std::vector<JSAMPROW> rows = RowsFrom(*apart.picture, int(apart.splitRow));
+    job.rows = rows.data();
+    job.skipRows = apart.splitRow;
+    job.readTo = session.cinfo.output_height;
+    session.run(StartOutputStep, job);
+    session.run(ReadRowsStep, job);
+    session.run(FinishOutputStep, job);
+    return true;
+}
+
+// Once both have read their scans: whether every coefficient of the file is
+// known, which each decoder says for the coefficients its scans code; if so,
+// each component is given the quantisation table it was first coded with by
+// the decoder that read its first scan, and both are told every coefficient
+// is known, which keeps libjpeg's block smoothing off as for one decoder.
+struct MeetJob {
+    std::array<jpeg_decompress_struct*, 2> decoders;
+    const ScanLayout* layout;
+    const std::vector<int>* dealt;
+    bool complete = false;
+};
+
+void MeetStep(MeetJob* job) {
+    const ScanLayout& layout = *job->layout;
+    const int components = job->decoders[0]->num_components;
+    for (int c = 0; c < components; ++c) {
+        int firstReader = -1;
+        std::uint64_t coded = 0;
+        for (std::size_t i = 0; i < layout.scans.size(); ++i) {
+            const std::uint64_t here = layout.scans[i].coefficients[std::size_t(c)];
+            if (here == 0) continue;
+            if (firstReader < 0) firstReader = (*job->dealt)[i];
+            coded |= here;
+            // The coefficients this scan codes are known as far as the decoder that read it says.
+            const jpeg_decompress_struct* reader = job->decoders[std::size_t((*job->dealt)[i])];
+            if (reader->coef_bits == nullptr) continue;
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if ((here >> k) & 1 && reader->coef_bits[c][k] != 0) return;
+        }
+        if (coded != ~0ull && job->decoders[0]->progressive_mode) return;
+        if (firstReader < 0) return;
+        const JQUANT_TBL* table = job->decoders[std::size_t(firstReader)]->comp_info[c].quant_table;
+        if (table == nullptr) return;
+        jpeg_decompress_struct* other = job->decoders[std::size_t(1 - firstReader)];
+        JQUANT_TBL*& to = other->comp_info[c].quant_table;
+        if (to == nullptr)
+            to = static_cast<JQUANT_TBL*>(
+                other->mem->alloc_small(reinterpret_cast<j_common_ptr>(other), JPOOL_IMAGE, sizeof(JQUANT_TBL)));
+        *to = *table;
+    }
+    for (jpeg_decompress_struct* d : job->decoders)
+        if (d->coef_bits != nullptr) std::memset(d->coef_bits, 0, sizeof(int[DCTSIZE2]) * std::size_t(components));
+    job->complete = true;
+}
+
+// A file of several scans read by two decoders at once, each its share of the
+// scans into the same coefficient arrays, then output by both, the upper and
+// the lower rows. False when the file does not lend itself to it, or the two
+// could not do it (a failure, a file cut short): nothing is left in the
+// picture to rely on, and the caller decodes the file the other way.
+bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, const StopBridge& stop,
+                      JDIMENSION splitRow, const JpegDecodeControl& control) {
+    const std::optional<ScanLayout> layout = ReadScanLayout(data);
+    if (!layout) return false;
+    const std::optional<std::vector<int>> dealt = DealScans(*layout);
+    if (!dealt) return false;
+    const std::array<std::vector<std::span<const std::uint8_t>>, 2> pieces{ScansOf(data, *layout, *dealt, 0),
+                                                                          ScansOf(data, *layout, *dealt, 1)};
+    Decompression session;
+    StopBridge firstStop = stop;
+    DecodeJob job{&session.cinfo, nullptr, 0, nullptr, false, &firstStop.manager};
+    job.pieces = &pieces[0];
+    session.run(ReadHeaderStep, job);
+    session.run(SetUpStep, job);
+    jpeg_decompress_struct& cinfo = session.cinfo;
+    if (!UsesHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(&cinfo)) || !job.multipleScans ||
+        int(cinfo.output_width) != picture.width() || int(cinfo.output_height) != picture.height())
+        return false;
+    std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
+    job.rows = rows.data();
+    const JDIMENSION height = cinfo.output_height;
+    const JDIMENSION lookRows = FirstLookRows(control, splitRow);
+    session.run(StartStep, job);  // the arrays, which the second decoder borrows
+
+    ApartMeeting meeting;
+    std::atomic<bool> firstFailed = false, secondFailed = false;
+    ApartJob apart{&pieces[1], &cinfo, &picture, stop, &meeting, splitRow};
+    apart.stop.manager.progress_monitor = JpegCheckStop;
+    apart.stop.alsoStop = &firstFailed;
+    PartThread second([&] { return ReadScansApart(apart); }, secondFailed);
+    const auto giveUp = [&] {
+        firstFailed = true;
+        meeting.set(&ApartMeeting::next, ApartMeeting::Next::GiveUp);
+        second.join();
+    };
+    try {
+        if (lookRows > 0) {
+            job.firstScanOnly = true;
+            session.run(ConsumeStep, job);
+            job.readTo = lookRows;
+            session.run(StartOutputStep, job);
+            session.run(ReadRowsStep, job);
+            session.run(FinishOutputStep, job);
+            ShowFirstLook(control, picture, lookRows, false);
+            job.firstScanOnly = false;
+        }
+        session.run(ConsumeStep, job);
+        if (meeting.await(&ApartMeeting::read, ApartMeeting::Read::Reading) != ApartMeeting::Read::Done) {
+            giveUp();
+            if (IsReadStopped(second.failure())) throw ReadStopped();
+            return false;
+        }
+        MeetJob meet{{&cinfo, apart.cinfo}, &*layout, &*dealt};
+        session.run(MeetStep, meet);
+        if (!meet.complete) {
+            giveUp();
+            return false;
+        }
+        meeting.set(&ApartMeeting::next, ApartMeeting::Next::Output);
+        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
+        session.run(StartOutputStep, job);
+        if (lookRows > 0) {
+            job.readTo = lookRows;
+            session.run(ReadRowsStep, job);
+            ShowFirstLook(control, picture, lookRows, true);
+        }
+        job.readTo = splitRow;
+        session.run(ReadRowsStep, job);
+        if (!second.join()) {
+            // Its rows are output here, unless it had begun giving back their coefficients.
+            if (apart.outputStarted && second.failure()) std::rethrow_exception(second.failure());
+            job.readTo = height;
+            session.run(ReadRowsStep, job);
+        }
+        session.run(FinishOutputStep, job);
+        session.run(FinishStep, job);
+    } catch (const ReadStopped&) {
+        giveUp();
+        throw;
+    } catch (...) {
+        // A failure of its own share is reported as one decoder reports the file's.
+        giveUp();
+        if (apart.outputStarted) throw;
+        return false;
+    }
+    return true;
+}
+
 // A file of several scans: read whole, then output; its first scan shown
 // first when asked, and its rows from the split down output by a second
 // decoder from the same coefficients. Should that decoder not do its part,
@@ -756,9 +1115,10 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     // Inks are no pixels to look at yet.
     JpegDecodeControl steering = control;
     if (FourComponents(cinfo)) steering.firstLook = nullptr;
-    if (job.multipleScans)
-        DecodeScans(data, session, job, stop, picture, lower, steering);
-    else
+    if (job.multipleScans) {
+        if (!lower || !DecodeScansApart(data, picture, stop, lower->splitRow, steering))
+            DecodeScans(data, session, job, stop, picture, lower, steering);
+    } else
         DecodeScan(data, session, job, stop, picture, lower, steering);
 
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
@@ -779,7 +1139,8 @@ std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data) {
     session.run(SetUpStep, job);
     const std::optional<LowerPart> lower = PlanSplit(data, session.cinfo, job.multipleScans);
     if (!lower) return std::nullopt;
-    return JpegSplit{int(lower->splitRow), lower->entered.has_value()};
+    const std::optional<ScanLayout> layout = job.multipleScans ? ReadScanLayout(data) : std::nullopt;
+    return JpegSplit{int(lower->splitRow), lower->entered.has_value(), layout && DealScans(*layout)};
 }
 
 namespace {

@@ -65,12 +65,16 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
 // Where DecodeJpeg splits a file between two decoders: the first row the
 // second one writes, and whether it enters the coded data at a restart marker
 // (rather than decoding the codes of the rows above and skipping them). A file
-// of several scans (a progressive one) is read by the first decoder; the two
-// then turn its coefficients into the upper and the lower rows.
+// of several scans (a progressive one) is read by the first decoder, or by
+// both (scansApart); the two then turn its coefficients into the upper and the
+// lower rows.
 // Nothing for a file decoded by one: a small file, or one thread.
 struct JpegSplit {
     int splitRow = 0;
     bool atRestartMarker = false;
+    // The scans are read by both decoders, each its share, when the file is
+    // whole and its scans fall into groups that code different coefficients.
+    bool scansApart = false;
 };
 std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data);
 

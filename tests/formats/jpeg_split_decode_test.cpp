@@ -40,6 +40,12 @@ void ProgressiveFull(void* c) {
     jpeg_simple_progression(cinfo);
 }
 
+void ProgressiveUnfinished(void* c) {
+    auto* cinfo = static_cast<jpeg_compress_struct*>(c);
+    jpeg_simple_progression(cinfo);
+    cinfo->num_scans = 6;
+}
+
 // Not progressive, yet the whole image is buffered.
 void ScanPerComponent(void* c) {
     static const jpeg_scan_info scans[] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
@@ -101,12 +107,15 @@ TEST(SplitDecode, GivesEveryPixelOneDecoderGives) {
         {"progressive 4:4:4", Input(1200, 900, 3, JCS_RGB), ProgressiveFull, false},
         {"progressive grey", Input(1300, 1000, 1, JCS_GRAYSCALE), Progressive, false},
         {"a sequential scan for each component", Input(1200, 1000, 3, JCS_RGB), ScanPerComponent, false},
+        // Whole, yet its coefficients are not all refined: smoothed, as one decoder smooths it.
+        {"progressive without its last scans", Input(1283, 1001, 3, JCS_RGB), ProgressiveUnfinished, false},
     };
     for (const auto& c : cases) {
         const Bytes file = testing::LibjpegEncode(c.input, c.configure);
         const std::optional<JpegSplit> split = PlanJpegSplit(file);
         ASSERT_TRUE(split) << c.name;
         EXPECT_EQ(split->atRestartMarker, c.atRestart) << c.name;
+        EXPECT_EQ(split->scansApart, ReadJpegHeader(file).progressive) << c.name;
         EXPECT_GT(split->splitRow, 0) << c.name;
         EXPECT_LT(split->splitRow, c.input.height) << c.name;
         ExpectSameAsOneDecoder(file, c.name);
