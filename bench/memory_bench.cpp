@@ -123,8 +123,9 @@ int main(int argc, char** argv) {
                         StatusKilobytes("VmRSS:") / 1024.0, StatusKilobytes("VmHWM:") / 1024.0);
         }
         const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
-        std::printf("ratio (high-water mark opening one photo over another / picture bytes): %.2f (goal 2.5)\n",
-                    StatusKilobytes("VmHWM:") * 1024.0 / bytes);
+        std::printf("ratio (high-water mark opening one photo over another / picture bytes): %.2f (goal 2.5; "
+                    "the window at start with both pictures: %.2f)\n",
+                    StatusKilobytes("VmHWM:") * 1024.0 / bytes, (startKb * 1024.0 + 2 * bytes) / bytes);
         std::filesystem::remove_all(scratch);
         return 0;
     }
