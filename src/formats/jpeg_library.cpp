@@ -598,13 +598,55 @@ private:
     std::thread thread_;
 };
 
+// The corner the first look asks for, out of the rows the decode has written.
 void ShowFirstLook(const JpegDecodeControl& control, const Picture& picture, JDIMENSION rows, bool final) {
-    control.firstLook->ready(picture, int(rows), final);
+    Picture corner(std::min(control.firstLook->columns, picture.width()), int(rows));
+    for (int y = 0; y < corner.height(); ++y) std::copy_n(picture.row(y), corner.width(), corner.row(y));
+    control.firstLook->ready(std::move(corner), final);
 }
 
 JDIMENSION FirstLookRows(const JpegDecodeControl& control, JDIMENSION limit) {
-    if (control.firstLook == nullptr || control.firstLook->rows <= 0) return 0;
+    if (control.firstLook == nullptr || control.firstLook->rows <= 0 || control.firstLook->columns <= 0) return 0;
     return std::min(JDIMENSION(control.firstLook->rows), limit);
+}
+
+// An output pass's first rows read through a buffer of a few rows, their
+// first columns kept in a corner: the picture's own rows stay untouched until
+// the last pass writes them.
+struct CornerJob {
+    jpeg_decompress_struct* cinfo;
+    Picture* corner;
+    std::vector<Pixel>* buffer;  // kRows rows of the picture's width
+    static constexpr JDIMENSION kRows = 16;
+};
+
+void ReadCornerStep(CornerJob* job) {
+    jpeg_decompress_struct* cinfo = job->cinfo;
+    Picture& corner = *job->corner;
+    const std::size_t width = cinfo->output_width;
+    std::array<JSAMPROW, CornerJob::kRows> rows;
+    for (JDIMENSION i = 0; i < CornerJob::kRows; ++i)
+        rows[i] = reinterpret_cast<JSAMPROW>(job->buffer->data() + i * width);
+    while (cinfo->output_scanline < JDIMENSION(corner.height())) {
+        const JDIMENSION first = cinfo->output_scanline;
+        const JDIMENSION read =
+            jpeg_read_scanlines(cinfo, rows.data(), std::min(CornerJob::kRows, JDIMENSION(corner.height()) - first));
+        if (read == 0) break;
+        for (JDIMENSION i = 0; i < read; ++i)
+            std::copy_n(job->buffer->data() + i * width, corner.width(), corner.row(int(first + i)));
+    }
+}
+
+// A progressive file's picture from its first scan: the corner only.
+void ShowFirstScan(Decompression& session, DecodeJob& job, const JpegDecodeControl& control, JDIMENSION lookRows) {
+    jpeg_decompress_struct& cinfo = session.cinfo;
+    Picture corner(std::min(control.firstLook->columns, int(cinfo.output_width)), int(lookRows));
+    std::vector<Pixel> buffer(std::size_t(cinfo.output_width) * CornerJob::kRows);
+    CornerJob look{&cinfo, &corner, &buffer};
+    session.run(StartOutputStep, job);
+    session.run(ReadCornerStep, look);
+    session.run(FinishOutputStep, job);
+    control.firstLook->ready(std::move(corner), false);
 }
 
 // A file of one scan: its rows in order, the lower ones perhaps by a second decoder.
@@ -965,11 +1007,7 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
         if (lookRows > 0) {
             job.firstScanOnly = true;
             session.run(ConsumeStep, job);
-            job.readTo = lookRows;
-            session.run(StartOutputStep, job);
-            session.run(ReadRowsStep, job);
-            session.run(FinishOutputStep, job);
-            ShowFirstLook(control, picture, lookRows, false);
+            ShowFirstScan(session, job, control, lookRows);
             job.firstScanOnly = false;
         }
         session.run(ConsumeStep, job);
@@ -1046,13 +1084,7 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Dec
         if (lookRows > 0) {
             job.firstScanOnly = true;
             session.run(ConsumeStep, job);
-            if (!jpeg_input_complete(&cinfo)) {
-                job.readTo = lookRows;
-                session.run(StartOutputStep, job);
-                session.run(ReadRowsStep, job);
-                session.run(FinishOutputStep, job);
-                ShowFirstLook(control, picture, lookRows, false);
-            }
+            if (!jpeg_input_complete(&cinfo)) ShowFirstScan(session, job, control, lookRows);
             job.firstScanOnly = false;
         }
         session.run(ConsumeStep, job);

@@ -26,15 +26,15 @@ struct JpegHeader {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 
-// The top rows of the picture, wanted before the decode ends: once the
-// picture's first `rows` rows (or fewer: `ready` says how many) hold pixels,
-// `ready` is called on the decoding thread with the picture, which it may
-// read only there and only in those rows. final: the rows are the decode's own, as it ends with them; otherwise
-// they are a progressive file's picture from the scans read so far, given
-// once its first scan is in, and given again as final once every scan is.
+// The top-left corner of the picture, `columns` x `rows` pixels (or fewer,
+// as far as the picture goes), wanted before the decode ends: `ready` is
+// called on the decoding thread with a copy of it. final: its pixels are the
+// decode's own, as it ends with them; otherwise they are a progressive file's
+// picture from its first scan, and final ones follow once every scan is in.
 struct JpegFirstLook {
+    int columns = 0;
     int rows = 0;
-    std::function<void(const Picture& picture, int rows, bool final)> ready;
+    std::function<void(Picture&& corner, bool final)> ready;
 };
 
 // How a decode may be steered from outside.

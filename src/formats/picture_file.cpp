@@ -1,6 +1,5 @@
 #include "formats/picture_file.h"
 
-#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -32,16 +31,11 @@ Picture ReadJpegFile(std::span<const std::uint8_t> bytes, const ReadOptions& opt
         file.jpegHeader = ReadJpegHeader(bytes);
         metadata = ReadJpegMetadata(bytes);
     }
-    // The corner is copied out of the rows the decode has given, and goes
-    // through the file's colour profile as the whole picture will.
+    // The corner goes through the file's colour profile as the whole picture will.
     std::optional<JpegFirstLook> look;
     const FirstLookRequest* request = options.firstLook;
-    if (request != nullptr && request->width > 0 && request->height > 0 &&
-        (!options.upright || ExifOrientation(metadata.exif) == 1))
-        look = JpegFirstLook{request->height, [&](const Picture& rows, int height, bool final) {
-                                 Picture corner(std::min(request->width, rows.width()), height);
-                                 for (int y = 0; y < height; ++y)
-                                     std::copy_n(rows.row(y), corner.width(), corner.row(y));
+    if (request != nullptr && (!options.upright || ExifOrientation(metadata.exif) == 1))
+        look = JpegFirstLook{request->width, request->height, [&](Picture&& corner, bool final) {
                                  ConvertToSrgb(corner, file.jpegHeader.grey ? SampleModel::Grey : SampleModel::Rgb,
                                                metadata.iccProfile);
                                  request->show(std::move(corner), final);

@@ -144,11 +144,8 @@ struct Look {
 
 std::vector<Look> DecodeLooking(const Bytes& file, int rows, bool oneThread, Picture& picture, bool keepInks = false) {
     std::vector<Look> looks;
-    const JpegFirstLook look{rows, [&](const Picture& p, int given, bool final) {
-                                 Look seen{Picture(p.width(), given), final};
-                                 for (int y = 0; y < given; ++y)
-                                     std::memcpy(seen.rows.row(y), p.row(y), std::size_t(p.width()) * sizeof(Pixel));
-                                 looks.push_back(std::move(seen));
+    const JpegFirstLook look{1 << 20, rows, [&](Picture&& corner, bool final) {
+                                 looks.push_back(Look{std::move(corner), final});
                              }};
     DecodeJpeg(file, picture, {.keepInks = keepInks, .oneThread = oneThread, .firstLook = &look});
     return looks;
