@@ -138,13 +138,17 @@ inline constexpr SwitchSetting kUprightSetting{"Settings", "Upright", true,
                                                "Turn photos upright"};
 inline constexpr SwitchSetting kPreloadSetting{"Settings", "Preload", true,
                                                [](auto& s) -> auto& { return s.reading.Preload; }};
+// The sizes a save writes beside the target size, "480x640,720x960"; the
+// settings keep them as text (OutputSizeListText).
+inline constexpr TextSetting kMoreSizesSetting{"Settings", "MoreSizes", "",
+                                               [](auto& s) -> auto& { return s.moreSizes; }};
 
 // Every row, in the order a first close writes them.
 inline constexpr auto kSettingRows =
     std::tie(kOpenDirSetting, kSaveDirSetting, kQualitySetting, kStepSetting, kSizeXSetting, kSizeYSetting,
              kOtherXSetting, kOtherYSetting, kCheckSetting, kAutoFileNameSetting, kFileCounterSetting,
              kAutoSaveSetting, kWindowLeftSetting, kWindowTopSetting, kWindowWidthSetting, kWindowHeightSetting,
-             kSizeLimitSetting, kSizeLimitKBSetting, kUprightSetting, kPreloadSetting);
+             kSizeLimitSetting, kSizeLimitKBSetting, kUprightSetting, kPreloadSetting, kMoreSizesSetting);
 
 // The Settings dialog's scale field: the view's scale, not kept in the file.
 inline constexpr DialogNumberField kScaleField{0, 100, "Current scale", "%"};

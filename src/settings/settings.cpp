@@ -18,6 +18,7 @@
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/whole_number.h"
+#include "document/recent_files.h"
 #include "program/setting_table.h"
 #include "program/state.h"
 #include "settings/ini_file.h"
@@ -40,6 +41,7 @@ struct SettingValues {
     Ref<std::string> openDir, saveDir;
     Ref<std::int32_t> quality;
     Ref<ScreenRect> window;
+    Ref<std::string> moreSizes;
 };
 
 // The key's whole number, or the fallback; then brought into low..high.
@@ -168,6 +170,32 @@ SettingsText ReadSettingsText(const std::string& path) {
     return {IniFile(text), false};
 }
 
+constexpr std::string_view kRecentSection = "Recent";
+
+// The [Recent] section: File1 the most recent; an empty or missing key ends nothing,
+// so a list edited by hand with a gap still reads whole.
+std::string RecentKey(std::size_t index) { return "File" + std::to_string(index + 1); }
+
+std::vector<std::string> ReadRecentFiles(const IniFile& file) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
+        const std::optional<std::string> path = file.read(kRecentSection, RecentKey(i));
+        if (path && !path->empty() && std::find(paths.begin(), paths.end(), *path) == paths.end())
+            paths.push_back(*path);
+    }
+    return paths;
+}
+
+// Written as the folders are, as they stand; keys beyond the list go.
+void WriteRecentFiles(const std::vector<std::string>& paths, IniFile& file) {
+    for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
+        if (i < paths.size())
+            file.write(kRecentSection, RecentKey(i), paths[i]);
+        else
+            file.remove(kRecentSection, RecentKey(i));
+    }
+}
+
 }  // namespace
 
 SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*),
@@ -206,10 +234,14 @@ void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, R
                   const std::string& defaultFolder) {
     std::int32_t quality = 0;
     ScreenRect window;
-    const SettingValues<false> values{target, view, output, reading, memory.OpenDir, memory.SaveDir, quality, window};
+    std::string moreSizes;
+    const SettingValues<false> values{target,         view,           output,  reading, memory.OpenDir,
+                                      memory.SaveDir, quality,        window,  moreSizes};
     std::apply([&](const auto&... row) { (ReadSetting(file, row, values, defaultFolder), ...); }, kSettingRows);
     memory.LastSaveDir = memory.SaveDir;
     output.JpegQuality = JpegQualityOf(quality);
+    output.MoreSizes = ReadOutputSizeList(moreSizes);
+    memory.RecentFiles = ReadRecentFiles(file);
     ApplyTargetSize(target, view, status);
     mainWindow.setWindowRect(KeepOnScreen(window, mainWindow.screenRects()));
 }
@@ -222,8 +254,11 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
         memory.OpenDialogFileName.empty() ? memory.OpenDir : FolderPart(FullPath(memory.OpenDialogFileName));
     const std::int32_t quality = QualitySettingOf(output.JpegQuality);
     const ScreenRect window = mainWindow.windowRect();
-    const SettingValues<true> values{target, view, output, reading, openDir, memory.LastSaveDir, quality, window};
+    const std::string moreSizes = OutputSizeListText(output.MoreSizes);
+    const SettingValues<true> values{target,  view,   output,   reading, openDir, memory.LastSaveDir,
+                                     quality, window, moreSizes};
     std::apply([&](const auto&... row) { (WriteSetting(file, row, values), ...); }, kSettingRows);
+    WriteRecentFiles(memory.RecentFiles, file);
 }
 
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
