@@ -55,6 +55,14 @@ struct TextSetting {
     Value value;
 };
 
+// Sizes, "480x640,720x960" (OutputSizeListText): pieces that are no size are
+// left out as the file is read.
+template <class Value>
+struct SizeListSetting {
+    std::string_view section, key;
+    Value value;
+};
+
 // A folder: without a value in the file, the settings' default folder.
 template <class Value>
 struct FolderSetting {
@@ -138,10 +146,9 @@ inline constexpr SwitchSetting kUprightSetting{"Settings", "Upright", true,
                                                "Turn photos upright"};
 inline constexpr SwitchSetting kPreloadSetting{"Settings", "Preload", true,
                                                [](auto& s) -> auto& { return s.reading.Preload; }};
-// The sizes a save writes beside the target size, "480x640,720x960"; the
-// settings keep them as text (OutputSizeListText).
-inline constexpr TextSetting kMoreSizesSetting{"Settings", "MoreSizes", "",
-                                               [](auto& s) -> auto& { return s.moreSizes; }};
+// The sizes a save writes beside the target size.
+inline constexpr SizeListSetting kMoreSizesSetting{"Settings", "MoreSizes",
+                                                   [](auto& s) -> auto& { return s.output.MoreSizes; }};
 
 // Every row, in the order a first close writes them.
 inline constexpr auto kSettingRows =

@@ -41,7 +41,6 @@ struct SettingValues {
     Ref<std::string> openDir, saveDir;
     Ref<std::int32_t> quality;
     Ref<ScreenRect> window;
-    Ref<std::string> moreSizes;
 };
 
 // The key's whole number, or the fallback; then brought into low..high.
@@ -68,6 +67,11 @@ void ReadSetting(const IniFile& file, const TextSetting<Value>& row, const Setti
     row.value(values) = file.read(row.section, row.key).value_or(std::string(row.fallback));
 }
 template <class Value>
+void ReadSetting(const IniFile& file, const SizeListSetting<Value>& row, const SettingValues<false>& values,
+                 const std::string&) {
+    row.value(values) = ReadOutputSizeList(file.read(row.section, row.key).value_or(""));
+}
+template <class Value>
 void ReadSetting(const IniFile& file, const FolderSetting<Value>& row, const SettingValues<false>& values,
                  const std::string& defaultFolder) {
     row.value(values) = file.read(row.section, row.key).value_or(defaultFolder);
@@ -84,6 +88,10 @@ void WriteSetting(IniFile& file, const SwitchSetting<Value>& row, const SettingV
 template <class Value>
 void WriteSetting(IniFile& file, const TextSetting<Value>& row, const SettingValues<true>& values) {
     file.write(row.section, row.key, row.value(values));
+}
+template <class Value>
+void WriteSetting(IniFile& file, const SizeListSetting<Value>& row, const SettingValues<true>& values) {
+    file.write(row.section, row.key, OutputSizeListText(row.value(values)));
 }
 template <class Value>
 void WriteSetting(IniFile& file, const FolderSetting<Value>& row, const SettingValues<true>& values) {
@@ -234,13 +242,10 @@ void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, R
                   const std::string& defaultFolder) {
     std::int32_t quality = 0;
     ScreenRect window;
-    std::string moreSizes;
-    const SettingValues<false> values{target,         view,           output,  reading, memory.OpenDir,
-                                      memory.SaveDir, quality,        window,  moreSizes};
+    const SettingValues<false> values{target, view, output, reading, memory.OpenDir, memory.SaveDir, quality, window};
     std::apply([&](const auto&... row) { (ReadSetting(file, row, values, defaultFolder), ...); }, kSettingRows);
     memory.LastSaveDir = memory.SaveDir;
     output.JpegQuality = JpegQualityOf(quality);
-    output.MoreSizes = ReadOutputSizeList(moreSizes);
     memory.RecentFiles = ReadRecentFiles(file);
     ApplyTargetSize(target, view, status);
     mainWindow.setWindowRect(KeepOnScreen(window, mainWindow.screenRects()));
@@ -254,9 +259,7 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
         memory.OpenDialogFileName.empty() ? memory.OpenDir : FolderPart(FullPath(memory.OpenDialogFileName));
     const std::int32_t quality = QualitySettingOf(output.JpegQuality);
     const ScreenRect window = mainWindow.windowRect();
-    const std::string moreSizes = OutputSizeListText(output.MoreSizes);
-    const SettingValues<true> values{target,  view,   output,   reading, openDir, memory.LastSaveDir,
-                                     quality, window, moreSizes};
+    const SettingValues<true> values{target, view, output, reading, openDir, memory.LastSaveDir, quality, window};
     std::apply([&](const auto&... row) { (WriteSetting(file, row, values), ...); }, kSettingRows);
     WriteRecentFiles(memory.RecentFiles, file);
 }

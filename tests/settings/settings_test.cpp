@@ -34,7 +34,7 @@ const std::string kFreshFile =
     "[Directories]\r\nOpenDir=/opt/kadrix/\r\nSaveDir=/opt/kadrix/\r\n"
     "[Settings]\r\nQuality=7\r\nStep=5\r\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nCheck=21\r\n"
     "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\n"
-    "[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
+    "MoreSizes=\r\n[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
 
 TEST(IniFile, ReadsByTheFileRules) {
     const IniFile file(
@@ -282,6 +282,8 @@ std::string OwnValue(const SwitchSetting<V>& row, int) { return row.fallback ? "
 template <class V>
 std::string OwnValue(const TextSetting<V>&, int index) { return "name" + std::to_string(index); }
 template <class V>
+std::string OwnValue(const SizeListSetting<V>&, int index) { return "480x640," + std::to_string(index) + "x1"; }
+template <class V>
 std::string OwnValue(const FolderSetting<V>&, int index) { return "/folder" + std::to_string(index) + "/"; }
 
 // Each row of the table, given a value of its own in the file, is read into the
@@ -318,7 +320,7 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
     EXPECT_EQ(FileText(place.path),
               "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
               "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
-              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\n"
+              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\nMoreSizes=\r\n"
               "[Directories]\r\nOpenDir=/home/a/in/\r\nSaveDir=/home/a/out/\r\n"
               "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
 }
