@@ -99,6 +99,19 @@ TEST(IniFile, WritingChangesOnlyTheKeyLine) {
     }
 }
 
+TEST(IniFile, RemovingTakesOutOnlyTheKeysLine) {
+    struct Case { const char* in; const char* section; const char* key; const char* out; } cases[] = {
+        {"[A]\r\nx=1\r\n; note\r\nY = 2 \n[B]\r\ny=3", "a", "y", "[A]\r\nx=1\r\n; note\r\n[B]\r\ny=3"},
+        {"[A]\r\nx=1\r\n", "A", "z", "[A]\r\nx=1\r\n"},  // no such key
+        {"[B]\r\nx=1\r\n", "A", "x", "[B]\r\nx=1\r\n"},  // no such section
+    };
+    for (const auto& c : cases) {
+        IniFile file(c.in);
+        file.remove(c.section, c.key);
+        EXPECT_EQ(file.text(), c.out) << c.in;
+    }
+}
+
 TEST(IniFile, AByteOrderMarkAtTheStartIsSkippedAndKept) {
     const std::string mark = "\xEF\xBB\xBF";
     const IniFile file(mark + "[Settings]\r\nQuality=3\r\n[Other]\r\nKey=\xEF\xBB\xBFx\r\n");
@@ -244,6 +257,40 @@ TEST(LoadSettings, UprightAndPreloadAreOnUnlessAZeroTurnsThemOff) {
         EXPECT_EQ(l.state.reading.Upright, c.upright) << c.lines;
         EXPECT_EQ(l.state.reading.Preload, c.preload) << c.lines;
     }
+}
+
+TEST(LoadSettings, MoreSizesReadsTheSizesAndLeavesOutWhatIsNone) {
+    struct Case { const char* lines; std::vector<OutputSize> sizes; } cases[] = {
+        {"", {}},
+        {"MoreSizes=480x640,720x960\r\n", {{480, 640}, {720, 960}}},
+        {"MoreSizes=480x640,,big,480x640, 9x12,0x5,65501x1,3x4\r\n", {{480, 640}, {3, 4}}},
+        {"MoreSizes=\"128x128\"\r\n", {{128, 128}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Loaded(std::string("[Settings]\r\n") + c.lines).state.output.MoreSizes, c.sizes)
+        << c.lines;
+}
+
+// Open Recent's files: [Recent] File1 (the latest) to File10, written as the
+// folders are; keys past the list go, so a cleared list stays cleared.
+TEST(SaveSettings, TheRecentFilesAreReadAndWrittenBackAsFile1ToFile10) {
+    Loaded l("[Recent]\r\nFile1=/a/x.jpg\r\nFile2=\r\nFile3=/b/y.png\r\nFile4=/a/x.jpg\r\nFile11=/c/z.jpg\r\n");
+    EXPECT_EQ(l.state.dialogs.RecentFiles, (std::vector<std::string>{"/a/x.jpg", "/b/y.png"}));
+    IniFile file("[Recent]\r\nFile1=/old.jpg\r\nFile2=/old2.jpg\r\nFile3=/old3.jpg\r\n");
+    l.state.dialogs.RecentFiles = {"/new/a b.jpg", "/new/c.jpg"};
+    const AppState& st = l.state;
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, l.shell, file);
+    EXPECT_EQ(file.read("Recent", "File1"), "/new/a b.jpg");
+    EXPECT_EQ(file.read("Recent", "File2"), "/new/c.jpg");
+    EXPECT_EQ(file.read("Recent", "File3"), std::nullopt);
+    EXPECT_EQ(Loaded(file.text()).state.dialogs.RecentFiles, st.dialogs.RecentFiles);
+
+    l.state.dialogs.RecentFiles.clear();
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, l.shell, file);
+    EXPECT_EQ(file.read("Recent", "File1"), std::nullopt);
+    EXPECT_EQ(file.read("Recent", "File2"), std::nullopt);
+    IniFile none;
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, l.shell, none);
+    EXPECT_EQ(none.text().find("[Recent]"), std::string::npos);  // no section for no files
 }
 
 TEST(KeepOnScreen, AWindowOffEveryScreenMovesOntoThePrimaryOne) {
