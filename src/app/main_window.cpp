@@ -287,8 +287,8 @@ void MainWindow::buildStatusBar() {
     enlargementNote_->setTextFormat(Qt::PlainText);
     enlargementNote_->setFont(small);
     enlargementNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The frame's warning colour, darkened to read on the bar.
-    enlargementNote_->setStyleSheet("QLabel { color: #b83a00; font-weight: bold; }");
+    // The frame's warning red, darkened to read on the bar.
+    enlargementNote_->setStyleSheet("QLabel { color: #c00000; font-weight: bold; }");
     enlargementNote_->setAccessibleDescription("Enlargement warning");
     enlargementNote_->hide();
     layOutPanels();

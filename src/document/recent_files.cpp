@@ -51,7 +51,8 @@ void ShowRecentFiles(const std::vector<std::string>& files, MainWindowFrame& win
     const std::vector<std::string> captions = RecentFileCaptions(files);
     for (std::size_t i = 0; i < std::size(kRecentFileEntries); ++i) {
         const Component entry = kRecentFileEntries[i];
-        if (i < captions.size()) window.setItemCaption(entry, captions[i]);
+        // A hidden entry keeps no name that a screen reader could still find.
+        window.setItemCaption(entry, i < captions.size() ? captions[i] : std::string());
         window.setItemVisible(entry, i < captions.size());
     }
     window.setItemEnabled(Component::OpenRecentMenu, !files.empty());

@@ -68,7 +68,7 @@ MoreSizesDialog::MoreSizesDialog(QWidget* parent, const MoreSizesRequest& reques
     layout->addLayout(addRow);
     layout->addWidget(note_);
     layout->addWidget(buttons);
-    setMinimumWidth(320);
+    setMinimumWidth(380);
 
     showSizes(request.sizes);
 }

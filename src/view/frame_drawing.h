@@ -10,8 +10,8 @@ namespace kadrix {
 constexpr Pixel kFrameBlue = MakePixel(0, 0, 255);
 constexpr Pixel kFrameWhite = MakePixel(255, 255, 255);
 // In place of the blue while a save would enlarge the frame's picture pixels:
-// an orange that stands out from the blue and from most photos.
-constexpr Pixel kFrameWarning = MakePixel(255, 80, 0);
+// the red of a warning, which the white dashes still set off on a red picture.
+constexpr Pixel kFrameWarning = MakePixel(255, 0, 0);
 // A handle reaches this far around its centre: 9 x 9 pixels.
 constexpr std::int32_t kHandleRadius = 4;
 // The white dashes on the outline: this long, as long apart, the first this far

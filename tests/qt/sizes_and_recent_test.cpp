@@ -66,7 +66,7 @@ TEST(EnlargementOnTheWindow, TheWarningAndTheFrameColourFollowTheFrame) {
     EXPECT_EQ(warning->accessibleName(), "Enlarged 1.60x");
     EXPECT_TRUE(warning->isVisible());
     EXPECT_EQ(warning->parentWidget(), static_cast<QWidget*>(w.mainWindow->statusBar()));
-    EXPECT_EQ(FramePixelAt(w, 10, 20), QColor(255, 80, 0).rgb());
+    EXPECT_EQ(FramePixelAt(w, 10, 20), qRgb(255, 0, 0));
     // It sits inside panel 1, after the place the passing notes start.
     const QRect panel = w.mainWindow->statusPanel(1)->geometry();
     EXPECT_GE(warning->geometry().left(), 262);
