@@ -59,7 +59,8 @@ MoreSizesRequest MoreSizesShown(const OutputSettings& output, const TargetSize& 
     for (const OutputSize& size : output.MoreSizes) {
         if (size == own) continue;
         if (!SameShape(size, own)) {
-            others += (others.empty() ? "" : ", ") + OutputSizeText(size);
+            if (!others.empty()) others += ", ";
+            others += OutputSizeText(size);
             continue;
         }
         const auto shown = std::find_if(request.sizes.begin(), request.sizes.end(),

@@ -76,9 +76,13 @@ bool AnyReady(const std::vector<SizedCrop>& crops) {
 // the limit's box says it; the failures, as the default error report.
 void ReportFailures(Dialogs& dialogs, const std::vector<SizedCrop>& crops) {
     std::string doNotFit, errors;
+    const auto addLine = [](std::string& text, const std::string& line) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    };
     for (const SizedCrop& crop : crops) {
-        if (!crop.doesNotFit.empty()) doNotFit += (doNotFit.empty() ? "" : "\n") + crop.doesNotFit;
-        if (!crop.failure.empty()) errors += (errors.empty() ? "" : "\n") + ErrorReportText(crop.failure);
+        if (!crop.doesNotFit.empty()) addLine(doNotFit, crop.doesNotFit);
+        if (!crop.failure.empty()) addLine(errors, ErrorReportText(crop.failure));
     }
     if (!doNotFit.empty())
         dialogs.messageBox(doNotFit, "Kadrix", BoxIcon::Information, BoxButtons::Ok, BoxOwner::MainWindow);

@@ -49,7 +49,10 @@ std::vector<OutputSize> ReadOutputSizeList(std::string_view text) {
 
 std::string OutputSizeListText(const std::vector<OutputSize>& sizes) {
     std::string text;
-    for (const OutputSize& size : sizes) text += (text.empty() ? "" : ",") + OutputSizeKey(size);
+    for (const OutputSize& size : sizes) {
+        if (!text.empty()) text += ',';
+        text += OutputSizeKey(size);
+    }
     return text;
 }
 
