@@ -320,11 +320,12 @@ bool QtShell::runFramePositionDialog(const FramePlace& shown, const HeightFor& h
 std::optional<std::vector<SizeChoice>> QtShell::runMoreSizesDialog(const MoreSizesRequest& request,
                                                                    const AddSize& add) {
     // Add runs inside the dialog's own loop: its failures are reported there.
-    MoreSizesDialog dialog(&window_, request, [this, &add](const std::string& text, const std::vector<SizeChoice>& shown) {
+    const auto guardedAdd = [this, &add](const std::string& text, const std::vector<SizeChoice>& shown) {
         std::optional<std::vector<SizeChoice>> sizes;
         window_.guarded([&] { sizes = add(text, shown); });
         return sizes;
-    });
+    };
+    MoreSizesDialog dialog(&window_, request, guardedAdd);
     runModal(dialog);
     if (dialog.result() != QDialog::Accepted) return std::nullopt;
     return dialog.shown();

@@ -94,7 +94,8 @@ void ReportFailures(Dialogs& dialogs, const std::vector<SizedCrop>& crops) {
 // form the codec writes); then runs with them once they are encoded. A size
 // whose crop cannot be made, or whose encode fails or does not fit, keeps why
 // and leaves the others be.
-void EncodeCrops(const SaveParts& s, OutputEncoder& encoder, std::function<void(std::vector<SizedCrop>&& crops)> then) {
+void EncodeCrops(const SaveParts& s, OutputEncoder& encoder,
+                 std::function<void(std::vector<SizedCrop>&& crops)> then) {
     std::vector<SizedCrop> crops;
     EncodeJob job{{}, s.output.JpegQuality, s.codec.progressive(), SizeLimitBytes(s.output)};
     for (const OutputSize& size : SaveSizes(s.output, s.target)) {
@@ -110,7 +111,8 @@ void EncodeCrops(const SaveParts& s, OutputEncoder& encoder, std::function<void(
         return;
     }
     encoder.start(std::move(job), EncodeNoteText(s.output),
-                  [s, crops = std::move(crops), then = std::move(then)](std::vector<EncodedPicture>&& pictures) mutable {
+                  [s, crops = std::move(crops),
+                   then = std::move(then)](std::vector<EncodedPicture>&& pictures) mutable {
                       auto encoded = pictures.begin();
                       for (SizedCrop& crop : crops) {
                           if (!crop.failure.empty()) continue;  // not encoded
@@ -204,9 +206,8 @@ std::string NumberedName(const OutputSettings& output, const DialogMemory& memor
 std::optional<std::string> AskSaveName(const SaveParts& s, const std::vector<SizedCrop>& crops) {
     DialogMemory& memory = s.memory;
     if (s.output.AutoSaveEnabled) memory.SaveDialogFileName = NumberedName(s.output, memory);
-    const bool targetAlone = crops.front().ready() && !std::any_of(crops.begin() + 1, crops.end(), [](const SizedCrop& crop) {
-                                 return crop.ready();
-                             });
+    const bool targetAlone = crops.front().ready() && std::none_of(crops.begin() + 1, crops.end(),
+                                                                   [](const SizedCrop& crop) { return crop.ready(); });
     std::optional<std::string> path = s.dialogs.runSaveDialog(
         FileDialogRequest{"JPEG|*jpg", memory.SaveDir, memory.SaveDialogFileName, targetAlone});
     if (!path) return path;

@@ -266,8 +266,8 @@ TEST(LoadSettings, MoreSizesReadsTheSizesAndLeavesOutWhatIsNone) {
         {"MoreSizes=480x640,,big,480x640, 9x12,0x5,65501x1,3x4\r\n", {{480, 640}, {3, 4}}},
         {"MoreSizes=\"128x128\"\r\n", {{128, 128}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Loaded(std::string("[Settings]\r\n") + c.lines).state.output.MoreSizes, c.sizes)
-        << c.lines;
+    for (const auto& c : cases)
+        EXPECT_EQ(Loaded(std::string("[Settings]\r\n") + c.lines).state.output.MoreSizes, c.sizes) << c.lines;
 }
 
 // Open Recent's files: [Recent] File1 (the latest) to File10, written as the
