@@ -505,7 +505,9 @@ TEST(MoreSizesSaved, SaveAsAsksOnceNamingEachFileThatExists) {
         EXPECT_EQ(fs::exists(s.folder / "beach_480x640.jpg"), yes);
         EXPECT_EQ(fs::file_size(s.folder / "beach_720x960.jpg") > 3, yes);
         EXPECT_EQ(s.st().output.FileCounter, yes ? 1 : 0);
-        if (yes) EXPECT_EQ(ReadFileBytes(s.dir() + "beach_480x640.jpg"), ExpectedFile(s, {480, 640}));
+        if (yes) {
+            EXPECT_EQ(ReadFileBytes(s.dir() + "beach_480x640.jpg"), ExpectedFile(s, {480, 640}));
+        }
     }
     // The target alone: the dialog asks, as it always did.
     Saving alone;
