@@ -4,8 +4,10 @@
 
 #include "base/paths.h"
 #include "document/paste.h"
+#include "document/recent_files.h"
 #include "document/rotate_image.h"
 #include "output/frame_position.h"
+#include "output/more_sizes.h"
 #include "output/preview.h"
 #include "output/save.h"
 #include "output/size_limit.h"
@@ -15,6 +17,7 @@
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
 #include "view/display.h"
+#include "view/enlargement.h"
 #include "view/frame_drawing.h"
 #include "view/placement.h"
 #include "view/target_size.h"
@@ -91,15 +94,27 @@ void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) {
         UpdateDisplay(picture, v, canvas.width(), canvas.height());
     } catch (const std::bad_alloc&) {
     }
+    const bool enlarged = EnlargementHundredths(picture, v, state_.target).has_value();
     ComposeView(canvas, area, background, picture.Displayed(), v.ImageLeft + picture.DisplayLeft,
-                v.ImageTop + picture.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
+                v.ImageTop + picture.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight,
+                enlarged ? kFrameWarning : kFrameBlue);
 }
 
 bool App::waitsForPicture(std::function<void()> command) {
     return stepping_.deferUntilShown([this, command = std::move(command)] { RunHandler(shell_, command); });
 }
 
-void App::FileMenuOpening() { shell_.setItemEnabled(Component::AutoSave, state_.output.AutoSaveEnabled); }
+void App::ShowEnlargement() {
+    std::string text = EnlargementText(EnlargementHundredths(state_.picture, state_.view, state_.target));
+    if (text == enlargementShown_) return;
+    shell_.setStatusText(StatusPanel::Enlargement, text);
+    enlargementShown_ = std::move(text);
+}
+
+void App::FileMenuOpening() {
+    shell_.setItemEnabled(Component::AutoSave, state_.output.AutoSaveEnabled);
+    ShowRecentFiles(state_.dialogs.RecentFiles, shell_);
+}
 
 void App::OptionsMenuOpening() {
     shell_.setItemEnabled(Component::RotateImage, !state_.picture.SourceBitmap.empty());
@@ -305,6 +320,23 @@ void App::ShowFramePosition() {
     commandComes();
     const Stepping::Hold hold(stepping_);
     kadrix::ShowFramePosition(state_.picture, state_.view, shell_, shell_, shell_);
+}
+
+void App::ChooseMoreSizes() {
+    commandComes();
+    const Stepping::Hold hold(stepping_);
+    kadrix::ChooseMoreSizes(state_.output, state_.target, shell_);
+}
+
+void App::OpenRecentFile(std::size_t index) {
+    commandComes();
+    if (const std::optional<std::string> path = TakeRecentFile(state_.dialogs.RecentFiles, index))
+        BeginOpenImage(*path);
+}
+
+void App::ClearRecentFiles() {
+    commandComes();
+    state_.dialogs.RecentFiles.clear();
 }
 
 void App::ChoosePresetSize(Component entry) {

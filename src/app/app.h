@@ -104,6 +104,17 @@ public:
     void EditSizeLimit();
     void ShowFramePosition();
 
+    // "More sizes...": the sizes saves write beside the target size.
+    void ChooseMoreSizes();
+    // Open Recent's entry at index (0 the most recent); "Clear List".
+    void OpenRecentFile(std::size_t index);
+    void ClearRecentFiles();
+    // Says in the status bar whether a save would enlarge the picture's pixels
+    // (the frame is painted in the warning colour then too). The window calls it
+    // after every handler, so that it follows each drag, zoom, turn and size
+    // change; the panel is set only when its text changes.
+    void ShowEnlargement();
+
     void ChoosePresetSize(Component entry);
     void UseImageSize();
     void ChooseOtherSize();
@@ -120,6 +131,8 @@ private:
 
     Shell& shell_;
     WheelNotches wheel_;
+    // What the enlargement warning last said.
+    std::string enlargementShown_;
     SettingsPlace settingsPlace_;
 #if KADRIX_UPDATE_CHECK
     // The update server's host, read from the environment once, at start.

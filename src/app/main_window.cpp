@@ -45,6 +45,8 @@ constexpr int kPanel2Width = 50;
 // stays for a few seconds.
 constexpr int kPassingNoteLeft = 262;
 constexpr int kPassingNoteMs = 4000;
+// The enlargement warning takes the right end of panel 1, left of its edge.
+constexpr int kEnlargementWidth = 96;
 
 // The menu, depth first in menu order; a title opens the entries that follow it
 // up to the next title of the same depth.
@@ -55,13 +57,18 @@ struct MenuEntry {
 
 constexpr MenuEntry kMenu[] = {
     {Component::FileMenu, 0},
-    {Component::Open, 1}, {Component::AutoSave, 1}, {Component::SaveAs, 1}, {Component::FileSeparator1, 1},
+    {Component::Open, 1}, {Component::OpenRecentMenu, 1},
+    {Component::RecentFile1, 2}, {Component::RecentFile2, 2}, {Component::RecentFile3, 2}, {Component::RecentFile4, 2},
+    {Component::RecentFile5, 2}, {Component::RecentFile6, 2}, {Component::RecentFile7, 2}, {Component::RecentFile8, 2},
+    {Component::RecentFile9, 2}, {Component::RecentFile10, 2}, {Component::RecentSeparator, 2},
+    {Component::ClearRecent, 2},
+    {Component::AutoSave, 1}, {Component::SaveAs, 1}, {Component::FileSeparator1, 1},
     {Component::Preview, 1}, {Component::FileSeparator2, 1}, {Component::NextFile, 1}, {Component::PreviousFile, 1},
     {Component::FileSeparator3, 1}, {Component::Exit, 1},
     {Component::SizeMenu, 0},
     {Component::Size128x128, 1}, {Component::Size120x160, 1}, {Component::Size132x176, 1}, {Component::Size176x208, 1},
     {Component::Size176x220, 1}, {Component::Size240x320, 1}, {Component::SizeSeparator, 1}, {Component::ImageSize, 1},
-    {Component::OtherSize, 1},
+    {Component::OtherSize, 1}, {Component::MoreSizesSeparator, 1}, {Component::MoreSizes, 1},
     {Component::OptionsMenu, 0},
     {Component::RotateFrame, 1}, {Component::RotateImage, 1}, {Component::RotateLeft, 2}, {Component::RotateRight, 2},
     {Component::PasteFromClipboard, 1}, {Component::OptionsSeparator, 1}, {Component::Settings, 1},
@@ -189,7 +196,7 @@ void MainWindow::buildMenu() {
         QAction* a = nullptr;
         if (info.caption == "-") {
             a = parent->addSeparator();
-        } else if (e.item == Component::RotateImage) {
+        } else if (e.item == Component::RotateImage || e.item == Component::OpenRecentMenu) {
             sub = parent->addMenu(caption);
             sub->setObjectName(Text(info.name));
             menus_[e.item] = sub;
@@ -201,6 +208,8 @@ void MainWindow::buildMenu() {
         actions_[e.item] = a;
     }
     for (Component c : kSizeEntries) actions_[c]->setCheckable(true);
+    // Open Recent's files show once the File menu opens with some in the list.
+    for (Component c : kRecentFileEntries) actions_[c]->setVisible(false);
     for (const MenuShortcut& s : kShortcuts) {
         actions_[s.item]->setShortcut(s.keys);
         // The window's keys work whichever of its widgets has the focus.
@@ -275,7 +284,30 @@ void MainWindow::buildStatusBar() {
     passingNoteTimer_ = new QTimer(this);
     passingNoteTimer_->setSingleShot(true);
     connect(passingNoteTimer_, &QTimer::timeout, passingNote_, &QLabel::hide);
+
+    enlargementNote_ = new QLabel(bar);
+    enlargementNote_->setObjectName("EnlargementNote");
+    enlargementNote_->setTextFormat(Qt::PlainText);
+    enlargementNote_->setFont(small);
+    enlargementNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The frame's warning red, darkened to read on the bar.
+    enlargementNote_->setStyleSheet("QLabel { color: #c00000; font-weight: bold; }");
+    enlargementNote_->setAccessibleDescription("Enlargement warning");
+    enlargementNote_->hide();
     layOutPanels();
+}
+
+void MainWindow::showEnlargement(const QString& text) {
+    enlargementNote_->setText(text);
+    // Read out as it changes, as the notes are.
+    enlargementNote_->setAccessibleName(text);
+    enlargementNote_->setVisible(!text.isEmpty());
+    enlargementNote_->raise();
+    layOutPanels();
+}
+
+void MainWindow::followEnlargement() {
+    if (app_ != nullptr && enlargementNote_ != nullptr) app_->ShowEnlargement();
 }
 
 void MainWindow::showPassingNote(const QString& text) {
@@ -312,12 +344,17 @@ void MainWindow::layOutPanels() {
     }
     if (fitToWindowButton_ != nullptr) fitToWindowButton_->raise();
     if (trueSizeButton_ != nullptr) trueSizeButton_->raise();
-    // The note takes what panel 1 leaves after the zoom buttons.
-    if (passingNote_ != nullptr) {
-        const QRect panel = panels_[1]->geometry();
-        passingNote_->setGeometry(kPassingNoteLeft, 1, std::max(panel.right() - kPassingNoteLeft - 1, 0),
-                                  kStatusBarHeight - 2);
+    // The note takes what panel 1 leaves after the zoom buttons and the
+    // enlargement warning, when it shows.
+    const QRect panel = panels_[1]->geometry();
+    int noteRight = panel.right();
+    if (enlargementNote_ != nullptr) {
+        enlargementNote_->setGeometry(panel.right() - kEnlargementWidth, 1, kEnlargementWidth - 2, kStatusBarHeight - 2);
+        if (enlargementNote_->isVisibleTo(this)) noteRight -= kEnlargementWidth;
     }
+    if (passingNote_ != nullptr)
+        passingNote_->setGeometry(kPassingNoteLeft, 1, std::max(noteRight - kPassingNoteLeft - 1, 0),
+                                  kStatusBarHeight - 2);
 }
 
 void MainWindow::connectHandlers() {
@@ -361,6 +398,10 @@ void MainWindow::connectHandlers() {
 #endif
     on(Component::SizeLimit, [](App& a) { a.EditSizeLimit(); });
     on(Component::FramePosition, [](App& a) { a.ShowFramePosition(); });
+    on(Component::MoreSizes, [](App& a) { a.ChooseMoreSizes(); });
+    for (std::size_t i = 0; i < std::size(kRecentFileEntries); ++i)
+        on(kRecentFileEntries[i], [i](App& a) { a.OpenRecentFile(i); });
+    on(Component::ClearRecent, [](App& a) { a.ClearRecentFiles(); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

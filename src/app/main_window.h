@@ -38,7 +38,10 @@ public:
     App& app() { return *app_; }
     QtShell& shell() { return shell_; }
     ViewWidget* view() const { return view_; }
-    QLabel* statusPanel(int index) const { return panels_.at(std::size_t(index)); }
+    // Panels 0 to 2, and the enlargement warning (StatusPanel::Enlargement).
+    QLabel* statusPanel(int index) const {
+        return index == int(StatusPanel::Enlargement) ? enlargementNote_ : panels_.at(std::size_t(index));
+    }
     QToolButton* fitToWindowButton() const { return fitToWindowButton_; }
     QToolButton* trueSizeButton() const { return trueSizeButton_; }
     // A note shown for a few seconds after the zoom buttons on panel 1.
@@ -46,6 +49,8 @@ public:
     QLabel* passingNote() const { return passingNote_; }
     // A note in the same place for as long as some work runs; empty text ends it.
     void showWorkNote(const QString& text);
+    // The enlargement warning at the right end of panel 1; empty text hides it.
+    void showEnlargement(const QString& text);
     QAction* action(Component item) const;
     QMenu* menu(Component item) const;
 
@@ -55,9 +60,11 @@ public:
     AboutBox& aboutBox() const { return *aboutBox_; }
 
     // Runs one handler of core inside the error guard.
+    // Whatever it changed, the enlargement warning follows at once.
     template <class F>
     void guarded(F&& f) {
         RunHandler(shell_, std::forward<F>(f));
+        followEnlargement();
     }
     // The same for a command that may move a check mark (a menu entry, a dialog's
     // OK, the start): the Size menu then shows core's marks again, which a click
@@ -87,6 +94,7 @@ protected:
 
 private:
     void makeDialogs();
+    void followEnlargement();
 
     void paintView(Picture& canvas, Pixel background, const ClientRect& area) override;
     void viewMouseDown(std::int32_t x, std::int32_t y) override;
@@ -106,6 +114,7 @@ private:
     QToolButton* fitToWindowButton_ = nullptr;
     QToolButton* trueSizeButton_ = nullptr;
     QLabel* passingNote_ = nullptr;
+    QLabel* enlargementNote_ = nullptr;
     QTimer* passingNoteTimer_ = nullptr;
     bool workNoteShown_ = false;
     std::map<Component, QAction*> actions_;

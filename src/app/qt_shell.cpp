@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "program/qt_text.h"
 #include "output/frame_position_dialog.h"
+#include "output/more_sizes_dialog.h"
 #include "output/preview_window.h"
 #include "output/size_limit_dialog.h"
 #include "settings/settings_dialog.h"
@@ -65,6 +66,7 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest
     } else {
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix("jpg");
+        if (!request.askBeforeReplacing) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtNameFilters(request.filter));
@@ -126,7 +128,10 @@ ClientSize QtShell::clientSize() const {
 void QtShell::setCaption(const std::string& text) { window_.setWindowTitle(Text(text)); }
 
 void QtShell::setStatusText(StatusPanel panel, const std::string& text) {
-    window_.statusPanel(int(panel))->setText(Text(text));
+    if (panel == StatusPanel::Enlargement)
+        window_.showEnlargement(Text(text));
+    else
+        window_.statusPanel(int(panel))->setText(Text(text));
 }
 
 void QtShell::showPassingNote(const std::string& text) { window_.showPassingNote(Text(text)); }
@@ -172,6 +177,16 @@ void QtShell::setBusy(bool busy) {
 
 void QtShell::setItemEnabled(Component item, bool enabled) {
     if (QAction* a = window_.action(item)) a->setEnabled(enabled);
+}
+
+// A caption from outside (a file's name) shown as it is: "&" would mark a
+// mnemonic and a tab start a shortcut's text.
+void QtShell::setItemCaption(Component item, const std::string& caption) {
+    if (QAction* a = window_.action(item)) a->setText(Text(caption).replace('&', "&&").replace('\t', ' '));
+}
+
+void QtShell::setItemVisible(Component item, bool visible) {
+    if (QAction* a = window_.action(item)) a->setVisible(visible);
 }
 
 bool QtShell::clipboardHasImage() const {
@@ -300,6 +315,20 @@ bool QtShell::runFramePositionDialog(const FramePlace& shown, const HeightFor& h
     });
     runModal(dialog);
     return dialog.result() == QDialog::Accepted;
+}
+
+std::optional<std::vector<SizeChoice>> QtShell::runMoreSizesDialog(const MoreSizesRequest& request,
+                                                                   const AddSize& add) {
+    // Add runs inside the dialog's own loop: its failures are reported there.
+    const auto guardedAdd = [this, &add](const std::string& text, const std::vector<SizeChoice>& shown) {
+        std::optional<std::vector<SizeChoice>> sizes;
+        window_.guarded([&] { sizes = add(text, shown); });
+        return sizes;
+    };
+    MoreSizesDialog dialog(&window_, request, guardedAdd);
+    runModal(dialog);
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    return dialog.shown();
 }
 
 std::optional<SizeLimitSetting> QtShell::runSizeLimitDialog(const SizeLimitSetting& current) {

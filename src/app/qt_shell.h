@@ -68,6 +68,8 @@ public:
     std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) override;
     bool runFramePositionDialog(const FramePlace& shown, const HeightFor& heightFor, const FramePlaceOk& ok) override;
     bool runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) override;
+    std::optional<std::vector<SizeChoice>> runMoreSizesDialog(const MoreSizesRequest& request,
+                                                              const AddSize& add) override;
     // Desktop
     bool clipboardHasImage() const override;
     std::optional<Picture> clipboardImage() const override;
@@ -75,6 +77,8 @@ public:
     // MainWindowFrame
     void setCaption(const std::string& text) override;
     void setItemEnabled(Component item, bool enabled) override;
+    void setItemCaption(Component item, const std::string& caption) override;
+    void setItemVisible(Component item, bool visible) override;
     void setWindowRect(const ScreenRect& rect) override;
     ScreenRect windowRect() const override;
     std::vector<ScreenRect> screenRects() const override;

@@ -11,6 +11,9 @@ std::string FolderPart(std::string_view path);
 // Everything after the last "/".
 std::string FileNamePart(std::string_view path);
 
+// The file name without its last extension: "a/b/photo.x.jpg" -> "photo.x".
+std::string StemOf(std::string_view path);
+
 // From the last "." of the file name on, lower-cased (ASCII); empty without one.
 std::string LowerExtension(std::string_view path);
 

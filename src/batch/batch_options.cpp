@@ -4,7 +4,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 #include <thread>
 
@@ -12,17 +11,6 @@
 
 namespace kadrix {
 namespace {
-
-// JPEG's limit on a side.
-constexpr std::int32_t kMaxSide = 65500;
-
-std::optional<std::int32_t> Side(std::string_view text) {
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text[0] == '+' || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (value < 1 || value > kMaxSide) return std::nullopt;
-    return value;
-}
 
 constexpr char kFooter[] =
     "Each picture is decoded once; for each size, the largest part of it with the\n"
@@ -44,13 +32,8 @@ constexpr char kFooter[] =
 }  // namespace
 
 OutputSize ParseOutputSize(const std::string& text) {
-    const std::size_t x = text.find('x');
-    if (x != std::string::npos) {
-        const std::optional<std::int32_t> width = Side(std::string_view(text).substr(0, x));
-        const std::optional<std::int32_t> height = Side(std::string_view(text).substr(x + 1));
-        if (width && height) return {*width, *height};
-    }
-    throw UserError("size \"" + text + "\": give WIDTHxHEIGHT, each side 1 to " + std::to_string(kMaxSide));
+    if (const std::optional<OutputSize> size = ReadOutputSize(text)) return *size;
+    throw UserError("size \"" + text + "\": give WIDTHxHEIGHT, each side 1 to " + std::to_string(kMaxJpegSide));
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version, std::ostream& out,

@@ -8,6 +8,7 @@
 
 #include "batch/frame_rect.h"
 #include "batch/output_name.h"
+#include "program/output_size.h"
 #include "program/setting_table.h"
 
 namespace kadrix {
@@ -16,11 +17,6 @@ namespace kadrix {
 inline constexpr int kExitSuccess = 0;  // every file done
 inline constexpr int kExitFailed = 1;   // some file failed, or a folder held no picture (each said on standard error)
 inline constexpr int kExitUsage = 2;    // the command line cannot be carried out, or gave nothing to work on; nothing was written
-
-struct OutputSize {
-    std::int32_t width = 0, height = 0;
-    friend bool operator==(const OutputSize&, const OutputSize&) = default;
-};
 
 // "240x320" -> 240 x 320; each side 1 to 65500, the most JPEG holds. Throws UserError.
 OutputSize ParseOutputSize(const std::string& text);

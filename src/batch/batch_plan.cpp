@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/paths.h"
 #include "document/file_identity.h"
 #include "document/folder_list.h"
 

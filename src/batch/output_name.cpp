@@ -1,7 +1,6 @@
 #include "batch/output_name.h"
 
 #include "base/error.h"
-#include "base/paths.h"
 
 namespace kadrix {
 namespace {
@@ -62,12 +61,6 @@ std::string NamePattern::expand(std::string_view stem, std::int32_t width, std::
     if (name.empty() || name == "." || name == "..")
         throw BadPattern(pattern_, "gives the name \"" + name + "\" for \"" + std::string(stem) + "\", which is no file name");
     return name;
-}
-
-std::string StemOf(std::string_view path) {
-    const std::string name = FileNamePart(path);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 }  // namespace kadrix

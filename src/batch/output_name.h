@@ -35,7 +35,4 @@ private:
     std::vector<Piece> pieces_;
 };
 
-// The file name of path without its last extension: "a/b/photo.x.jpg" -> "photo.x".
-std::string StemOf(std::string_view path);
-
 }  // namespace kadrix

@@ -81,14 +81,16 @@ void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, Dial
     UpdateFolderList(folder, opened.path, collator);
 }
 
-void OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
+bool OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
                const PathCollator& collator, Shell& shell, const std::string& path, const ReadOptions& options) {
     OpenedFile opened;
     {
         BusyCursor busy(shell);
         opened = ReadForOpening(path, options);
     }
+    const bool read = !opened.failure;
     ShowOpenedFile(codec, picture, view, memory, folder, collator, shell, std::move(opened));
+    return read;
 }
 
 }  // namespace kadrix

@@ -41,8 +41,9 @@ OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options);
 void ShowOpenedFile(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory,
                     FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened);
 
-// Both at once, under the busy pointer.
-void OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
+// Both at once, under the busy pointer; true when the file was read, false
+// when a box said why not.
+bool OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
                const PathCollator& collator, Shell& shell, const std::string& path, const ReadOptions& options);
 
 // "Kadrix - beach.jpg (1600x1200) 412 KB".

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/folder_list.h"
+#include "document/recent_files.h"
 #include "program/shell.h"
 #include "program/state.h"
 
@@ -75,13 +76,15 @@ void Stepping::openNow(const std::string& path) {
         startNext();
     };
     AppState& s = state_;
+    bool read = false;
     try {
-        OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path,
-                  ReadOptions{.upright = s.reading.Upright});
+        read = OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path,
+                         ReadOptions{.upright = s.reading.Upright});
     } catch (...) {
         after();
         throw;
     }
+    if (read) NoteRecentFile(s.dialogs.RecentFiles, path);
     after();
 }
 
@@ -238,8 +241,10 @@ void Stepping::finishWanted(OpenedFile&& opened) {
     // A step that fails stays on its file, as StepToNextFile left it.
     if (opened.failure && wanted.index) folder.FolderIndex = *wanted.index;
     if (!wanted.index) direction_ = 1;
+    const bool read = !opened.failure;
     show(std::move(opened));
     if (wanted.index) return;
+    if (read) NoteRecentFile(state_.dialogs.RecentFiles, wanted.path);
     // Steps taken while the opened file was read count from where it left the list.
     const std::vector<int> steps = std::exchange(stepsAfterOpen_, {});
     if (steps.empty() || !CanStep(folder)) return;

@@ -6,15 +6,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/picture.h"
 #include "output/size_limit.h"
 
 namespace kadrix {
 
-// One target picture to encode as a save writes it (EncodeTarget).
+// Target pictures to encode as a save writes them (EncodeTarget), one after
+// the other: a save's sizes, or the preview's one.
 struct EncodeJob {
-    Picture picture;
+    std::vector<Picture> pictures;
     int maxQuality = 0;
     bool progressive = false;
     std::optional<std::size_t> limitBytes;
@@ -23,11 +25,18 @@ struct EncodeJob {
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
 };
 
-// What came of a job: its picture handed back, the file, or the failure the
-// encode raised (EncodeStopped when it was stopped).
-struct EncodeOutcome {
+// What came of one picture of a job: the picture handed back, and its file or
+// the failure its encode raised.
+struct EncodedPicture {
     Picture picture;
     EncodedTarget encoded;
+    std::exception_ptr failure;
+};
+
+// What came of a job: each picture's outcome, in the job's order; or, when the
+// job was stopped (EncodeStopped) or could not be carried on, that failure.
+struct EncodeOutcome {
+    std::vector<EncodedPicture> pictures;
     std::exception_ptr failure;
 };
 

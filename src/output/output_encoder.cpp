@@ -48,7 +48,7 @@ void OutputEncoder::finished(std::uint64_t id, EncodeOutcome&& outcome) {
     hideRunning();
     RunHandler(dialogs_, [&] {
         if (outcome.failure) std::rethrow_exception(outcome.failure);
-        done(std::move(outcome.picture), std::move(outcome.encoded));
+        done(std::move(outcome.pictures));
     });
     // A box that done showed may have let another encode start.
     if (!running_ && runningChanged) runningChanged(false);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "output/encode_worker.h"
 
@@ -39,8 +40,9 @@ public:
     OutputEncoder(const OutputEncoder&) = delete;
     OutputEncoder& operator=(const OutputEncoder&) = delete;
 
-    // The picture handed back and its file, on the user-interface thread.
-    using Done = std::function<void(Picture&& picture, EncodedTarget&& encoded)>;
+    // The pictures handed back with their files or failures, on the
+    // user-interface thread.
+    using Done = std::function<void(std::vector<EncodedPicture>&& pictures)>;
     // Cancels the encode running, then starts job, saying note (none when
     // empty) until it ends. Once it is done, the busy pointer and the note go
     // and done runs; a failure of the encode, or one that done raises, is shown

@@ -1,9 +1,11 @@
 #include "output/preview.h"
 
+#include <exception>
 #include <sstream>
 
 #include "base/rounding.h"
 #include "formats/jpeg_codec.h"
+#include "output/more_sizes.h"
 #include "output/output_encoder.h"
 #include "output/render_target.h"
 #include "output/size_limit.h"
@@ -25,10 +27,13 @@ void ShowPreview(const PictureState& picture, const ViewState& view, const Targe
     const bool progressive = output.SizeLimit.enabled && savesProgressive;
     // Without the size limit, baseline at the quality in force; with it, as a
     // save encodes it.
-    EncodeJob job{RenderTarget(picture.SourceBitmap, view, target.Width, target.Height),
+    EncodeJob job{{RenderTarget(picture.SourceBitmap, view, target.Width, target.Height)},
                   output.JpegQuality, progressive, SizeLimitBytes(output)};
+    const std::string more = MoreSizesSuffix(SizesBesideTarget(output, target).size());
     encoder.start(std::move(job), EncodeNoteText(output),
-                  [target, output, &dialogs = dialogs](Picture&&, EncodedTarget&& encoded) {
+                  [target, output, more, &dialogs = dialogs](std::vector<EncodedPicture>&& pictures) {
+                      if (pictures.front().failure) std::rethrow_exception(pictures.front().failure);
+                      const EncodedTarget& encoded = pictures.front().encoded;
                       const std::optional<int> quality = encoded.choice.quality;
                       if (!quality) {
                           ReportDoesNotFit(output, target, dialogs, encoded.choice.smallestBytes);
@@ -43,7 +48,8 @@ void ShowPreview(const PictureState& picture, const ViewState& view, const Targe
                       codec.loadFromStream(stream);
                       dialogs.showPreview(codec.picture(),
                                           PreviewCaption(target.Width, target.Height, file.size(),
-                                                         output.SizeLimit.enabled ? quality : std::nullopt));
+                                                         output.SizeLimit.enabled ? quality : std::nullopt) +
+                                              more);
                   });
 }
 

@@ -23,7 +23,8 @@ std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t 
 // preview window. Without the size limit it is encoded baseline at the quality
 // in force; with it, it is the file a save would write: the quality the limit
 // allows and, when the program's codec saves progressive files (savesProgressive),
-// progressive. Writes nothing, changes nothing. The crop is encoded by the
+// progressive. The caption ends in " +2 sizes" when a save writes more sizes
+// than the target's (MoreSizesSuffix). Writes nothing, changes nothing. The crop is encoded by the
 // encoder; the window shows once the encode is done, and not when it is cancelled.
 void ShowPreview(const PictureState& picture, const ViewState& view, const TargetSize& target,
                  const OutputSettings& output, bool savesProgressive, Dialogs& dialogs, OutputEncoder& encoder);

@@ -21,11 +21,14 @@ class StatusPanels;
 std::string CounterText(std::int32_t counter);
 
 // "Save As...": asks for a name (suggesting the numbered one while AutoSave is
-// on), then writes the frame's crop at the target size as a JPEG file. What the
-// save found left by earlier saves that did not finish is told in the status bar.
-// The crop is encoded by the encoder: after the name is asked for, or, under
-// the size limit, before; the file is written once the encode is done, and
-// nothing is when it is cancelled.
+// on), then writes the frame's crop at the target size as a JPEG file, and at
+// each more size of the target's shape (SizesBesideTarget) beside it as
+// <stem>_<W>x<H>.jpg, each the same crop reduced to its size and each file
+// whole or not at all; one that fails is reported and leaves the others be.
+// What the save found left by earlier saves that did not finish is told in the
+// status bar. The crops are encoded by the encoder: after the name is asked
+// for, or, under the size limit, before; the files are written once the encode
+// is done, and nothing is when it is cancelled.
 void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
             OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
             OutputEncoder& encoder);
@@ -35,6 +38,10 @@ void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize
 // before it writes, and tells in the status bar what became of them.
 void SeeToUnfinishedSaves(StatusPanels& status);
 
+// The question put before files of those names are replaced: "a.jpg already
+// exists.\nDo you want to replace it?", or for several, each on a line of its own.
+std::string ReplaceQuestionText(const std::vector<std::string>& names);
+
 // Notes for the status bar joined into one text, ". " between them.
 std::string JoinedNotes(const std::vector<std::string>& notes);
 
@@ -42,8 +49,9 @@ std::string JoinedNotes(const std::vector<std::string>& notes);
 std::string SavedNoteText(const std::string& fileName, std::size_t bytes);
 
 // "AutoSave": writes the crop under the next numbered name in the folder of the
-// last save, replacing a file of that name without asking, and says in the
-// status bar what it wrote.
+// last save, and each more size beside it under the same number
+// (Photo000_480x640.jpg), replacing files of those names without asking; the
+// counter goes up once. Says in the status bar what it wrote.
 // With the size limit on, both write at the highest quality that fits, or, when
 // none does, say so and write nothing. Both encode through the encoder and
 // write once it is done, as Save As does.

@@ -21,6 +21,9 @@ enum class Component : int {
     // Made after every component above, so that their numbers stay.
     SizeLimit,
     FramePosition,
+    MoreSizesSeparator, MoreSizes,
+    OpenRecentMenu, RecentFile1, RecentFile2, RecentFile3, RecentFile4, RecentFile5, RecentFile6, RecentFile7,
+    RecentFile8, RecentFile9, RecentFile10, RecentSeparator, ClearRecent,
     Count
 };
 
@@ -75,6 +78,22 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::SaveDialog, "SaveDialog", ""},
     {Component::SizeLimit, "SizeLimit", "Size limit..."},
     {Component::FramePosition, "FramePosition", "Frame position..."},
+    {Component::MoreSizesSeparator, "MoreSizesSeparator", "-"},
+    {Component::MoreSizes, "MoreSizes", "More sizes..."},
+    {Component::OpenRecentMenu, "OpenRecentMenu", "Open Recent"},
+    // The files' names are set as the File menu opens.
+    {Component::RecentFile1, "RecentFile1", ""},
+    {Component::RecentFile2, "RecentFile2", ""},
+    {Component::RecentFile3, "RecentFile3", ""},
+    {Component::RecentFile4, "RecentFile4", ""},
+    {Component::RecentFile5, "RecentFile5", ""},
+    {Component::RecentFile6, "RecentFile6", ""},
+    {Component::RecentFile7, "RecentFile7", ""},
+    {Component::RecentFile8, "RecentFile8", ""},
+    {Component::RecentFile9, "RecentFile9", ""},
+    {Component::RecentFile10, "RecentFile10", ""},
+    {Component::RecentSeparator, "RecentSeparator", "-"},
+    {Component::ClearRecent, "ClearRecent", "Clear List"},
 }};
 
 constexpr int ComponentNumber(Component c) { return static_cast<int>(c); }
@@ -101,6 +120,12 @@ inline constexpr SizePreset kSizePresets[] = {
     {Component::Size128x128, 128, 128}, {Component::Size120x160, 120, 160}, {Component::Size132x176, 132, 176},
     {Component::Size176x208, 176, 208}, {Component::Size176x220, 176, 220}, {Component::Size240x320, 240, 320},
 };
+
+// The entries of Open Recent that name files, the most recent first.
+inline constexpr Component kRecentFileEntries[] = {
+    Component::RecentFile1, Component::RecentFile2, Component::RecentFile3, Component::RecentFile4,
+    Component::RecentFile5, Component::RecentFile6, Component::RecentFile7, Component::RecentFile8,
+    Component::RecentFile9, Component::RecentFile10};
 
 constexpr bool IsSizeEntry(Component c) {
     for (Component e : kSizeEntries)

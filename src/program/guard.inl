@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <new>
 
 #include "base/error.h"
 
@@ -11,12 +10,8 @@ template <class Handler>
 void RunHandler(Dialogs& dialogs, Handler&& handler) {
     try {
         handler();
-    } catch (const UserError& e) {
-        ShowErrorReport(dialogs, e.what());
-    } catch (const std::bad_alloc&) {
-        ShowErrorReport(dialogs, "Out of memory");
-    } catch (const std::exception& e) {
-        ShowErrorReport(dialogs, e.what());
+    } catch (const std::exception&) {
+        ShowErrorReport(dialogs, FailureText(std::current_exception()));
     }
 }
 

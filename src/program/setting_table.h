@@ -55,6 +55,14 @@ struct TextSetting {
     Value value;
 };
 
+// Sizes, "480x640,720x960" (OutputSizeListText): pieces that are no size are
+// left out as the file is read.
+template <class Value>
+struct SizeListSetting {
+    std::string_view section, key;
+    Value value;
+};
+
 // A folder: without a value in the file, the settings' default folder.
 template <class Value>
 struct FolderSetting {
@@ -138,13 +146,16 @@ inline constexpr SwitchSetting kUprightSetting{"Settings", "Upright", true,
                                                "Turn photos upright"};
 inline constexpr SwitchSetting kPreloadSetting{"Settings", "Preload", true,
                                                [](auto& s) -> auto& { return s.reading.Preload; }};
+// The sizes a save writes beside the target size.
+inline constexpr SizeListSetting kMoreSizesSetting{"Settings", "MoreSizes",
+                                                   [](auto& s) -> auto& { return s.output.MoreSizes; }};
 
 // Every row, in the order a first close writes them.
 inline constexpr auto kSettingRows =
     std::tie(kOpenDirSetting, kSaveDirSetting, kQualitySetting, kStepSetting, kSizeXSetting, kSizeYSetting,
              kOtherXSetting, kOtherYSetting, kCheckSetting, kAutoFileNameSetting, kFileCounterSetting,
              kAutoSaveSetting, kWindowLeftSetting, kWindowTopSetting, kWindowWidthSetting, kWindowHeightSetting,
-             kSizeLimitSetting, kSizeLimitKBSetting, kUprightSetting, kPreloadSetting);
+             kSizeLimitSetting, kSizeLimitKBSetting, kUprightSetting, kPreloadSetting, kMoreSizesSetting);
 
 // The Settings dialog's scale field: the view's scale, not kept in the file.
 inline constexpr DialogNumberField kScaleField{0, 100, "Current scale", "%"};

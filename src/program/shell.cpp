@@ -1,11 +1,23 @@
 #include "program/shell.h"
 
+#include <new>
+
 #include "base/error.h"
 
 namespace kadrix {
 
 void ShowErrorReport(Dialogs& dialogs, const std::string& text) {
     dialogs.messageBox(ErrorReportText(text), "Kadrix", BoxIcon::Error, BoxButtons::Ok, BoxOwner::MainWindow);
+}
+
+std::string FailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 std::string ScaleText(std::int32_t percent, ScaleWording wording) {

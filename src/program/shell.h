@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/picture.h"
 #include "program/components.h"
 #include "program/frame_place.h"
+#include "program/output_size.h"
 #include "program/size_limit_setting.h"
 #include "program/view_state.h"
 
@@ -25,8 +27,9 @@ enum class BoxButtons { Ok, YesNo };
 enum class BoxOwner { None, MainWindow, ActiveDialog };
 enum class BoxAnswer { Ok, Yes, No };
 
-// The three panels of the status bar, left to right.
-enum class StatusPanel { TargetSize = 0, Scale = 1, FramePosition = 2 };
+// The three panels of the status bar, left to right, and the warning that a save
+// would enlarge the picture's pixels, at the right end of the middle one.
+enum class StatusPanel { TargetSize = 0, Scale = 1, FramePosition = 2, Enlargement = 3 };
 
 // One of the file dialogs: its filter as "description|patterns|description|...",
 // patterns separated by ";", the folder it starts in and the file name it shows.
@@ -34,6 +37,24 @@ struct FileDialogRequest {
     std::string filter;
     std::string initialFolder;
     std::string fileName;
+    // Whether the save dialog asks before a file of the chosen name is replaced;
+    // off where the program asks about that file among others itself.
+    bool askBeforeReplacing = true;
+};
+
+// A size of the "More sizes" dialog and its check box.
+struct SizeChoice {
+    OutputSize size;
+    bool checked = false;
+    friend bool operator==(const SizeChoice&, const SizeChoice&) = default;
+};
+
+// What the "More sizes" dialog shows: a line above the sizes, the sizes, and a
+// line under them (none when empty).
+struct MoreSizesRequest {
+    std::string heading;
+    std::vector<SizeChoice> sizes;
+    std::string note;
 };
 
 // A rectangle in screen coordinates.
@@ -95,6 +116,14 @@ public:
     // The "Size limit" dialog showing current; what it shows at OK, or nothing
     // when cancelled.
     virtual std::optional<SizeLimitSetting> runSizeLimitDialog(const SizeLimitSetting& current) = 0;
+    // The "More sizes" dialog. Its Add hands the text typed and the sizes as shown
+    // to add, which gives the sizes to show from then on, or nothing when it
+    // said why not in a box over the dialog. What it shows at OK, or nothing
+    // when cancelled.
+    using AddSize = std::function<std::optional<std::vector<SizeChoice>>(const std::string& text,
+                                                                         const std::vector<SizeChoice>& shown)>;
+    virtual std::optional<std::vector<SizeChoice>> runMoreSizesDialog(const MoreSizesRequest& request,
+                                                                      const AddSize& add) = 0;
     // What the Settings dialog's controls do while it is shown; each acts at once.
     struct SettingsControls {
         std::function<void(bool checked)> autoSaveToggled;
@@ -134,6 +163,9 @@ public:
     // Caption of the main window. The application's own title is always "Kadrix".
     virtual void setCaption(const std::string& text) = 0;
     virtual void setItemEnabled(Component item, bool enabled) = 0;
+    // A menu entry whose caption the program sets as it goes (Open Recent's files).
+    virtual void setItemCaption(Component item, const std::string& caption) = 0;
+    virtual void setItemVisible(Component item, bool visible) = 0;
     // Moves and sizes the main window (outer rectangle, screen coordinates).
     virtual void setWindowRect(const ScreenRect& rect) = 0;
     // The main window's outer rectangle; while minimised, the one it has when restored.
@@ -156,6 +188,10 @@ class Shell : public ViewPort, public StatusPanels, public Dialogs, public Deskt
 
 // The default error report: the text with its full stop, caption "Kadrix", error icon, OK.
 void ShowErrorReport(Dialogs& dialogs, const std::string& text);
+
+// What the default error report says of a failure (a std::exception): its
+// text, "Out of memory" for std::bad_alloc.
+std::string FailureText(const std::exception_ptr& failure);
 
 // "Scale 45%" after a zoom step or an open, "Scale: 45%" after a scale was set.
 enum class ScaleWording { Stepped, Set };

@@ -9,6 +9,7 @@
 #include "base/picture.h"
 #include "formats/jpeg_codec.h"
 #include "program/components.h"
+#include "program/output_size.h"
 #include "program/setting_table.h"
 #include "program/size_limit_setting.h"
 #include "program/view_state.h"
@@ -57,6 +58,9 @@ struct OutputSettings {
     std::string AutoFileName = std::string(kAutoFileNameSetting.fallback);
     std::int32_t FileCounter = kFileCounterSetting.fallback;
     bool AutoSaveEnabled = kAutoSaveSetting.fallback;
+    // The sizes written beside the target size by each save, those of the
+    // target's shape only; the others stay kept for when it has theirs again.
+    std::vector<OutputSize> MoreSizes;
 };
 
 // How picture files are read when opened.
@@ -74,6 +78,8 @@ struct DialogMemory {
     std::string OpenDialogFileName;
     // The save dialog's file name: the last name confirmed there or suggested.
     std::string SaveDialogFileName;
+    // The files opened last, most recent first (File > Open Recent).
+    std::vector<std::string> RecentFiles;
 };
 
 // The picture files of the folder of the last file opened, in order, and where

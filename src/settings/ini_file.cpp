@@ -123,6 +123,12 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
     lines_.insert(lines_.begin() + std::ptrdiff_t(insert), std::move(entry));
 }
 
+void IniFile::remove(std::string_view section, std::string_view key) {
+    const auto header = findSection(section);
+    if (!header) return;
+    if (const auto at = findKey(*header, key)) lines_.erase(lines_.begin() + std::ptrdiff_t(*at));
+}
+
 std::string IniFile::text() const {
     std::string out(byteOrderMark_ ? kByteOrderMark : std::string_view());
     for (const Line& line : lines_) out.append(line.content).append(line.end);

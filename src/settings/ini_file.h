@@ -26,6 +26,9 @@ public:
     // entry of its section and a missing section at the end. New lines end in CR LF.
     void write(std::string_view section, std::string_view key, std::string_view value);
 
+    // Takes the key's line out; nothing happens when the key is absent.
+    void remove(std::string_view section, std::string_view key);
+
     // The whole file, with its byte-order mark if it had one.
     std::string text() const;
 

@@ -18,6 +18,7 @@
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/whole_number.h"
+#include "document/recent_files.h"
 #include "program/setting_table.h"
 #include "program/state.h"
 #include "settings/ini_file.h"
@@ -66,6 +67,11 @@ void ReadSetting(const IniFile& file, const TextSetting<Value>& row, const Setti
     row.value(values) = file.read(row.section, row.key).value_or(std::string(row.fallback));
 }
 template <class Value>
+void ReadSetting(const IniFile& file, const SizeListSetting<Value>& row, const SettingValues<false>& values,
+                 const std::string&) {
+    row.value(values) = ReadOutputSizeList(file.read(row.section, row.key).value_or(""));
+}
+template <class Value>
 void ReadSetting(const IniFile& file, const FolderSetting<Value>& row, const SettingValues<false>& values,
                  const std::string& defaultFolder) {
     row.value(values) = file.read(row.section, row.key).value_or(defaultFolder);
@@ -82,6 +88,10 @@ void WriteSetting(IniFile& file, const SwitchSetting<Value>& row, const SettingV
 template <class Value>
 void WriteSetting(IniFile& file, const TextSetting<Value>& row, const SettingValues<true>& values) {
     file.write(row.section, row.key, row.value(values));
+}
+template <class Value>
+void WriteSetting(IniFile& file, const SizeListSetting<Value>& row, const SettingValues<true>& values) {
+    file.write(row.section, row.key, OutputSizeListText(row.value(values)));
 }
 template <class Value>
 void WriteSetting(IniFile& file, const FolderSetting<Value>& row, const SettingValues<true>& values) {
@@ -168,6 +178,32 @@ SettingsText ReadSettingsText(const std::string& path) {
     return {IniFile(text), false};
 }
 
+constexpr std::string_view kRecentSection = "Recent";
+
+// The [Recent] section: File1 the most recent; an empty or missing key ends nothing,
+// so a list edited by hand with a gap still reads whole.
+std::string RecentKey(std::size_t index) { return "File" + std::to_string(index + 1); }
+
+std::vector<std::string> ReadRecentFiles(const IniFile& file) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
+        const std::optional<std::string> path = file.read(kRecentSection, RecentKey(i));
+        if (path && !path->empty() && std::find(paths.begin(), paths.end(), *path) == paths.end())
+            paths.push_back(*path);
+    }
+    return paths;
+}
+
+// Written as the folders are, as they stand; keys beyond the list go.
+void WriteRecentFiles(const std::vector<std::string>& paths, IniFile& file) {
+    for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
+        if (i < paths.size())
+            file.write(kRecentSection, RecentKey(i), paths[i]);
+        else
+            file.remove(kRecentSection, RecentKey(i));
+    }
+}
+
 }  // namespace
 
 SettingsPlace LocateSettings(const std::string& programFolder, const char* (*getenv)(const char*),
@@ -210,6 +246,7 @@ void LoadSettings(TargetSize& target, ViewState& view, OutputSettings& output, R
     std::apply([&](const auto&... row) { (ReadSetting(file, row, values, defaultFolder), ...); }, kSettingRows);
     memory.LastSaveDir = memory.SaveDir;
     output.JpegQuality = JpegQualityOf(quality);
+    memory.RecentFiles = ReadRecentFiles(file);
     ApplyTargetSize(target, view, status);
     mainWindow.setWindowRect(KeepOnScreen(window, mainWindow.screenRects()));
 }
@@ -224,6 +261,7 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
     const ScreenRect window = mainWindow.windowRect();
     const SettingValues<true> values{target, view, output, reading, openDir, memory.LastSaveDir, quality, window};
     std::apply([&](const auto&... row) { (WriteSetting(file, row, values), ...); }, kSettingRows);
+    WriteRecentFiles(memory.RecentFiles, file);
 }
 
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,

@@ -57,10 +57,10 @@ std::int64_t FirstVisibleDash(std::int64_t start) {
 
 enum class RingOrder { Clockwise, CounterClockwise };
 
-// A blue square ring with a short white mark in the middle of each side.
-void DrawHandle(Pen& pen, std::int64_t cx, std::int64_t cy, RingOrder order) {
+// A square ring of the frame's colour with a short white mark in the middle of each side.
+void DrawHandle(Pen& pen, std::int64_t cx, std::int64_t cy, RingOrder order, Pixel colour) {
     constexpr std::int64_t r = kHandleRadius;
-    pen.color(kFrameBlue);
+    pen.color(colour);
     if (order == RingOrder::Clockwise)
         pen.ring(cx - r, cy - r, cx + r, cy - r, cx + r, cy + r, cx - r, cy + r);
     else
@@ -77,11 +77,11 @@ ClientRect CanvasRect(const Picture& canvas) { return {0, 0, canvas.width(), can
 }  // namespace
 
 void DrawFrame(Picture& canvas, const ClientRect& clip, std::int32_t left, std::int32_t top, std::int32_t width,
-               std::int32_t height) {
+               std::int32_t height, Pixel colour) {
     // 64-bit coordinates: a frame far off the canvas must not overflow.
     const std::int64_t l = left, t = top, w = width, h = height;
     Pen pen(canvas, clip);
-    pen.color(kFrameBlue);
+    pen.color(colour);
     pen.ring(l, t, l + w, t, l + w, t + h, l, t + h);
 
     pen.color(kFrameWhite);
@@ -97,12 +97,13 @@ void DrawFrame(Picture& canvas, const ClientRect& clip, std::int32_t left, std::
         pen.stroke(l + w, t + off, l + w, t + off + dash);
     }
 
-    DrawHandle(pen, l + w, t + h / 2, RingOrder::Clockwise);
-    DrawHandle(pen, l + w / 2, t + h, RingOrder::CounterClockwise);
+    DrawHandle(pen, l + w, t + h / 2, RingOrder::Clockwise, colour);
+    DrawHandle(pen, l + w / 2, t + h, RingOrder::CounterClockwise, colour);
 }
 
-void DrawFrame(Picture& canvas, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    DrawFrame(canvas, CanvasRect(canvas), left, top, width, height);
+void DrawFrame(Picture& canvas, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+               Pixel colour) {
+    DrawFrame(canvas, CanvasRect(canvas), left, top, width, height, colour);
 }
 
 ClientRect FramePixels(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
@@ -127,7 +128,7 @@ ClientRect FramePixels(std::int32_t left, std::int32_t top, std::int32_t width, 
 
 void ComposeView(Picture& canvas, const ClientRect& area, Pixel background, const Picture& display, std::int32_t x,
                  std::int32_t y, std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth,
-                 std::int32_t frameHeight) {
+                 std::int32_t frameHeight, Pixel frameColour) {
     const ClientRect clip = Intersection(area, CanvasRect(canvas));
     if (clip.empty()) return;
     for (std::int32_t row = clip.top; row < clip.bottom; ++row)
@@ -152,12 +153,14 @@ void ComposeView(Picture& canvas, const ClientRect& area, Pixel background, cons
             }
         }
     }
-    DrawFrame(canvas, clip, frameLeft, frameTop, frameWidth, frameHeight);
+    DrawFrame(canvas, clip, frameLeft, frameTop, frameWidth, frameHeight, frameColour);
 }
 
 void ComposeView(Picture& canvas, Pixel background, const Picture& display, std::int32_t x, std::int32_t y,
-                 std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth, std::int32_t frameHeight) {
-    ComposeView(canvas, CanvasRect(canvas), background, display, x, y, frameLeft, frameTop, frameWidth, frameHeight);
+                 std::int32_t frameLeft, std::int32_t frameTop, std::int32_t frameWidth, std::int32_t frameHeight,
+                 Pixel frameColour) {
+    ComposeView(canvas, CanvasRect(canvas), background, display, x, y, frameLeft, frameTop, frameWidth, frameHeight,
+                frameColour);
 }
 
 }  // namespace kadrix

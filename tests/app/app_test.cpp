@@ -16,6 +16,7 @@
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
 #include "support/started_state.h"
+#include "view/frame_drawing.h"
 
 namespace kadrix {
 namespace {
@@ -157,6 +158,32 @@ TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
     s.app.MouseMove(ButtonsAndKeys{.ctrl = true}, 500, 400);
     EXPECT_EQ(s.shell.status[2], "30 20");
     EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
+}
+
+// A drag of the width handle that leaves the frame fewer picture pixels than
+// the target has: the warning says so and the frame is painted red; dragged
+// back, neither.
+TEST(MouseOnTheWindow, TheEnlargementWarningAndTheFramesColourFollowADrag) {
+    StartedState s;
+    s.show(Picture(1000, 800, MakePixel(128, 128, 128)));
+    const auto frameCorner = [&] {
+        Picture canvas(615, 426);
+        s.app.PaintView(canvas, MakePixel(0, 0, 0), {0, 0, 615, 426});
+        return canvas.at(0, 0);
+    };
+    s.app.ShowEnlargement();
+    EXPECT_EQ(s.shell.status.count(int(StatusPanel::Enlargement)), 0u);  // nothing to say, nothing said
+    EXPECT_EQ(frameCorner(), kFrameBlue);
+    s.app.MouseDown(240, 160);  // the width handle
+    s.app.MouseMove(ButtonsAndKeys{.left = true}, 150, 160);
+    s.app.ShowEnlargement();
+    EXPECT_EQ(s.shell.status[int(StatusPanel::Enlargement)], "Enlarged 1.60x");
+    EXPECT_EQ(frameCorner(), kFrameWarning);
+    s.app.MouseMove(ButtonsAndKeys{.left = true}, 240, 160);
+    s.app.MouseUp();
+    s.app.ShowEnlargement();
+    EXPECT_EQ(s.shell.status[int(StatusPanel::Enlargement)], "");
+    EXPECT_EQ(frameCorner(), kFrameBlue);
 }
 
 TEST(MouseOnTheWindow, AFrameDragRepaintsTheFramesPlacesAPanTheWholeView) {

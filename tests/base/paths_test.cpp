@@ -22,6 +22,13 @@ TEST(Paths, FolderNameAndLowerExtension) {
     EXPECT_EQ(LowerExtension("/a/trailing."), ".");
 }
 
+TEST(Paths, StemDropsTheFolderAndTheLastExtension) {
+    EXPECT_EQ(StemOf("a/b/photo.x.jpg"), "photo.x");
+    EXPECT_EQ(StemOf("photo"), "photo");
+    EXPECT_EQ(StemOf("dir.d/photo"), "photo");
+    EXPECT_EQ(StemOf(".png"), "");
+}
+
 TEST(Paths, ProgramFolderIsAbsoluteWithTrailingSlash) {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());

@@ -57,13 +57,6 @@ TEST(NamePattern, RefusesWhatCannotNameAFileInTheFolder) {
     EXPECT_THROW(NamePattern(".{stem}").expand(".", 1, 1, 1), UserError);
 }
 
-TEST(StemOf, DropsTheFolderAndTheLastExtension) {
-    EXPECT_EQ(StemOf("a/b/photo.x.jpg"), "photo.x");
-    EXPECT_EQ(StemOf("photo"), "photo");
-    EXPECT_EQ(StemOf("dir.d/photo"), "photo");
-    EXPECT_EQ(StemOf(".png"), "");
-}
-
 TEST(PlanOutputs, PathsInTheFolderNumberedInInputOrder) {
     const std::vector<OutputSize> sizes = {{240, 320}, {128, 128}};
     for (const char* folder : {"out", "out/"}) {

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "base/paths.h"
 #include "document/folder_list.h"
+#include "document/recent_files.h"
 #include "formats/picture_file.h"
 #include "program/extensions.h"
 #include "program/state.h"
@@ -524,6 +526,26 @@ TEST(Stepping, AnOpenReplacesTheStepsAndStepsDuringItCountFromItsFile) {
     s.worker.runAll();
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.shownName(), "c.gif");
+}
+
+// Open Recent lists the files opened, now or through the worker, the last
+// first; a step through the folder is no open, nor is an open that failed.
+TEST(Stepping, OpenedFilesAreNotedForOpenRecentAndStepsAreNot) {
+    Folder f;
+    PutAll(f);
+    f.put("README.md", "x.bmp");
+    Stepper s;
+    s.stepping.openNow(f.path("a.bmp"));
+    s.keys(1, 2);
+    s.stepping.keyReleased();
+    s.worker.runAll();
+    EXPECT_EQ(s.shownName(), "c.gif");
+    s.stepping.open(f.path("e.png"));
+    s.worker.runAll();
+    s.stepping.open(f.path("x.bmp"));  // "Bitmap image is not valid."
+    s.worker.runAll();
+    EXPECT_THROW(s.stepping.openNow(f.path("missing.bmp")), UserError);
+    EXPECT_EQ(s.state.dialogs.RecentFiles, (std::vector<std::string>{f.path("e.png"), f.path("a.bmp")}));
 }
 
 // A paste is shown over a file still on its way; the steps stay counted.

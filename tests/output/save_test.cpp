@@ -13,8 +13,11 @@
 #include "base/replace_file.h"
 #include "formats/jpeg_library.h"
 #include "output/encode_thread.h"
+#include "output/more_sizes.h"
 #include "output/output_encoder.h"
 #include "output/preview.h"
+#include "output/render_target.h"
+#include "output/size_limit.h"
 #include "program/shell.h"
 #include "support/scratch_folder.h"
 #include "support/started_state.h"
@@ -378,9 +381,10 @@ TEST(SavingInTheBackground, SaveAsAsksForTheNameBeforeTheEncodeOrUnderTheLimitAf
     }
 }
 
-// The preview window shows once its encode is done; cancelled, never. A
-// failure of the encode itself (libjpeg refuses a picture without pixels)
-// is shown in the default error report once it comes back, and nothing follows.
+// The preview window shows once its encode is done; cancelled, never. Each
+// picture of a job has its own outcome: one whose encode fails (libjpeg refuses
+// a picture without pixels) leaves the next one encoded, and what done raises
+// of it is shown in the default error report.
 TEST(SavingInTheBackground, ThePreviewShowsWhenDoneAndAFailedEncodeIsReported) {
     Saving s;
     s.st().output.SizeLimit = {true, 5000};
@@ -396,11 +400,17 @@ TEST(SavingInTheBackground, ThePreviewShowsWhenDoneAndAFailedEncodeIsReported) {
     s.encodes.finishNext();
     EXPECT_EQ(s.shell.previews.size(), 1u);
 
-    bool done = false;
-    s.app.encoder().start(EncodeJob{Picture(), 70, false, std::nullopt}, "Working...",
-                          [&](Picture&&, EncodedTarget&&) { done = true; });
+    std::vector<EncodedPicture> handed;
+    s.app.encoder().start(EncodeJob{{Picture(), Picture(8, 8, 0xFF336699u)}, 70, false, std::nullopt}, "Working...",
+                          [&](std::vector<EncodedPicture>&& pictures) {
+                              handed = std::move(pictures);
+                              std::rethrow_exception(handed.at(0).failure);
+                          });
     s.encodes.finishNext();
-    EXPECT_FALSE(done);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_TRUE(handed[0].failure);
+    EXPECT_FALSE(handed[1].failure);
+    EXPECT_EQ(handed[1].encoded.bytes, EncodeJpeg(Picture(8, 8, 0xFF336699u), 70, false));
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_TRUE(s.shell.boxes[0].text.starts_with("JPEG error #")) << s.shell.boxes[0].text;
     EXPECT_EQ(s.shell.workNotes.back(), "");
@@ -417,12 +427,12 @@ TEST(EncodeThread, HandsBackThroughTheUiThreadAndNothingForAStoppedJob) {
     Picture picture(40, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) picture.set(x, y, MakePixel(std::uint8_t(x * 6), std::uint8_t(y * 8), 77));
-    EncodeJob stopped{picture, 90, false, std::nullopt};
+    EncodeJob stopped{{picture}, 90, false, std::nullopt};
     stopped.stop->store(true);
     std::vector<std::string> handedBack;
     std::optional<EncodeOutcome> outcome;
     thread.encode(std::move(stopped), [&](EncodeOutcome&&) { handedBack.push_back("stopped"); });
-    thread.encode(EncodeJob{picture, 90, true, std::nullopt}, [&](EncodeOutcome&& o) {
+    thread.encode(EncodeJob{{picture}, 90, true, std::nullopt}, [&](EncodeOutcome&& o) {
         handedBack.push_back("wanted");
         outcome = std::move(o);
     });
@@ -430,8 +440,120 @@ TEST(EncodeThread, HandsBackThroughTheUiThreadAndNothingForAStoppedJob) {
     EXPECT_EQ(handedBack, std::vector<std::string>{"wanted"});
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(outcome->failure);
-    EXPECT_EQ(outcome->encoded.bytes, EncodeJpeg(picture, 90, true));
-    EXPECT_TRUE(outcome->picture == picture);
+    ASSERT_EQ(outcome->pictures.size(), 1u);
+    EXPECT_EQ(outcome->pictures[0].encoded.bytes, EncodeJpeg(picture, 90, true));
+    EXPECT_TRUE(outcome->pictures[0].picture == picture);
+}
+
+}  // namespace
+}  // namespace kadrix
+
+namespace kadrix {
+namespace {
+
+// The crop a save makes at size, encoded as a save encodes it without a limit.
+std::vector<std::uint8_t> ExpectedFile(Saving& s, OutputSize size) {
+    return EncodeJpeg(RenderTarget(s.st().picture.SourceBitmap, s.st().view, size.width, size.height),
+                      s.st().output.JpegQuality, s.st().JpegImage.progressive());
+}
+
+// With 480 x 640 and 720 x 960 kept beside the 240 x 320 target, one AutoSave
+// writes the three under one number, each the same crop reduced to its size
+// and encoded as the target is; the counter goes up once and the note counts
+// the sizes. A kept size of another shape is left out.
+TEST(MoreSizesSaved, AutoSaveWritesEachSizeUnderTheSameNumber) {
+    Saving s;
+    s.st().view.FrameLeft = 90;
+    s.st().view.FrameTop = 30;
+    s.st().output.MoreSizes = {{480, 640}, {128, 128}, {720, 960}};
+    s.run(AutoSave);
+    EXPECT_TRUE(s.shell.boxes.empty());
+    EXPECT_EQ(s.st().output.FileCounter, 1);
+    EXPECT_EQ(s.scratch.entries(), 3u);
+    for (const auto& [name, size] : {std::pair{"Photo000.jpg", OutputSize{240, 320}},
+                                     {"Photo000_480x640.jpg", OutputSize{480, 640}},
+                                     {"Photo000_720x960.jpg", OutputSize{720, 960}}})
+        EXPECT_EQ(ReadFileBytes(s.dir() + name), ExpectedFile(s, size)) << name;
+    EXPECT_EQ(s.shell.passingNotes,
+              std::vector<std::string>{SavedNoteText("Photo000.jpg", fs::file_size(s.folder / "Photo000.jpg")) +
+                                       " +2 sizes"});
+    s.run(ShowPreview);
+    ASSERT_EQ(s.shell.previews.size(), 1u);
+    EXPECT_TRUE(s.shell.previews[0].second.ends_with(" KB) +2 sizes")) << s.shell.previews[0].second;
+    EXPECT_EQ(s.shell.previews[0].first.width(), 240);  // the preview shows the target size
+}
+
+// Save As writes the name chosen for the target and <stem>_<W>x<H>.jpg beside
+// it. Its own dialog does not ask about replacing: one question names every
+// file of the save that exists, and no writes nothing.
+TEST(MoreSizesSaved, SaveAsAsksOnceNamingEachFileThatExists) {
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        Saving s;
+        s.st().output.MoreSizes = {{480, 640}, {720, 960}};
+        s.shell.saveDialogAnswer = s.dir() + "beach.jpg";
+        std::ofstream(s.dir() + "beach.jpg") << "old";
+        std::ofstream(s.dir() + "beach_720x960.jpg") << "old";
+        s.shell.answers = {answer};
+        s.run(SaveAs);
+        ASSERT_EQ(s.shell.saveDialogs.size(), 1u);
+        EXPECT_FALSE(s.shell.saveDialogs[0].askBeforeReplacing);
+        ASSERT_EQ(s.shell.boxes.size(), 1u);
+        EXPECT_EQ(s.shell.boxes[0].text,
+                  "These files already exist:\nbeach.jpg\nbeach_720x960.jpg\nDo you want to replace them?");
+        EXPECT_EQ(s.shell.boxes[0].buttons, BoxButtons::YesNo);
+        const bool yes = answer == BoxAnswer::Yes;
+        EXPECT_EQ(fs::exists(s.folder / "beach_480x640.jpg"), yes);
+        EXPECT_EQ(fs::file_size(s.folder / "beach_720x960.jpg") > 3, yes);
+        EXPECT_EQ(s.st().output.FileCounter, yes ? 1 : 0);
+        if (yes) {
+            EXPECT_EQ(ReadFileBytes(s.dir() + "beach_480x640.jpg"), ExpectedFile(s, {480, 640}));
+        }
+    }
+    // The target alone: the dialog asks, as it always did.
+    Saving alone;
+    alone.shell.saveDialogAnswer = alone.dir() + "beach.jpg";
+    alone.run(SaveAs);
+    EXPECT_TRUE(alone.shell.saveDialogs.at(0).askBeforeReplacing);
+    EXPECT_EQ(ReplaceQuestionText({"a.jpg"}), "a.jpg already exists.\nDo you want to replace it?");
+}
+
+// A size that cannot be written (a folder stands where its file goes) or does
+// not fit the size limit is reported; the others are written, whole.
+TEST(MoreSizesSaved, ASizeThatFailsIsReportedAndTheOthersAreWritten) {
+    Saving s;
+    s.st().output.MoreSizes = {{480, 640}, {720, 960}};
+    fs::create_directory(s.folder / "Photo000_480x640.jpg");
+    s.run(AutoSave);
+    ASSERT_EQ(s.shell.boxes.size(), 1u);
+    EXPECT_EQ(s.shell.boxes[0].icon, BoxIcon::Error);
+    EXPECT_TRUE(s.shell.boxes[0].text.starts_with("Cannot create file \"" + s.dir() + "Photo000_480x640.jpg\"."))
+        << s.shell.boxes[0].text;
+    EXPECT_EQ(ReadFileBytes(s.dir() + "Photo000.jpg"), ExpectedFile(s, {240, 320}));
+    EXPECT_EQ(ReadFileBytes(s.dir() + "Photo000_720x960.jpg"), ExpectedFile(s, {720, 960}));
+    EXPECT_EQ(s.st().output.FileCounter, 1);
+    EXPECT_EQ(s.shell.passingNotes.at(0), SavedNoteText("Photo000.jpg", fs::file_size(s.folder / "Photo000.jpg")) +
+                                              " +1 size");
+    EXPECT_EQ(s.scratch.entries(), 3u);  // no temporary file left
+
+    // A limit between the smallest 240 x 320 file and the smallest 720 x 960 one.
+    Saving limited;
+    limited.st().output.MoreSizes = {{720, 960}};
+    const auto smallest = [&](OutputSize size) {
+        return EncodeJpeg(RenderTarget(limited.st().picture.SourceBitmap, limited.st().view, size.width, size.height),
+                          1, false)
+            .size();
+    };
+    const std::size_t small = smallest({240, 320}), large = smallest({720, 960});
+    const std::int32_t kilobytes = std::int32_t(small / 1024 + 1);
+    ASSERT_LT(std::size_t(kilobytes) * 1024, large);
+    limited.st().output.SizeLimit = {true, kilobytes};
+    limited.run(AutoSave);
+    ASSERT_EQ(limited.shell.boxes.size(), 1u);
+    EXPECT_EQ(limited.shell.boxes[0].text, DoesNotFitText(720, 960, kilobytes, large));
+    EXPECT_EQ(limited.shell.boxes[0].icon, BoxIcon::Information);
+    EXPECT_LE(fs::file_size(limited.folder / "Photo000.jpg"), std::size_t(kilobytes) * 1024);
+    EXPECT_EQ(limited.scratch.entries(), 1u);
+    EXPECT_EQ(limited.st().output.FileCounter, 1);
 }
 
 }  // namespace

@@ -96,10 +96,20 @@ TEST(MainWindow, MenuHoldsEveryEntryWithItsNameAndCaption) {
     }
     // The File menu's entries in order, separators included.
     const QList<QAction*> file = w.mainWindow->menu(Component::FileMenu)->actions();
-    ASSERT_EQ(file.size(), 10);
+    ASSERT_EQ(file.size(), 11);
     EXPECT_EQ(file[0]->objectName(), "Open");
-    EXPECT_EQ(file[9]->objectName(), "Exit");
+    EXPECT_EQ(file[1]->objectName(), "OpenRecentMenu");
+    EXPECT_EQ(file[10]->objectName(), "Exit");
     EXPECT_EQ(w.mainWindow->menu(Component::RotateImage)->actions().size(), 2);
+    // Open Recent: ten places for files, then "Clear List" below them.
+    const QList<QAction*> recent = w.mainWindow->menu(Component::OpenRecentMenu)->actions();
+    ASSERT_EQ(recent.size(), 12);
+    EXPECT_EQ(recent[0]->objectName(), "RecentFile1");
+    EXPECT_EQ(recent[9]->objectName(), "RecentFile10");
+    EXPECT_TRUE(recent[10]->isSeparator());
+    EXPECT_EQ(recent[11]->text(), "Clear List");
+    const QList<QAction*> size = w.mainWindow->menu(Component::SizeMenu)->actions();
+    EXPECT_EQ(size.back()->text(), "More sizes...");
 }
 
 TEST(MainWindow, EntriesCarryTheDesktopsKeysAndTheMenusShowThem) {

@@ -34,7 +34,7 @@ const std::string kFreshFile =
     "[Directories]\r\nOpenDir=/opt/kadrix/\r\nSaveDir=/opt/kadrix/\r\n"
     "[Settings]\r\nQuality=7\r\nStep=5\r\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nCheck=21\r\n"
     "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\n"
-    "[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
+    "MoreSizes=\r\n[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
 
 TEST(IniFile, ReadsByTheFileRules) {
     const IniFile file(
@@ -96,6 +96,19 @@ TEST(IniFile, WritingChangesOnlyTheKeyLine) {
         IniFile file(c.in);
         file.write(c.section, c.key, c.value);
         EXPECT_EQ(file.text(), c.out) << c.why;
+    }
+}
+
+TEST(IniFile, RemovingTakesOutOnlyTheKeysLine) {
+    struct Case { const char* in; const char* section; const char* key; const char* out; } cases[] = {
+        {"[A]\r\nx=1\r\n; note\r\nY = 2 \n[B]\r\ny=3", "a", "y", "[A]\r\nx=1\r\n; note\r\n[B]\r\ny=3"},
+        {"[A]\r\nx=1\r\n", "A", "z", "[A]\r\nx=1\r\n"},  // no such key
+        {"[B]\r\nx=1\r\n", "A", "x", "[B]\r\nx=1\r\n"},  // no such section
+    };
+    for (const auto& c : cases) {
+        IniFile file(c.in);
+        file.remove(c.section, c.key);
+        EXPECT_EQ(file.text(), c.out) << c.in;
     }
 }
 
@@ -246,6 +259,40 @@ TEST(LoadSettings, UprightAndPreloadAreOnUnlessAZeroTurnsThemOff) {
     }
 }
 
+TEST(LoadSettings, MoreSizesReadsTheSizesAndLeavesOutWhatIsNone) {
+    struct Case { const char* lines; std::vector<OutputSize> sizes; } cases[] = {
+        {"", {}},
+        {"MoreSizes=480x640,720x960\r\n", {{480, 640}, {720, 960}}},
+        {"MoreSizes=480x640,,big,480x640, 9x12,0x5,65501x1,3x4\r\n", {{480, 640}, {3, 4}}},
+        {"MoreSizes=\"128x128\"\r\n", {{128, 128}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Loaded(std::string("[Settings]\r\n") + c.lines).state.output.MoreSizes, c.sizes) << c.lines;
+}
+
+// Open Recent's files: [Recent] File1 (the latest) to File10, written as the
+// folders are; keys past the list go, so a cleared list stays cleared.
+TEST(SaveSettings, TheRecentFilesAreReadAndWrittenBackAsFile1ToFile10) {
+    Loaded l("[Recent]\r\nFile1=/a/x.jpg\r\nFile2=\r\nFile3=/b/y.png\r\nFile4=/a/x.jpg\r\nFile11=/c/z.jpg\r\n");
+    EXPECT_EQ(l.state.dialogs.RecentFiles, (std::vector<std::string>{"/a/x.jpg", "/b/y.png"}));
+    IniFile file("[Recent]\r\nFile1=/old.jpg\r\nFile2=/old2.jpg\r\nFile3=/old3.jpg\r\n");
+    l.state.dialogs.RecentFiles = {"/new/a b.jpg", "/new/c.jpg"};
+    const AppState& st = l.state;
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, l.shell, file);
+    EXPECT_EQ(file.read("Recent", "File1"), "/new/a b.jpg");
+    EXPECT_EQ(file.read("Recent", "File2"), "/new/c.jpg");
+    EXPECT_EQ(file.read("Recent", "File3"), std::nullopt);
+    EXPECT_EQ(Loaded(file.text()).state.dialogs.RecentFiles, st.dialogs.RecentFiles);
+
+    l.state.dialogs.RecentFiles.clear();
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, l.shell, file);
+    EXPECT_EQ(file.read("Recent", "File1"), std::nullopt);
+    EXPECT_EQ(file.read("Recent", "File2"), std::nullopt);
+    IniFile none;
+    StoreSettings(st.target, st.view, st.output, st.reading, st.dialogs, l.shell, none);
+    EXPECT_EQ(none.text().find("[Recent]"), std::string::npos);  // no section for no files
+}
+
 TEST(KeepOnScreen, AWindowOffEveryScreenMovesOntoThePrimaryOne) {
     const std::vector<ScreenRect> screens{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     struct Case { ScreenRect in, out; } cases[] = {
@@ -281,6 +328,8 @@ template <class V>
 std::string OwnValue(const SwitchSetting<V>& row, int) { return row.fallback ? "0" : "1"; }
 template <class V>
 std::string OwnValue(const TextSetting<V>&, int index) { return "name" + std::to_string(index); }
+template <class V>
+std::string OwnValue(const SizeListSetting<V>&, int index) { return "480x640," + std::to_string(index) + "x1"; }
 template <class V>
 std::string OwnValue(const FolderSetting<V>&, int index) { return "/folder" + std::to_string(index) + "/"; }
 
@@ -318,7 +367,7 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
     EXPECT_EQ(FileText(place.path),
               "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
               "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
-              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\n"
+              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\nMoreSizes=\r\n"
               "[Directories]\r\nOpenDir=/home/a/in/\r\nSaveDir=/home/a/out/\r\n"
               "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
 }

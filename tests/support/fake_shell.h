@@ -85,6 +85,34 @@ public:
                          BoxOwner owner) override;
     void setBusy(bool on) override { busyChanges.push_back(on); }
     void setItemEnabled(Component item, bool on) override { enabled[item] = on; }
+    std::map<Component, std::string> itemCaptions;
+    std::map<Component, bool> visible;
+    void setItemCaption(Component item, const std::string& text) override { itemCaptions[item] = text; }
+    void setItemVisible(Component item, bool on) override { visible[item] = on; }
+    // The "More sizes" dialog: what it was shown with; then Add with each of
+    // moreSizesTyped in turn, and, unless moreSizesCancel, OK with what it shows,
+    // changed by moreSizesToggle (the check marks of those sizes turned over).
+    std::vector<MoreSizesRequest> moreSizesShown;
+    std::vector<std::vector<SizeChoice>> moreSizesAfterAdd;  // what each Add gave, refused ones left out
+    std::vector<std::string> moreSizesTyped;
+    std::vector<OutputSize> moreSizesToggle;
+    bool moreSizesCancel = false;
+    std::optional<std::vector<SizeChoice>> runMoreSizesDialog(const MoreSizesRequest& request,
+                                                              const AddSize& add) override {
+        moreSizesShown.push_back(request);
+        modalRuns();
+        std::vector<SizeChoice> shown = request.sizes;
+        for (const std::string& text : moreSizesTyped)
+            if (std::optional<std::vector<SizeChoice>> after = add(text, shown)) {
+                shown = *after;
+                moreSizesAfterAdd.push_back(shown);
+            }
+        if (moreSizesCancel) return std::nullopt;
+        for (SizeChoice& choice : shown)
+            for (const OutputSize& size : moreSizesToggle)
+                if (choice.size == size) choice.checked = !choice.checked;
+        return shown;
+    }
     bool clipboardHasImage() const override { return clipboard.has_value(); }
     std::optional<Picture> clipboardImage() const override { return clipboard; }
     void openWithDesktop(const std::string& fileOrUrl) override { opened.push_back(fileOrUrl); }

@@ -46,6 +46,25 @@ TEST(DrawFrame, TopEdgeDashesAndBlueCorners) {
     }
 }
 
+// The warning colour takes the blue's place everywhere, handles included; the
+// white stays.
+TEST(DrawFrame, InTheWarningColourEveryBluePixelTakesIt) {
+    Picture blue = Canvas(), warning = Canvas();
+    DrawFrame(blue, 5, 2, 40, 20);
+    DrawFrame(warning, 5, 2, 40, 20, kFrameWarning);
+    int swapped = 0;
+    for (int y = 0; y < blue.height(); ++y)
+        for (int x = 0; x < blue.width(); ++x) {
+            const Pixel want = blue.at(x, y) == kFrameBlue ? kFrameWarning : blue.at(x, y);
+            EXPECT_EQ(warning.at(x, y), want) << x << "," << y;
+            swapped += want == kFrameWarning;
+        }
+    EXPECT_GT(swapped, 90);  // outline and both handles
+    Picture composed = Canvas();
+    ComposeView(composed, kBack, Picture(), 0, 0, 5, 2, 40, 20, kFrameWarning);
+    EXPECT_TRUE(composed == warning);
+}
+
 TEST(DrawFrame, SideDashesAlignToTheTop) {
     Picture p = Canvas();
     DrawFrame(p, 5, 2, 40, 20);
