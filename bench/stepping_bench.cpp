@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             while (Clock::now() < due) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (n > 0) b.key(QEvent::KeyRelease, Qt::Key_Right, true);
             b.key(QEvent::KeyPress, Qt::Key_Right, n > 0);
-            counted.FolderIndex = kadrix::NextFileIndex(counted, counted.FolderIndex);
+            counted.Index = kadrix::NextFileIndex(counted, counted.Index);
             worstHeld = std::max(worstHeld, ResidentBytes() / b.shownBytes());
         }
         const auto released = Clock::now();
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         release.push_back(Milliseconds(Clock::now() - released));
         QObject::disconnect(counter);
         wentBy.push_back(titles - 1);
-        if (state.dialogs.OpenDialogFileName != counted.FolderFiles[std::size_t(counted.FolderIndex)]) allRight = false;
+        if (state.dialogs.OpenDialogFileName != counted.Files[std::size_t(counted.Index)]) allRight = false;
     }
     b.settle();
     b.noteMemory("the held key, settled");

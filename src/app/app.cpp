@@ -42,8 +42,8 @@ void App::commandComes() { encoder_.cancel(); }
 void App::Start(const std::vector<std::string>& args, const SettingsPlace& place) {
     ViewState& v = state_.view;
     state_.target.CheckedSizeItem = ComponentNumber(Component::Size240x320);
-    state_.folder.FolderFiles.clear();
-    state_.folder.FolderPath = "none";
+    state_.folder.Files.clear();
+    state_.folder.Path = "none";
     shell_.setCaption("Kadrix");
     shell_.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
     state_.picture.SourceBitmap = Picture();

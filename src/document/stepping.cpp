@@ -35,9 +35,9 @@ void Stepping::step(int direction, bool held) {
     }
     const FolderList& folder = state_.folder;
     if (!CanStep(folder)) return;
-    const std::int32_t from = wanted_ ? *wanted_->index : folder.FolderIndex;
+    const std::int32_t from = wanted_ ? *wanted_->index : folder.Index;
     const std::int32_t to = IndexAfter(folder, from, direction);
-    want(Wanted{folder.FolderFiles[std::size_t(to)], to});
+    want(Wanted{folder.Files[std::size_t(to)], to});
 }
 
 void Stepping::keyReleased() {
@@ -61,9 +61,9 @@ void Stepping::openNow(const std::string& path) {
     held_ = false;
     setBusy(false);
     direction_ = 1;
-    const std::string folderBefore = state_.folder.FolderPath;
+    const std::string folderBefore = state_.folder.Path;
     const auto after = [&] {
-        if (state_.folder.FolderPath != folderBefore) preload_.reset();
+        if (state_.folder.Path != folderBefore) preload_.reset();
         startNext();
     };
     AppState& s = state_;
@@ -78,7 +78,7 @@ void Stepping::openNow(const std::string& path) {
 }
 
 void Stepping::giveUp() {
-    if (wanted_ && wanted_->index) state_.folder.FolderIndex = *wanted_->index;
+    if (wanted_ && wanted_->index) state_.folder.Index = *wanted_->index;
     if (running_ && running_->role != Role::Preload) abandonRunning();
     wanted_.reset();
     stepsAfterOpen_.clear();
@@ -141,10 +141,10 @@ void Stepping::startNext() {
     }
     const FolderList& folder = state_.folder;
     if (!state_.reading.Preload || !CanStep(folder)) return;
-    const std::int32_t next = IndexAfter(folder, folder.FolderIndex, direction_);
+    const std::int32_t next = IndexAfter(folder, folder.Index, direction_);
     // Alone in its folder, the file shown is its own neighbour: it is in memory already.
-    if (next == folder.FolderIndex) return;
-    const std::string& path = folder.FolderFiles[std::size_t(next)];
+    if (next == folder.Index) return;
+    const std::string& path = folder.Files[std::size_t(next)];
     if (preload_ && preload_->path == path && preload_->upright == state_.reading.Upright) return;
     preload_.reset();
     start(path, Role::Preload);
@@ -211,26 +211,26 @@ void Stepping::finishWanted(OpenedFile&& opened) {
     setBusy(false);
     FolderList& folder = state_.folder;
     // A step that fails stays on its file, as StepToNextFile left it.
-    if (opened.failure && wanted.index) folder.FolderIndex = *wanted.index;
+    if (opened.failure && wanted.index) folder.Index = *wanted.index;
     if (!wanted.index) direction_ = 1;
     show(std::move(opened));
     if (wanted.index) return;
     // Steps taken while the opened file was read count from where it left the list.
     const std::vector<int> steps = std::exchange(stepsAfterOpen_, {});
     if (steps.empty() || !CanStep(folder)) return;
-    std::int32_t at = folder.FolderIndex;
+    std::int32_t at = folder.Index;
     for (const int direction : steps) at = IndexAfter(folder, at, direction);
     direction_ = steps.back();
-    want(Wanted{folder.FolderFiles[std::size_t(at)], at});
+    want(Wanted{folder.Files[std::size_t(at)], at});
 }
 
 void Stepping::show(OpenedFile&& opened) {
     AppState& s = state_;
-    const std::string folderBefore = s.folder.FolderPath;
+    const std::string folderBefore = s.folder.Path;
     RunHandler(shell_, [&] {
         ShowOpenedFile(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
     });
-    if (s.folder.FolderPath != folderBefore) preload_.reset();
+    if (s.folder.Path != folderBefore) preload_.reset();
 }
 
 void Stepping::keepPreload(const Running& read, DecodedFile&& file) {

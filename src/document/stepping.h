@@ -94,7 +94,7 @@ private:
     };
     struct Wanted {
         std::string path;
-        // For a step: its place in the folder list, where FolderIndex stays
+        // For a step: its place in the folder list, where folder.Index stays
         // should the file fail. None for an open.
         std::optional<std::int32_t> index;
     };

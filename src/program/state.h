@@ -79,9 +79,9 @@ struct DialogMemory {
 // The picture files of the folder of the last file opened, in order, and where
 // in that list the stepping stands.
 struct FolderList {
-    std::vector<std::string> FolderFiles;
-    std::string FolderPath = "none";
-    std::int32_t FolderIndex = 0;
+    std::vector<std::string> Files;
+    std::string Path = "none";
+    std::int32_t Index = 0;
 };
 
 // The program's process-wide state, owned by the main window for the whole run:

@@ -57,7 +57,7 @@ TEST(Start, WithoutSettingsStartsWithTheDefaults) {
     EXPECT_EQ(st.dialogs.OpenDir, "/opt/kadrix/");
     EXPECT_EQ(st.dialogs.SaveDir, "/opt/kadrix/");
     EXPECT_EQ(st.dialogs.LastSaveDir, "/opt/kadrix/");
-    EXPECT_EQ(st.folder.FolderPath, "none");
+    EXPECT_EQ(st.folder.Path, "none");
     EXPECT_TRUE(st.picture.SourceBitmap.empty());
     EXPECT_EQ(s.shell.windowLeft, 0);
     EXPECT_EQ(s.shell.windowTop, 0);

@@ -69,9 +69,9 @@ struct Started : StartedState {
     void step(int direction) {
         FolderList& folder = state.folder;
         if (!CanStep(folder)) return;
-        folder.FolderIndex = direction > 0 ? NextFileIndex(folder, folder.FolderIndex)
-                                           : PreviousFileIndex(folder, folder.FolderIndex);
-        open(folder.FolderFiles[std::size_t(folder.FolderIndex)]);
+        folder.Index = direction > 0 ? NextFileIndex(folder, folder.Index)
+                                           : PreviousFileIndex(folder, folder.Index);
+        open(folder.Files[std::size_t(folder.Index)]);
     }
     void next() { step(1); }
     void previous() { step(-1); }
@@ -108,7 +108,7 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
         EXPECT_EQ(s.shell.status[1], "Scale 100%");
         EXPECT_EQ(v.ScaleFieldText, "100");
         EXPECT_EQ(s.st().dialogs.OpenDialogFileName, path);
-        EXPECT_EQ(s.st().folder.FolderPath, f.root().string() + "/");
+        EXPECT_EQ(s.st().folder.Path, f.root().string() + "/");
         EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     }
 }
@@ -283,7 +283,7 @@ TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
     Started s;
     f.put("hat.bmp", "b.bmp");
     s.open(f.put("hat.bmp", "a.bmp"));
-    const auto folderIndex = s.st().folder.FolderIndex;
+    const auto folderIndex = s.st().folder.Index;
     Picture clip(800, 600, MakePixel(9, 9, 9));
     clip.transparentColor = MakePixel(9, 9, 9);
     s.shell.clipboard = clip;
@@ -296,7 +296,7 @@ TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
     EXPECT_EQ(s.st().view.FrameTop, 0);
     EXPECT_FALSE(s.st().view.FitsHorizontally);
     EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
-    EXPECT_EQ(s.st().folder.FolderIndex, folderIndex);
+    EXPECT_EQ(s.st().folder.Index, folderIndex);
     EXPECT_EQ(s.st().dialogs.OpenDialogFileName, f.path("a.bmp"));
 
     s.next();  // continues from the last file opened
@@ -386,7 +386,7 @@ TEST(FolderStepping, NothingBeforeTheFirstFileAndAnUnreadableEntryIsSteppedPast)
     fs::remove(f.root() / "b.bmp");
     s.next();  // b.bmp is gone: reported
     ASSERT_EQ(s.shell.boxes.size(), 1u);
-    EXPECT_EQ(s.st().folder.FolderIndex, 1);
+    EXPECT_EQ(s.st().folder.Index, 1);
     s.next();  // and the next step moves on
     EXPECT_EQ(s.shell.caption, "Kadrix - c.bmp (90x112) 30 KB");
 }

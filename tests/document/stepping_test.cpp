@@ -82,8 +82,8 @@ struct Stepper {
 // The file a run of steps ends on when every step opens its file at once.
 std::string SteppedTo(FolderList list, const std::vector<int>& steps) {
     for (const int direction : steps)
-        list.FolderIndex = direction > 0 ? NextFileIndex(list, list.FolderIndex) : PreviousFileIndex(list, list.FolderIndex);
-    return FileNamePart(list.FolderFiles.at(std::size_t(list.FolderIndex)));
+        list.Index = direction > 0 ? NextFileIndex(list, list.Index) : PreviousFileIndex(list, list.Index);
+    return FileNamePart(list.Files.at(std::size_t(list.Index)));
 }
 
 Picture DirectRead(const std::string& path) {
@@ -128,7 +128,7 @@ TEST(Stepping, EveryKeyDownCountsAndTheNewestTargetIsTheOneShown) {
         const std::string expected = SteppedTo(before, c.keys);
         EXPECT_EQ(s.shownName(), expected);
         EXPECT_EQ(s.shell.caption.find("Kadrix - " + expected + " ("), 0u) << s.shell.caption;
-        EXPECT_EQ(FileNamePart(s.state.folder.FolderFiles.at(std::size_t(s.state.folder.FolderIndex))), expected);
+        EXPECT_EQ(FileNamePart(s.state.folder.Files.at(std::size_t(s.state.folder.Index))), expected);
         EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path(expected)));
         EXPECT_FALSE(s.stepping.waiting());
         EXPECT_TRUE(s.shell.boxes.empty());
@@ -247,7 +247,7 @@ TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
         s.worker.runAll();
         EXPECT_EQ(s.worker.reads.size(), c.readAgain ? 3u : 2u) << c.change;  // b again, then c ahead
         EXPECT_EQ(s.shownName(), "b.png") << c.change;
-        EXPECT_EQ(s.state.folder.FolderIndex, 1);
+        EXPECT_EQ(s.state.folder.Index, 1);
         EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path("b.png"))) << c.change;
         EXPECT_EQ(s.stepping.preloadedPath(), f.path("c.gif"));
     }
@@ -398,7 +398,7 @@ TEST(Stepping, AnotherFolderDropsTheFileReadAhead) {
 }
 
 // Files passed over are never reported; the file the stepping stops on reports
-// its failure with the box of a direct open, stays as FolderIndex, and leaves
+// its failure with the box of a direct open, stays as the folder's Index, and leaves
 // the picture and title as they were. A file read ahead that fails says
 // nothing until it is stepped onto.
 TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
@@ -429,7 +429,7 @@ TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
         ASSERT_EQ(s.shell.boxes.size(), 1u);
         EXPECT_EQ(s.shell.boxes[0].text, "Bitmap image is not valid.");
         EXPECT_EQ(s.shell.boxes[0].owner, BoxOwner::MainWindow);
-        EXPECT_EQ(s.state.folder.FolderIndex, 1);
+        EXPECT_EQ(s.state.folder.Index, 1);
         EXPECT_EQ(s.shell.caption, caption);
         EXPECT_EQ(s.shownName(), "c.gif");
         EXPECT_EQ(s.shell.busyChanges.back(), false);
@@ -443,7 +443,7 @@ TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
         ASSERT_EQ(s.shell.boxes.size(), 2u);
         EXPECT_EQ(s.shell.boxes[1].text, "Image format error");
         EXPECT_EQ(s.shell.boxes[1].caption, "Error");
-        EXPECT_EQ(s.state.folder.FolderIndex, 3);
+        EXPECT_EQ(s.state.folder.Index, 3);
     }
 }
 
@@ -483,7 +483,7 @@ TEST(Stepping, GivingUpKeepsTheStepsCounted) {
     EXPECT_EQ(s.shell.busyChanges.back(), false);
     s.worker.runAll();
     EXPECT_EQ(s.shownName(), "a.bmp");
-    EXPECT_EQ(s.state.folder.FolderIndex, 2);
+    EXPECT_EQ(s.state.folder.Index, 2);
     s.keys(1, 1);
     s.worker.runAll();
     EXPECT_EQ(s.shownName(), "d.jpeg");

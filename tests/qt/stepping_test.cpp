@@ -67,16 +67,16 @@ TEST(SteppingOnTheWindow, HeldKeysEndOnTheFileEveryKeyDownCountsTo) {
     for (const Burst& b : bursts) {
         const bool next = b.key == Qt::Key_Right || b.key == Qt::Key_Down;
         for (int i = 0; i < b.presses; ++i) {
-            list.FolderIndex = next ? NextFileIndex(list, list.FolderIndex) : PreviousFileIndex(list, list.FolderIndex);
+            list.Index = next ? NextFileIndex(list, list.Index) : PreviousFileIndex(list, list.Index);
             w.key(b.key, Qt::NoModifier, i > 0);
             if (i % b.eventsEvery == 0) QApplication::processEvents();
         }
         Release(w, b.key);
         w.waitForOpening();
-        const std::string& expected = list.FolderFiles[std::size_t(list.FolderIndex)];
+        const std::string& expected = list.Files[std::size_t(list.Index)];
         const std::string name = FileNamePart(expected);
         EXPECT_EQ(FileNamePart(w.state().dialogs.OpenDialogFileName), name);
-        EXPECT_EQ(w.state().folder.FolderIndex, list.FolderIndex);
+        EXPECT_EQ(w.state().folder.Index, list.Index);
         EXPECT_EQ(w.title().find("Kadrix - " + name + " ("), 0u) << w.title();
         EXPECT_TRUE(w.state().picture.SourceBitmap == DirectRead(expected)) << name;
     }
