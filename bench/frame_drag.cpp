@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     const QSize view = mainWindow.view()->deviceSize();
-    mainWindow.guarded([&] { mainWindow.app().OpenImage(path); });
+    bench::OpenAndWait(mainWindow, path);
     const kadrix::Picture& photo = mainWindow.app().state().picture.SourceBitmap;
     if (photo.empty()) return 1;
 

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
 
     using kadrix::Component;
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"open", [&] { mainWindow.guarded([&] { mainWindow.app().OpenImage(photo); }); }},
+        {"open", [&] { mainWindow.guarded([&] { mainWindow.app().BeginOpenImage(photo); }); }},
         {"keypad minus (95%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
         {"keypad minus (90%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
         {"adjust size", [&] { mainWindow.fitToWindowButton()->click(); }},

@@ -15,7 +15,8 @@
 
 #include "bench_window.h"
 #include "djpeg.h"
-#include "formats/jpeg_codec.h"
+#include "base/file_bytes.h"
+#include "formats/jpeg_library.h"
 
 namespace {
 
@@ -69,13 +70,11 @@ int main(int argc, char** argv) {
                 if (!kadrix::bench::RunDjpeg(path)) std::fprintf(stderr, "djpeg failed on %s\n", path.c_str());
             }));
             t.codecOpen.push_back(Timed([&] {
-                kadrix::JpegCodec codec;
                 kadrix::Picture picture;
-                codec.loadFromFile(path);
-                codec.handPictureTo(picture);
+                kadrix::DecodeJpeg(kadrix::ReadFileBytes(path), picture);
             }));
             t.openToPaint.push_back(Timed([&] {
-                mainWindow.guarded([&] { mainWindow.app().OpenImage(path); });
+                bench::OpenAndWait(mainWindow, path);
                 mainWindow.view()->repaint();
             }));
             if (mainWindow.app().state().picture.SourceBitmap.empty())

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     kadrix::AppState& state = window.app().state();
 
     std::printf("%d copies of %s; medians of %d runs\n", files, photo.c_str(), runs);
-    window.guarded([&] { window.app().OpenImage(paths[0]); });
+    window.guarded([&] { window.app().BeginOpenImage(paths[0]); });
     b.settle();
     b.noteMemory("open");
 
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         b.key(QEvent::KeyRelease, Qt::Key_Right, false);
     }
     state.reading.Preload = true;
-    window.guarded([&] { window.app().OpenImage(paths[0]); });
+    window.guarded([&] { window.app().BeginOpenImage(paths[0]); });
     b.settle();
 
     // The held key: 90 key-downs 33 ms apart, the first a press, the rest

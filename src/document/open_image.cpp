@@ -49,7 +49,7 @@ OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options) {
     return opened;
 }
 
-void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, DialogMemory& memory,
+void ShowOpenedFile(bool& savesProgressive, PictureState& shown, ViewState& view, DialogMemory& memory,
                     FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened) {
     if (opened.failure) {
         try {
@@ -71,7 +71,7 @@ void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, Dial
         }
     }
 
-    if (opened.file.format == ImageFormat::Jpeg) codec.noteOpened(opened.file.jpegHeader);
+    if (opened.file.format == ImageFormat::Jpeg) savesProgressive = opened.file.jpegHeader.progressive;
     shown.SourceBitmap = std::move(opened.file.picture);
     shown.ShowSourceUnscaled();
     const Picture& source = shown.SourceBitmap;
@@ -79,16 +79,6 @@ void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, Dial
                     FileTitle(opened.path, source.width(), source.height(), opened.sizeText));
     memory.OpenDialogFileName = opened.path;
     UpdateFolderList(folder, opened.path, collator);
-}
-
-void OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
-               const PathCollator& collator, Shell& shell, const std::string& path, const ReadOptions& options) {
-    OpenedFile opened;
-    {
-        BusyCursor busy(shell);
-        opened = ReadForOpening(path, options);
-    }
-    ShowOpenedFile(codec, picture, view, memory, folder, collator, shell, std::move(opened));
 }
 
 }  // namespace kadrix

@@ -1,6 +1,5 @@
 #include "document/stepping.h"
 
-#include <exception>
 #include <utility>
 
 #include "document/folder_list.h"
@@ -52,29 +51,6 @@ void Stepping::open(const std::string& path) {
     held_ = false;
     stepsAfterOpen_.clear();
     want(Wanted{path, std::nullopt});
-}
-
-void Stepping::openNow(const std::string& path) {
-    abandonRunning();
-    wanted_.reset();
-    stepsAfterOpen_.clear();
-    held_ = false;
-    setBusy(false);
-    direction_ = 1;
-    const std::string folderBefore = state_.folder.Path;
-    const auto after = [&] {
-        if (state_.folder.Path != folderBefore) preload_.reset();
-        startNext();
-    };
-    AppState& s = state_;
-    try {
-        OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path,
-                  ReadOptions{.upright = s.reading.Upright});
-    } catch (...) {
-        after();
-        throw;
-    }
-    after();
 }
 
 void Stepping::giveUp() {
@@ -228,7 +204,7 @@ void Stepping::show(OpenedFile&& opened) {
     AppState& s = state_;
     const std::string folderBefore = s.folder.Path;
     RunHandler(shell_, [&] {
-        ShowOpenedFile(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
+        ShowOpenedFile(s.SavesProgressive, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
     });
     if (s.folder.Path != folderBefore) preload_.reset();
 }

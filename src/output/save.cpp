@@ -23,48 +23,37 @@ struct SaveParts {
     const PictureState& picture;
     const ViewState& view;
     const TargetSize& target;
-    JpegCodec& codec;
+    bool progressive;  // the form saves take (AppState::SavesProgressive)
     OutputSettings& output;
     DialogMemory& memory;
     Dialogs& dialogs;
     StatusPanels& status;
 };
 
-// The crop and its file.
-struct Crop {
-    Picture picture;
-    int quality = 0;
-    std::vector<std::uint8_t> file;
-};
-
 // Makes the crop at the target size and starts its encode at the quality in
-// force (under the size limit, the highest that fits the form the codec
-// writes); then runs with it once it is encoded, unless it does not fit, which
+// force (under the size limit, the highest that fits the form saves take);
+// then runs with its file once it is encoded, unless it does not fit, which
 // a box then says.
-void EncodeCrop(const SaveParts& s, OutputEncoder& encoder, std::function<void(Crop&& crop)> then) {
+void EncodeCrop(const SaveParts& s, OutputEncoder& encoder, std::function<void(std::vector<std::uint8_t>&& file)> then) {
     EncodeJob job{RenderTarget(s.picture.SourceBitmap, s.view, s.target.Width, s.target.Height),
-                  s.output.JpegQuality, s.codec.progressive(), SizeLimitBytes(s.output)};
+                  s.output.JpegQuality, s.progressive, SizeLimitBytes(s.output)};
     encoder.start(std::move(job), EncodeNoteText(s.output),
-                  [s, then = std::move(then)](Picture&& picture, EncodedTarget&& encoded) {
+                  [s, then = std::move(then)](Picture&&, EncodedTarget&& encoded) {
                       if (!encoded.choice.quality) {
                           ReportDoesNotFit(s.output, s.target, s.dialogs, encoded.choice.smallestBytes);
                           return;
                       }
-                      then(Crop{std::move(picture), *encoded.choice.quality, std::move(encoded.bytes)});
+                      then(std::move(encoded.bytes));
                   });
 }
 
-// The crop's file written to path, the codec holding the crop and its quality as
-// after its own save; the counter and the folder move only once the file is
-// written. Where the old file's bytes can be kept nowhere while it is written
+// The crop's file written to path; the counter and the folder move only once
+// the file is written. Where the old file's bytes can be kept nowhere while it is written
 // over, the user is asked first, and an answer of no writes nothing. The status
 // bar tells savedNote (if any) once the file is written, and what the save found
 // left by earlier ones that did not finish (a backup made, a file put back)
 // whatever became of the save itself.
-void SaveCrop(const SaveParts& s, Crop crop, const std::string& path, const std::string& savedNote) {
-    s.codec.setQuality(crop.quality);
-    s.codec.assign(crop.picture);
-    crop.picture = Picture();
+void SaveCrop(const SaveParts& s, const std::vector<std::uint8_t>& file, const std::string& path, const std::string& savedNote) {
     std::vector<std::string> notes;
     const ReplaceOptions options{
         .writeWithoutCopy =
@@ -78,7 +67,7 @@ void SaveCrop(const SaveParts& s, Crop crop, const std::string& path, const std:
     };
     bool written = false;
     try {
-        written = ReplaceFile(path, crop.file, options);
+        written = ReplaceFile(path, file, options);
     } catch (...) {
         tell();
         throw;
@@ -133,34 +122,34 @@ std::string CounterText(std::int32_t counter) {
     return std::string(zeros, '0').append(std::to_string(counter));
 }
 
-void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target,
+            bool progressive, OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
             OutputEncoder& encoder) {
     if (picture.SourceBitmap.empty()) return;
-    const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
+    const SaveParts parts{picture, view, target, progressive, output, memory, dialogs, status};
     // Under the size limit, whether the crop fits is known before a name is asked for.
     if (output.SizeLimit.enabled) {
-        EncodeCrop(parts, encoder, [parts](Crop&& crop) {
-            if (const std::optional<std::string> path = AskSaveName(parts)) SaveCrop(parts, std::move(crop), *path, "");
+        EncodeCrop(parts, encoder, [parts](std::vector<std::uint8_t>&& file) {
+            if (const std::optional<std::string> path = AskSaveName(parts)) SaveCrop(parts, file, *path, "");
         });
         return;
     }
     const std::optional<std::string> path = AskSaveName(parts);
     if (!path) return;
-    EncodeCrop(parts, encoder, [parts, path = *path](Crop&& crop) { SaveCrop(parts, std::move(crop), path, ""); });
+    EncodeCrop(parts, encoder, [parts, path = *path](std::vector<std::uint8_t>&& file) { SaveCrop(parts, file, path, ""); });
 }
 
-void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target,
+              bool progressive, OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
               OutputEncoder& encoder) {
     if (picture.SourceBitmap.empty()) return;
-    const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
-    EncodeCrop(parts, encoder, [parts](Crop&& crop) {
+    const SaveParts parts{picture, view, target, progressive, output, memory, dialogs, status};
+    EncodeCrop(parts, encoder, [parts](std::vector<std::uint8_t>&& file) {
         const std::string path = NumberedName(parts.output, parts.memory) + ".jpg";
         // Said even when an older file of that name was replaced, which AutoSave
         // does without asking.
-        const std::string saved = SavedNoteText(FileNamePart(path), crop.file.size());
-        SaveCrop(parts, std::move(crop), path, saved);
+        const std::string saved = SavedNoteText(FileNamePart(path), file.size());
+        SaveCrop(parts, file, path, saved);
     });
 }
 

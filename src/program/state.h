@@ -7,7 +7,6 @@
 
 #include "base/path_collation.h"
 #include "base/picture.h"
-#include "formats/jpeg_codec.h"
 #include "program/components.h"
 #include "program/setting_table.h"
 #include "program/size_limit_setting.h"
@@ -89,9 +88,9 @@ struct FolderList {
 struct AppState {
     // The folder of the program file, with its trailing "/".
     std::string ProgramFolder;
-    // The one JPEG codec object: it decodes opened JPEG files and encodes saved
-    // ones, which keep the progressive form of the last JPEG opened.
-    JpegCodec JpegImage;
+    // Saves are progressive after a progressive JPEG file was opened, baseline
+    // after a baseline one; other formats leave the form as it was.
+    bool SavesProgressive = false;
     // Orders the folder list; made once, from the locale of the environment.
     PathCollator Collator;
 

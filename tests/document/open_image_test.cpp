@@ -56,11 +56,9 @@ struct Started : StartedState {
     void handler(F f) {
         RunHandler(shell, f);
     }
+    // Opened as a drop opens it, read at once.
     void open(const std::string& path) {
-        handler([&] {
-            OpenImage(state.JpegImage, state.picture, state.view, state.dialogs, state.folder, state.Collator, shell,
-                      path, ReadOptions{});
-        });
+        handler([&] { app.BeginOpenImage(path); });
     }
     void paste() {
         handler([&] { PasteFromClipboard(state.picture, state.view, shell); });
@@ -249,7 +247,7 @@ TEST(OpenImage, AHeifFileThatNeedsANewerLibheifSaysSoInTheBox) {
     opened.path = "/photos/IMG_0001.heic";
     opened.format = ImageFormat::Heif;
     opened.failure = std::make_exception_ptr(NewerLibheifNeeded(1, 15, "Too many auxiliary image references"));
-    ShowOpenedFile(st.JpegImage, st.picture, st.view, st.dialogs, st.folder, st.Collator, s.shell, std::move(opened));
+    ShowOpenedFile(st.SavesProgressive, st.picture, st.view, st.dialogs, st.folder, st.Collator, s.shell, std::move(opened));
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.shell.boxes[0].text,
               "This HEIF file needs a newer libheif (1.15 here): Too many auxiliary image references");

@@ -1,7 +1,6 @@
 #include "document/stepping.h"
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "support/fake_shell.h"
 #include "support/jpeg_test_support.h"
 #include "support/scratch_folder.h"
+#include "support/test_decode_worker.h"
 
 namespace kadrix {
 namespace {
@@ -29,34 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kData = KADRIX_TEST_DATA;
-
-// Holds the jobs until the test runs them, one at a time, on the test's own
-// thread, as the real worker would: a job stopped before it starts is skipped,
-// one stopped while it runs hands nothing back.
-class FakeWorker : public DecodeWorker {
-public:
-    struct Job {
-        DecodeJob job;
-        Done done;
-    };
-    std::deque<Job> jobs;
-    std::vector<std::string> reads;  // the names of the files read, in order
-
-    void decode(DecodeJob job, Done done) override { jobs.push_back({std::move(job), std::move(done)}); }
-
-    void runOne() {
-        Job next = std::move(jobs.front());
-        jobs.pop_front();
-        if (next.job.stop->load()) return;
-        reads.push_back(FileNamePart(next.job.path));
-        DecodedFile file = DecodeFile(next.job);
-        if (!next.job.stop->load()) next.done(std::move(file));
-    }
-    void runAll() {
-        while (!jobs.empty()) runOne();
-    }
-    bool stopped(std::size_t job) const { return jobs.at(job).job.stop->load(); }
-};
 
 // A folder of small pictures, each different, named a.bmp, b.png, c.gif, ...
 struct Folder : ScratchFolder {
@@ -67,12 +39,21 @@ struct Folder : ScratchFolder {
     }
 };
 
+// The reads are held until the test lets them end.
 struct Stepper {
     FakeShell shell;
     AppState state;
-    FakeWorker worker;
+    TestDecodeWorker worker;
     Stepping stepping{state, shell, worker};
 
+    Stepper() { worker.hold = true; }
+    // The file opened as a drop opens it, its read let end; the reads are
+    // counted from here.
+    void open(const std::string& path) {
+        stepping.open(path);
+        worker.finishNext();
+        worker.reads.clear();
+    }
     std::string shownName() const { return FileNamePart(state.dialogs.OpenDialogFileName); }
     void keys(int direction, int count) {
         for (int i = 0; i < count; ++i) stepping.step(direction, true);
@@ -117,14 +98,14 @@ TEST(Stepping, EveryKeyDownCountsAndTheNewestTargetIsTheOneShown) {
     };
     for (const Case& c : cases) {
         Stepper s;
-        s.stepping.openNow(f.path("a.bmp"));
+        s.open(f.path("a.bmp"));
         const FolderList before = s.state.folder;
         for (const int direction : c.keys) {
             s.stepping.step(direction, true);
-            if (c.runBetween) s.worker.runOne();
+            if (c.runBetween) s.worker.finishNext();
         }
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         const std::string expected = SteppedTo(before, c.keys);
         EXPECT_EQ(s.shownName(), expected);
         EXPECT_EQ(s.shell.caption.find("Kadrix - " + expected + " ("), 0u) << s.shell.caption;
@@ -144,34 +125,34 @@ TEST(Stepping, AReadRunningWhenAStepComesIsShownWhileTheKeyIsHeldAndStoppedOnceI
     PutAll(f);
     Stepper s;
     s.state.reading.Preload = false;
-    s.stepping.openNow(f.path("a.bmp"));
-    EXPECT_TRUE(s.worker.jobs.empty());
+    s.open(f.path("a.bmp"));
+    EXPECT_TRUE(s.worker.heldCount() == 0);
 
     s.keys(1, 1);
-    ASSERT_EQ(s.worker.jobs.size(), 1u);  // b.png
+    ASSERT_EQ(s.worker.heldCount(), 1u);  // b.png
     s.keys(1, 2);                         // to d.jpeg, while b.png is read
-    EXPECT_EQ(s.worker.jobs.size(), 1u);
-    EXPECT_FALSE(s.worker.stopped(0));
-    s.worker.runOne();
+    EXPECT_EQ(s.worker.heldCount(), 1u);
+    EXPECT_FALSE(s.worker.heldStopped(0));
+    s.worker.finishNext();
     EXPECT_EQ(s.shownName(), "b.png");    // went by
     EXPECT_TRUE(s.stepping.waiting());
-    ASSERT_EQ(s.worker.jobs.size(), 1u);  // only the newest: d.jpeg
-    EXPECT_EQ(FileNamePart(s.worker.jobs[0].job.path), "d.jpeg");
+    ASSERT_EQ(s.worker.heldCount(), 1u);  // only the newest: d.jpeg
+    EXPECT_EQ(FileNamePart(s.worker.heldJob(0).path), "d.jpeg");
 
     s.keys(1, 1);                         // to e.png, and the key goes up
     s.stepping.keyReleased();
-    ASSERT_EQ(s.worker.jobs.size(), 2u);
-    EXPECT_TRUE(s.worker.stopped(0));     // d.jpeg, passed over
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 2u);
+    EXPECT_TRUE(s.worker.heldStopped(0));     // d.jpeg, passed over
+    s.worker.finishAll();
     EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.png", "e.png"}));
     EXPECT_EQ(s.shownName(), "e.png");
 
     // A menu step holds no key: a read for a file passed over stops at once.
     s.stepping.step(1, false);
     s.stepping.step(1, false);
-    ASSERT_EQ(s.worker.jobs.size(), 2u);
-    EXPECT_TRUE(s.worker.stopped(0));
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 2u);
+    EXPECT_TRUE(s.worker.heldStopped(0));
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
     EXPECT_EQ(s.worker.reads.back(), "b.png");
 }
@@ -184,17 +165,17 @@ TEST(Stepping, TheBusyPointerShowsWhileAFileAskedForIsRead) {
     Stepper s;
     s.stepping.open(f.path("a.bmp"));
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true}));
-    s.worker.runOne();
+    s.worker.finishNext();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
-    ASSERT_EQ(s.worker.jobs.size(), 1u);  // b.png, read ahead
-    s.worker.runOne();
+    ASSERT_EQ(s.worker.heldCount(), 1u);  // b.png, read ahead
+    s.worker.finishNext();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     s.keys(1, 1);  // onto it: shown at once
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     s.keys(1, 2);
     s.stepping.keyReleased();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true}));
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true, false}));
 }
 
@@ -233,8 +214,8 @@ TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
     for (const Case& c : cases) {
         PutAll(f);
         Stepper s;
-        s.stepping.openNow(f.path("a.bmp"));
-        s.worker.runAll();
+        s.open(f.path("a.bmp"));
+        s.worker.finishAll();
         ASSERT_EQ(s.stepping.preloadedPath(), f.path("b.png")) << c.change;
         EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.png"}));
         c.apply(f.path("b.png"));
@@ -244,7 +225,7 @@ TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
             EXPECT_FALSE(s.stepping.waiting()) << "shown at once";
             EXPECT_EQ(s.shownName(), "b.png");
         }
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_EQ(s.worker.reads.size(), c.readAgain ? 3u : 2u) << c.change;  // b again, then c ahead
         EXPECT_EQ(s.shownName(), "b.png") << c.change;
         EXPECT_EQ(s.state.folder.Index, 1);
@@ -262,8 +243,8 @@ TEST(Stepping, AFileRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
     const std::string b = f.put("hat.bmp", "b.bmp");
     f.put("hat.gif", "c.gif");
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
-    s.worker.runAll();
+    s.open(f.path("a.bmp"));
+    s.worker.finishAll();
     ASSERT_EQ(s.stepping.preloadedPath(), b);
     const Picture before = DirectRead(b);
 
@@ -296,7 +277,7 @@ TEST(Stepping, AFileRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
     s.keys(1, 1);
     s.stepping.keyReleased();
     EXPECT_TRUE(s.stepping.waiting()) << "read again, not shown from memory";
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.bmp", "b.bmp", "c.gif"}));
     EXPECT_EQ(s.shownName(), "b.bmp");
     EXPECT_TRUE(s.state.picture.SourceBitmap == after);
@@ -312,11 +293,11 @@ TEST(Stepping, AFileAloneInItsFolderIsNotReadAheadAsItsOwnNeighbour) {
     for (const std::vector<int>& steps : cases) {
         Stepper s;
         s.stepping.open(a);
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
         for (const int direction : steps) {
             s.stepping.step(direction, false);
-            s.worker.runAll();
+            s.worker.finishAll();
             EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
         }
         EXPECT_EQ(s.worker.reads, std::vector<std::string>(steps.size() + 1, "a.bmp")) << steps.size() << " steps";
@@ -331,19 +312,19 @@ TEST(Stepping, TheFileReadAheadFollowsTheDirectionOfTheLastStep) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("c.gif"));
-    s.worker.runAll();
+    s.open(f.path("c.gif"));
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("d.jpeg"));
     EXPECT_GT(s.stepping.preloadedBytes(), 0u);
     s.keys(-1, 1);
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);  // not b.gif's: gone before b is read
     s.stepping.keyReleased();
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("a.bmp"));
     s.keys(-1, 1);
     EXPECT_EQ(s.shownName(), "a.bmp");
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("e.png"));  // wrapping
     EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"d.jpeg", "b.png", "a.bmp", "e.png"}));
 }
@@ -354,15 +335,15 @@ TEST(Stepping, ChangedReadingSettingsDropTheFileReadAhead) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
-    ASSERT_EQ(s.worker.jobs.size(), 1u);
-    EXPECT_TRUE(s.worker.jobs[0].job.upright);
+    s.open(f.path("a.bmp"));
+    ASSERT_EQ(s.worker.heldCount(), 1u);
+    EXPECT_TRUE(s.worker.heldJob(0).upright);
     s.state.reading.Upright = false;
     s.stepping.readingChanged();
-    ASSERT_EQ(s.worker.jobs.size(), 2u);
-    EXPECT_TRUE(s.worker.stopped(0));  // read the other way: stopped
-    EXPECT_FALSE(s.worker.jobs[1].job.upright);
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 2u);
+    EXPECT_TRUE(s.worker.heldStopped(0));  // read the other way: stopped
+    EXPECT_FALSE(s.worker.heldJob(1).upright);
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("b.png"));
 
     s.state.reading.Upright = true;
@@ -370,14 +351,14 @@ TEST(Stepping, ChangedReadingSettingsDropTheFileReadAhead) {
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
     s.state.reading.Preload = false;
     s.stepping.readingChanged();
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
     s.keys(1, 1);
-    ASSERT_EQ(s.worker.jobs.size(), 1u);
-    EXPECT_TRUE(s.worker.jobs[0].job.upright);
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 1u);
+    EXPECT_TRUE(s.worker.heldJob(0).upright);
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
-    EXPECT_TRUE(s.worker.jobs.empty()) << "nothing read ahead";
+    EXPECT_TRUE(s.worker.heldCount() == 0) << "nothing read ahead";
 }
 
 // Opening a file in another folder gives the stepping a new list: a file read
@@ -388,11 +369,11 @@ TEST(Stepping, AnotherFolderDropsTheFileReadAhead) {
     ScratchFolder other("stepping-other");
     fs::copy_file(kData / "hat.bmp", other.root() / "x.bmp");
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
-    s.worker.runAll();
+    s.open(f.path("a.bmp"));
+    s.worker.finishAll();
     ASSERT_TRUE(s.stepping.preloadedPath());
     s.stepping.open(other.path("x.bmp"));
-    s.worker.runOne();
+    s.worker.finishNext();
     EXPECT_EQ(s.shownName(), "x.bmp");
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
 }
@@ -410,22 +391,22 @@ TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
     for (const bool preload : {true, false}) {
         Stepper s;
         s.state.reading.Preload = preload;
-        s.stepping.openNow(f.path("a.bmp"));
-        s.worker.runAll();  // b.bmp fails, read ahead
+        s.open(f.path("a.bmp"));
+        s.worker.finishAll();  // b.bmp fails, read ahead
         EXPECT_TRUE(s.shell.boxes.empty());
         EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
 
         s.keys(1, 2);
-        s.worker.runOne();  // b.bmp fails on the way to c.gif: not reported
+        s.worker.finishNext();  // b.bmp fails on the way to c.gif: not reported
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_TRUE(s.shell.boxes.empty());
         EXPECT_EQ(s.shownName(), "c.gif");
 
         const std::string caption = s.shell.caption;
         s.keys(-1, 1);  // stops on b.bmp
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         ASSERT_EQ(s.shell.boxes.size(), 1u);
         EXPECT_EQ(s.shell.boxes[0].text, "Bitmap image is not valid.");
         EXPECT_EQ(s.shell.boxes[0].owner, BoxOwner::MainWindow);
@@ -436,10 +417,10 @@ TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
 
         s.keys(-1, 1);  // the next step counts from the failed file
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_EQ(s.shownName(), "a.bmp");
         s.keys(-1, 1);  // d.png, read ahead in this direction, fails when stepped onto
-        s.worker.runAll();
+        s.worker.finishAll();
         ASSERT_EQ(s.shell.boxes.size(), 2u);
         EXPECT_EQ(s.shell.boxes[1].text, "Image format error");
         EXPECT_EQ(s.shell.boxes[1].caption, "Error");
@@ -453,12 +434,12 @@ TEST(Stepping, AnOpenReplacesTheStepsAndStepsDuringItCountFromItsFile) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
+    s.open(f.path("a.bmp"));
     s.keys(1, 2);
     s.stepping.open(f.path("d.jpeg"));
     s.keys(1, 3);  // d -> e -> a -> b
     s.stepping.keyReleased();
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
     EXPECT_TRUE(s.shell.boxes.empty());
 
@@ -466,7 +447,7 @@ TEST(Stepping, AnOpenReplacesTheStepsAndStepsDuringItCountFromItsFile) {
     s.stepping.open(f.path("missing.bmp"));
     s.keys(1, 1);
     s.stepping.keyReleased();
-    s.worker.runAll();
+    s.worker.finishAll();
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.shownName(), "c.gif");
 }
@@ -476,16 +457,16 @@ TEST(Stepping, GivingUpKeepsTheStepsCounted) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
+    s.open(f.path("a.bmp"));
     s.keys(1, 2);
     s.stepping.giveUp();
     EXPECT_FALSE(s.stepping.waiting());
     EXPECT_EQ(s.shell.busyChanges.back(), false);
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "a.bmp");
     EXPECT_EQ(s.state.folder.Index, 2);
     s.keys(1, 1);
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "d.jpeg");
 }
 
@@ -495,16 +476,16 @@ TEST(Stepping, TheCodecFollowsTheJpegFileShown) {
     f.put("peacock.default.jpeg", "a.jpeg");
     f.put("peacock.progressive.jpeg", "b.jpeg");
     Stepper s;
-    s.stepping.openNow(f.path("a.jpeg"));
-    EXPECT_FALSE(s.state.JpegImage.progressive());
-    s.worker.runAll();
+    s.open(f.path("a.jpeg"));
+    EXPECT_FALSE(s.state.SavesProgressive);
+    s.worker.finishAll();
     s.keys(1, 1);
     EXPECT_EQ(s.shownName(), "b.jpeg");
-    EXPECT_TRUE(s.state.JpegImage.progressive());
+    EXPECT_TRUE(s.state.SavesProgressive);
     EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path("b.jpeg")));
-    s.worker.runAll();
+    s.worker.finishAll();
     s.keys(1, 1);
-    EXPECT_FALSE(s.state.JpegImage.progressive());
+    EXPECT_FALSE(s.state.SavesProgressive);
 }
 
 // A result that comes back after the stepping is gone is dropped: the window
@@ -514,18 +495,19 @@ TEST(Stepping, AResultAfterTheSteppingIsGoneIsDropped) {
     PutAll(f);
     FakeShell shell;
     AppState state;
-    FakeWorker worker;
+    TestDecodeWorker worker;
+    worker.hold = true;
     {
         Stepping stepping(state, shell, worker);
         stepping.open(f.path("a.bmp"));
-        ASSERT_EQ(worker.jobs.size(), 1u);
-        EXPECT_FALSE(worker.stopped(0));
+        ASSERT_EQ(worker.heldCount(), 1u);
+        EXPECT_FALSE(worker.heldStopped(0));
     }
-    ASSERT_EQ(worker.jobs.size(), 1u);
-    EXPECT_TRUE(worker.stopped(0));
+    ASSERT_EQ(worker.heldCount(), 1u);
+    EXPECT_TRUE(worker.heldStopped(0));
     EXPECT_EQ(shell.busyChanges, (std::vector<bool>{true, false}));
     // Handed back regardless, as a result already queued would be.
-    worker.jobs[0].done(DecodeFile(worker.jobs[0].job));
+    worker.handBackNext();
     EXPECT_TRUE(state.picture.SourceBitmap.empty());
     EXPECT_EQ(shell.caption, "");
 }

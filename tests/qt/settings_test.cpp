@@ -26,7 +26,7 @@ struct Window : TestWindow {
     using TestWindow::TestWindow;
     SettingsDialog& settings() { return mainWindow->settingsDialog(); }
     void openPicture() {
-        mainWindow->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
+        mainWindow->app().BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
         QApplication::processEvents();
     }
 };

@@ -187,7 +187,7 @@ TEST(LoadSettings, AnAutoFileNameWithANulIsReadUpToIt) {
     // AutoSave then names its file from the name read and the counter.
     l.show(Picture(300, 400, MakePixel(1, 2, 3)));
     l.state.dialogs.LastSaveDir = folder.dir();
-    l.app.AutoSave();
+    l.app.Run(Component::AutoSave);
     EXPECT_TRUE(l.shell.boxes.empty());
     EXPECT_TRUE(fs::is_regular_file(folder.path("ab007.jpg")));
     EXPECT_EQ(folder.entries(), 1u);

@@ -1,0 +1,156 @@
+#include "app/commands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/app.h"
+#include "base/paths.h"
+#include "document/paste.h"
+#include "document/rotate_image.h"
+#include "output/frame_position.h"
+#include "output/preview.h"
+#include "output/save.h"
+#include "output/size_limit.h"
+#include "program/build_config.h"
+#include "program/extensions.h"
+#include "settings/settings_commands.h"
+#include "view/target_size.h"
+#include "view/zoom.h"
+
+namespace kadrix {
+namespace {
+
+void OpenWithDialog(App& a, Component) {
+    DialogMemory& memory = a.state().dialogs;
+    if (const auto path = a.shell().runOpenDialog({OpenDialogFilter(), memory.OpenDir, memory.OpenDialogFileName})) {
+        memory.OpenDialogFileName = *path;
+        a.stepping().open(*path);
+    }
+}
+
+void AutoSaveCrop(App& a, Component) {
+    AppState& s = a.state();
+    AutoSave(s.picture, s.view, s.target, s.SavesProgressive, s.output, s.dialogs, a.shell(), a.shell(), a.encoder());
+}
+
+void SaveCropAs(App& a, Component) {
+    AppState& s = a.state();
+    SaveAs(s.picture, s.view, s.target, s.SavesProgressive, s.output, s.dialogs, a.shell(), a.shell(), a.encoder());
+}
+
+void Preview(App& a, Component) {
+    AppState& s = a.state();
+    ShowPreview(s.picture, s.view, s.target, s.output, s.SavesProgressive, a.shell(), a.encoder());
+}
+
+void NextFile(App& a, Component) { a.stepping().step(1, false); }
+void PreviousFile(App& a, Component) { a.stepping().step(-1, false); }
+void Exit(App& a, Component) { a.shell().closeMainWindow(); }
+
+void PresetSize(App& a, Component entry) {
+    ChoosePresetSize(a.state().target, a.state().view, a.shell(), a.shell(), entry);
+}
+
+void ImageSize(App& a, Component) {
+    AppState& s = a.state();
+    UseImageSize(s.picture, s.target, s.view, a.shell(), a.shell());
+}
+
+void OtherSize(App& a, Component) { ChooseOtherSize(a.state().target, a.state().view, a.shell(), a.shell(), a.shell()); }
+void TurnFrame(App& a, Component) { RotateFrame(a.state().target, a.state().view, a.shell(), a.shell()); }
+
+void TurnLeft(App& a, Component) { RotateImage(a.state().picture, a.state().view, a.shell(), a.shell(), Turn::Left); }
+void TurnRight(App& a, Component) { RotateImage(a.state().picture, a.state().view, a.shell(), a.shell(), Turn::Right); }
+
+// The pasted picture is the later command: a file still on its way must not cover it.
+void Paste(App& a, Component) {
+    if (a.shell().clipboardHasImage()) a.stepping().giveUp();
+    PasteFromClipboard(a.state().picture, a.state().view, a.shell());
+}
+
+void Settings(App& a, Component) {
+    AppState& s = a.state();
+    ShowSettings(s.picture, s.view, s.output, s.reading, a.shell(), a.shell(), a.shell());
+    a.stepping().readingChanged();
+}
+
+void SizeLimit(App& a, Component) { EditSizeLimit(a.state().output, a.shell()); }
+
+void FramePosition(App& a, Component) {
+    ShowFramePosition(a.state().picture, a.state().view, a.shell(), a.shell(), a.shell());
+}
+
+void Help(App& a, Component) {
+    a.shell().openWithDesktop(ShippedFile(a.state().ProgramFolder, kDataFromProgram, "help.htm"));
+}
+
+#if KADRIX_UPDATE_CHECK
+void UpdateCheck(App& a, Component) {
+    CheckForUpdate(a.shell(), a.shell(), a.updateChecker(), a.updateHost(), [&a](const UpdateResult& result) {
+        const Stepping::Hold hold(a.stepping());
+        ReportUpdateResult(a.state().NewVersionText, a.shell(), a.shell(), a.shell(), result);
+    });
+}
+#endif
+
+void HomePage(App& a, Component) { a.shell().openWithDesktop(kHomePageUrl); }
+void About(App& a, Component) { a.shell().showAbout(); }
+
+void Fit(App& a, Component) { FitToWindow(a.state().picture, a.state().view, a.shell(), a.shell()); }
+void TrueSize(App& a, Component) { ShowTrueSize(a.state().picture, a.state().view, a.shell(), a.shell()); }
+
+// true: the command may run a modal dialog or box, and holds the stepping.
+constexpr Command kCommands[] = {
+    {Component::Open, true, OpenWithDialog},
+    {Component::AutoSave, true, AutoSaveCrop},
+    {Component::SaveAs, true, SaveCropAs},
+    {Component::Preview, true, Preview},
+    {Component::NextFile, false, NextFile},
+    {Component::PreviousFile, false, PreviousFile},
+    {Component::Exit, false, Exit},
+    {Component::Size128x128, false, PresetSize},
+    {Component::Size120x160, false, PresetSize},
+    {Component::Size132x176, false, PresetSize},
+    {Component::Size176x208, false, PresetSize},
+    {Component::Size176x220, false, PresetSize},
+    {Component::Size240x320, false, PresetSize},
+    {Component::ImageSize, false, ImageSize},
+    {Component::OtherSize, true, OtherSize},
+    {Component::RotateFrame, false, TurnFrame},
+    {Component::RotateLeft, false, TurnLeft},
+    {Component::RotateRight, false, TurnRight},
+    {Component::PasteFromClipboard, false, Paste},
+    {Component::Settings, true, Settings},
+    {Component::SizeLimit, true, SizeLimit},
+    {Component::FramePosition, true, FramePosition},
+    {Component::ViewHelp, false, Help},
+#if KADRIX_UPDATE_CHECK
+    {Component::CheckForUpdate, false, UpdateCheck},
+#endif
+    {Component::VisitHomePage, false, HomePage},
+    {Component::About, true, About},
+    {Component::FitToWindowButton, false, Fit},
+    {Component::TrueSizeButton, false, TrueSize},
+};
+
+// Each preset of the Size menu has its row.
+constexpr bool EveryPresetHasItsRow() {
+    for (const SizePreset& p : kSizePresets)
+        if (std::none_of(std::begin(kCommands), std::end(kCommands),
+                         [&](const Command& c) { return c.component == p.entry && c.run == PresetSize; }))
+            return false;
+    return true;
+}
+static_assert(EveryPresetHasItsRow());
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+std::optional<Command> CommandOf(Component component) {
+    for (const Command& c : kCommands)
+        if (c.component == component) return c;
+    return std::nullopt;
+}
+
+}  // namespace kadrix
