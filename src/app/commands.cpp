@@ -65,7 +65,7 @@ void TurnRight(App& a, Component) { RotateImage(a.state().picture, a.state().vie
 // The pasted picture is the later command: a file still on its way must not cover it.
 void Paste(App& a, Component) {
     if (a.shell().clipboardHasImage()) a.stepping().giveUp();
-    PasteFromClipboard(a.state().picture, a.state().view, a.shell());
+    PasteFromClipboard(a.state().picture, a.state().view, a.shell(), a.state().reading.FitOnOpen);
 }
 
 void Settings(App& a, Component) {

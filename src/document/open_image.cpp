@@ -50,7 +50,8 @@ OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options) {
 }
 
 void ShowOpenedFile(bool& savesProgressive, PictureState& shown, ViewState& view, DialogMemory& memory,
-                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened) {
+                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened,
+                    bool fitToWindow) {
     if (opened.failure) {
         try {
             std::rethrow_exception(opened.failure);
@@ -76,7 +77,7 @@ void ShowOpenedFile(bool& savesProgressive, PictureState& shown, ViewState& view
     shown.ShowSourceUnscaled();
     const Picture& source = shown.SourceBitmap;
     PresentNewImage(shown, view, shell, shell, shell,
-                    FileTitle(opened.path, source.width(), source.height(), opened.sizeText));
+                    FileTitle(opened.path, source.width(), source.height(), opened.sizeText), fitToWindow);
     memory.OpenDialogFileName = opened.path;
     UpdateFolderList(folder, opened.path, collator);
 }

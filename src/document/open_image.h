@@ -36,9 +36,11 @@ OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options);
 // and BMP failures are raised to the default error report. A broken file is
 // told by the format its bytes showed, whatever its name. Nothing changes on failure.
 // A JPEG file leaves its form (progressive or not) in savesProgressive; the
-// open dialog's file and the folder list follow the file opened.
+// open dialog's file and the folder list follow the file opened. With
+// fitToWindow (FitOnOpen) the picture is fitted to the window.
 void ShowOpenedFile(bool& savesProgressive, PictureState& picture, ViewState& view, DialogMemory& memory,
-                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened);
+                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened,
+                    bool fitToWindow);
 
 // "Kadrix - beach.jpg (1600x1200) 412 KB".
 std::string FileTitle(const std::string& path, int width, int height, const std::string& sizeText);

@@ -204,7 +204,8 @@ void Stepping::show(OpenedFile&& opened) {
     AppState& s = state_;
     const std::string folderBefore = s.folder.Path;
     RunHandler(shell_, [&] {
-        ShowOpenedFile(s.SavesProgressive, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
+        ShowOpenedFile(s.SavesProgressive, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened),
+                       s.reading.FitOnOpen);
     });
     if (s.folder.Path != folderBefore) preload_.reset();
 }

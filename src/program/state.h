@@ -58,10 +58,11 @@ struct OutputSettings {
     bool AutoSaveEnabled = kAutoSaveSetting.fallback;
 };
 
-// How picture files are read when opened.
+// How picture files are read, and new pictures shown, when opened.
 struct ReadingSettings {
     bool Upright = kUprightSetting.fallback;  // turn photos as their orientation tag says
     bool Preload = kPreloadSetting.fallback;  // read the next file of the folder ahead of a step
+    bool FitOnOpen = kFitOnOpenSetting.fallback;  // show a new picture fitted to the window, not at 100 %
 };
 
 // The folders and names the file dialogs start from, and where AutoSave writes.

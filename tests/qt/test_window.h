@@ -86,11 +86,16 @@ struct TestWindow {
             driveDialog(d);
             d.hide();
         };
+        // A file named on the command line is read once the window shows, as the
+        // decode thread's result comes back through the event loop.
+        decodes.hold = true;
         ownedWindow = std::make_unique<MainWindow>(args, settingsPlace, hooks, &decodes);
         mainWindow = ownedWindow.get();
         mainWindow->app().encoder().useWorker(encodes);
         mainWindow->show();
         QApplication::processEvents();
+        decodes.hold = false;
+        decodes.finishAll();
     }
 
     // Runs the window's queued events (a drop opens from there) and reads the
