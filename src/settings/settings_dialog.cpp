@@ -13,12 +13,15 @@
 namespace kadrix {
 namespace {
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect at) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(at);
-    return edit;
+// A control named (for tests and screen readers) and put at its place.
+template <class Widget>
+Widget* Placed(Widget* widget, const char* name, QRect at) {
+    widget->setObjectName(name);
+    widget->setGeometry(at);
+    return widget;
 }
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect at) { return Placed(new QLineEdit(parent), name, at); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, QPoint at, QWidget* buddy) {
     auto* label = new QLabel(Text(text), parent);
@@ -31,18 +34,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, QP
 
 // Neither OK nor Cancel is the dialog's default button: Enter in a field presses nothing.
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect at) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(at);
+    auto* button = Placed(new QPushButton(text, parent), name, at);
     button->setAutoDefault(false);
     return button;
 }
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* text, QRect at) {
-    auto* group = new QGroupBox(text, parent);
-    group->setObjectName(name);
-    group->setGeometry(at);
-    return group;
+    return Placed(new QGroupBox(text, parent), name, at);
 }
 
 // The check boxes under "Photos": every row of kDialogSwitches but AutoSave's,

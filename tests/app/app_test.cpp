@@ -308,27 +308,30 @@ TEST(SaveUnderWay, EveryCommandCancelsItAndThenNothingIsWritten) {
         std::function<void(StartedState&)> come;
         bool cancels;
         bool encodesInstead = false;
-    } cases[] = {
+    };
+    // A command of the table, as its menu entry or button gives it.
+    const auto command = [](Component c) { return [c](StartedState& s) { s.app.Run(c); }; };
+    const Case cases[] = {
         {"Escape", [](StartedState& s) { s.app.KeyDown(Key::Escape); }, true},
         {"a zoom key", [](StartedState& s) { s.app.KeyDown(Key::ZoomIn); }, true},
         {"an arrow key", [](StartedState& s) { s.app.KeyDown(Key::Right); }, true},
-        {"Next File", [](StartedState& s) { s.app.Run(Component::NextFile); }, true},
-        {"Open, cancelled", [](StartedState& s) { s.app.Run(Component::Open); }, true},
+        {"Next File", command(Component::NextFile), true},
+        {"Open, cancelled", command(Component::Open), true},
         {"a drop", [](StartedState& s) { s.app.BeginOpenImage("/nonexistent/x.jpg"); }, true},
-        {"Paste", [](StartedState& s) { s.app.Run(Component::PasteFromClipboard); }, true},
-        {"a size", [](StartedState& s) { s.app.Run(Component::Size128x128); }, true},
-        {"Image size", [](StartedState& s) { s.app.Run(Component::ImageSize); }, true},
-        {"Other size, cancelled", [](StartedState& s) { s.app.Run(Component::OtherSize); }, true},
-        {"Rotate frame", [](StartedState& s) { s.app.Run(Component::RotateFrame); }, true},
-        {"Rotate left", [](StartedState& s) { s.app.Run(Component::RotateLeft); }, true},
-        {"Adjust size", [](StartedState& s) { s.app.Run(Component::FitToWindowButton); }, true},
-        {"Settings, cancelled", [](StartedState& s) { s.app.Run(Component::Settings); }, true},
-        {"Size limit, cancelled", [](StartedState& s) { s.app.Run(Component::SizeLimit); }, true},
-        {"Frame position, cancelled", [](StartedState& s) { s.app.Run(Component::FramePosition); }, true},
-        {"About", [](StartedState& s) { s.app.Run(Component::About); }, true},
-        {"Help", [](StartedState& s) { s.app.Run(Component::ViewHelp); }, true},
-        {"Exit", [](StartedState& s) { s.app.Run(Component::Exit); }, true},
-        {"Preview", [](StartedState& s) { s.app.Run(Component::Preview); }, true, true},
+        {"Paste", command(Component::PasteFromClipboard), true},
+        {"a size", command(Component::Size128x128), true},
+        {"Image size", command(Component::ImageSize), true},
+        {"Other size, cancelled", command(Component::OtherSize), true},
+        {"Rotate frame", command(Component::RotateFrame), true},
+        {"Rotate left", command(Component::RotateLeft), true},
+        {"Adjust size", command(Component::FitToWindowButton), true},
+        {"Settings, cancelled", command(Component::Settings), true},
+        {"Size limit, cancelled", command(Component::SizeLimit), true},
+        {"Frame position, cancelled", command(Component::FramePosition), true},
+        {"About", command(Component::About), true},
+        {"Help", command(Component::ViewHelp), true},
+        {"Exit", command(Component::Exit), true},
+        {"Preview", command(Component::Preview), true, true},
         {"the pointer", [](StartedState& s) { s.app.MouseMove(ButtonsAndKeys{}, 300, 200); }, false},
         {"a drag", [](StartedState& s) {
              MouseDown(s.app.state().view, 10, 10);
