@@ -5,7 +5,9 @@
 //   memory_bench [--alone] [--no-preload] <photo.jpg> <other.jpg in the same folder>
 // --alone opens a copy of the photo in a folder of its own, so that stepping
 // wraps around onto it and nothing else could be read ahead; --no-preload turns
-// reading ahead off. Prints the resident memory after each command, as it is
+// reading ahead off. --open-over only opens the photo, then the other over it,
+// each alone in its folder, as a drop or the command line opens them, and
+// prints the high-water mark of the whole run. Prints the resident memory after each command, as it is
 // and less the next file read ahead, over the picture's bytes; then the largest
 // of each (the first is the figure that counts alone, the second beside another
 // photo), and the high-water mark, which also holds what a command needs only
@@ -57,7 +59,7 @@ void Settle(kadrix::App& app) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    bool alone = false, preload = true;
+    bool alone = false, preload = true, openOver = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -65,11 +67,13 @@ int main(int argc, char** argv) {
             alone = true;
         else if (arg == "--no-preload")
             preload = false;
+        else if (arg == "--open-over")
+            openOver = true;
         else
             files.push_back(arg);
     }
     if (files.size() != 2) {
-        std::fprintf(stderr, "usage: %s [--alone] [--no-preload] <photo.jpg> <other.jpg>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--alone] [--no-preload] [--open-over] <photo.jpg> <other.jpg>\n", argv[0]);
         return 2;
     }
     std::string photo = files[0];
@@ -104,6 +108,27 @@ int main(int argc, char** argv) {
     mainWindow.app().state().reading.Preload = preload;
     Settle(mainWindow.app());
     const double startKb = StatusKilobytes("VmRSS:");
+    if (openOver) {
+        std::printf("start: resident %.1f MB\n", startKb / 1024.0);
+        const kadrix::AppState& state = mainWindow.app().state();
+        const std::string files[] = {photo, other};
+        for (int i = 0; i < 2; ++i) {
+            const std::string& file = files[i];
+            const std::filesystem::path own = scratch / ("over-" + std::to_string(i));
+            std::filesystem::create_directories(own);
+            std::filesystem::copy_file(file, own / "photo.jpg");
+            mainWindow.guarded([&] { mainWindow.app().BeginOpenImage((own / "photo.jpg").string()); });
+            Settle(mainWindow.app());
+            std::printf("opened %s: resident %.1f MB, high-water %.1f MB\n", file.c_str(),
+                        StatusKilobytes("VmRSS:") / 1024.0, StatusKilobytes("VmHWM:") / 1024.0);
+        }
+        const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
+        std::printf("ratio (high-water mark opening one photo over another / picture bytes): %.2f (goal 2.5; "
+                    "the window at start with both pictures: %.2f)\n",
+                    StatusKilobytes("VmHWM:") * 1024.0 / bytes, (startKb * 1024.0 + 2 * bytes) / bytes);
+        std::filesystem::remove_all(scratch);
+        return 0;
+    }
 
     auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
         QKeyEvent press(QEvent::KeyPress, k, modifiers);

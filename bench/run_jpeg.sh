@@ -17,4 +17,4 @@ fi
 build_targets jpeg_open_bench open_to_paint_bench
 "$build/bin/jpeg_open_bench" --photo="$photo" --progressive="$progressive" --restart="$restart" "$@"
 echo
-QT_QPA_PLATFORM=offscreen "$build/bin/open_to_paint_bench" --runs=9 "$photo" "$progressive"
+QT_QPA_PLATFORM=offscreen "$build/bin/open_to_paint_bench" --runs=9 "$photo" "$restart" "$progressive"

@@ -29,14 +29,19 @@ App::~App() { encoder_.cancel(); }
 void App::commandComes() { encoder_.cancel(); }
 
 void App::Run(const Command& command) {
+    if ((command.traits & kActsOnPicture) != 0 && waitsForPicture([this, &command] { Run(command); })) return;
     commandComes();
     std::optional<Stepping::Hold> hold;
-    if (command.holdsStepping) hold.emplace(stepping_);
+    if ((command.traits & kHoldsStepping) != 0) hold.emplace(stepping_);
     command.run(*this, command.component);
 }
 
 void App::Run(Component component) {
-    if (const std::optional<Command> command = CommandOf(component)) Run(*command);
+    if (const Command* command = CommandOf(component)) Run(*command);
+}
+
+bool App::waitsForPicture(std::function<void()> command) {
+    return stepping_.deferUntilShown([this, command = std::move(command)] { RunHandler(shell_, command); });
 }
 
 void App::Start(const std::vector<std::string>& args, const SettingsPlace& place) {
@@ -79,6 +84,11 @@ void App::WindowClosing() {
 
 void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) const {
     const ViewState& v = state_.view;
+    // The first look at a file on its way stands where the picture will.
+    if (const Picture* look = stepping_.firstLook()) {
+        ComposeView(canvas, area, background, *look, 0, 0, 0, 0, v.FrameWidth, v.FrameHeight);
+        return;
+    }
     const PictureState& picture = state_.picture;
     ComposeView(canvas, area, background, picture.Displayed(), v.ImageLeft + picture.DisplayLeft,
                 v.ImageTop + picture.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight);
@@ -98,6 +108,7 @@ void App::BeginOpenImage(const std::string& path) {
 }
 
 void App::MouseWheel(std::int32_t delta) {
+    if (waitsForPicture([=, this] { MouseWheel(delta); })) return;
     for (std::int32_t n = wheel_.add(delta); n != 0; n += n > 0 ? -1 : 1) {
         if (n > 0)
             ZoomOut(state_.picture, state_.view, shell_, shell_);
@@ -113,8 +124,14 @@ void App::KeyDown(Key key) {
         case Key::Up: stepping_.step(-1, true); break;
         case Key::Right:
         case Key::Down: stepping_.step(1, true); break;
-        case Key::ZoomIn: ZoomIn(state_.picture, state_.view, shell_, shell_); break;
-        case Key::ZoomOut: ZoomOut(state_.picture, state_.view, shell_, shell_); break;
+        case Key::ZoomIn:
+        case Key::ZoomOut:
+            if (waitsForPicture([=, this] { KeyDown(key); })) break;
+            if (key == Key::ZoomIn)
+                ZoomIn(state_.picture, state_.view, shell_, shell_);
+            else
+                ZoomOut(state_.picture, state_.view, shell_, shell_);
+            break;
         default: break;
     }
 }
@@ -123,7 +140,14 @@ void App::KeyUp(Key key) {
     if (key == Key::Left || key == Key::Up || key == Key::Right || key == Key::Down) stepping_.keyReleased();
 }
 
+// The frame and the picture stay put under a first look: a drag begun on it does nothing.
+void App::MouseDown(std::int32_t x, std::int32_t y) {
+    if (stepping_.firstLook() != nullptr) return;
+    kadrix::MouseDown(state_.view, x, y);
+}
+
 void App::MouseMove(ButtonsAndKeys held, std::int32_t x, std::int32_t y) {
+    if (stepping_.firstLook() != nullptr) return;
     const ViewState& v = state_.view;
     const ClientSize client = shell_.clientSize();
     const MoveOutcome out = kadrix::MouseMove(state_.view, client, held, x, y);

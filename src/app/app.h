@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,12 +83,16 @@ public:
     // A key pressed, and auto-repeated while it is held down; then its release.
     void KeyDown(Key key);
     void KeyUp(Key key);
-    // A pointer move over the client area; Qt's event translated.
+    // A press and a pointer move over the client area; Qt's events translated.
+    void MouseDown(std::int32_t x, std::int32_t y);
     void MouseMove(ButtonsAndKeys held, std::int32_t x, std::int32_t y);
 
 private:
     // A new command: an encode running is cancelled.
     void commandComes();
+    // While a first look at a file on its way is painted, keeps a command on the
+    // picture to run once the file is shown, and says so.
+    bool waitsForPicture(std::function<void()> command);
 
     Shell& shell_;
     WheelNotches wheel_;

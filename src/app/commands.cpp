@@ -99,38 +99,37 @@ void About(App& a, Component) { a.shell().showAbout(); }
 void Fit(App& a, Component) { FitToWindow(a.state().picture, a.state().view, a.shell(), a.shell()); }
 void TrueSize(App& a, Component) { ShowTrueSize(a.state().picture, a.state().view, a.shell(), a.shell()); }
 
-// true: the command may run a modal dialog or box, and holds the stepping.
 constexpr Command kCommands[] = {
-    {Component::Open, true, OpenWithDialog},
-    {Component::AutoSave, true, AutoSaveCrop},
-    {Component::SaveAs, true, SaveCropAs},
-    {Component::Preview, true, Preview},
-    {Component::NextFile, false, NextFile},
-    {Component::PreviousFile, false, PreviousFile},
-    {Component::Exit, false, Exit},
-    {Component::Size128x128, false, PresetSize},
-    {Component::Size120x160, false, PresetSize},
-    {Component::Size132x176, false, PresetSize},
-    {Component::Size176x208, false, PresetSize},
-    {Component::Size176x220, false, PresetSize},
-    {Component::Size240x320, false, PresetSize},
-    {Component::ImageSize, false, ImageSize},
-    {Component::OtherSize, true, OtherSize},
-    {Component::RotateFrame, false, TurnFrame},
-    {Component::RotateLeft, false, TurnLeft},
-    {Component::RotateRight, false, TurnRight},
-    {Component::PasteFromClipboard, false, Paste},
-    {Component::Settings, true, Settings},
-    {Component::SizeLimit, true, SizeLimit},
-    {Component::FramePosition, true, FramePosition},
-    {Component::ViewHelp, false, Help},
+    {Component::Open, kHoldsStepping, OpenWithDialog},
+    {Component::AutoSave, kHoldsStepping | kActsOnPicture, AutoSaveCrop},
+    {Component::SaveAs, kHoldsStepping | kActsOnPicture, SaveCropAs},
+    {Component::Preview, kHoldsStepping | kActsOnPicture, Preview},
+    {Component::NextFile, kPlain, NextFile},
+    {Component::PreviousFile, kPlain, PreviousFile},
+    {Component::Exit, kPlain, Exit},
+    {Component::Size128x128, kActsOnPicture, PresetSize},
+    {Component::Size120x160, kActsOnPicture, PresetSize},
+    {Component::Size132x176, kActsOnPicture, PresetSize},
+    {Component::Size176x208, kActsOnPicture, PresetSize},
+    {Component::Size176x220, kActsOnPicture, PresetSize},
+    {Component::Size240x320, kActsOnPicture, PresetSize},
+    {Component::ImageSize, kActsOnPicture, ImageSize},
+    {Component::OtherSize, kHoldsStepping | kActsOnPicture, OtherSize},
+    {Component::RotateFrame, kActsOnPicture, TurnFrame},
+    {Component::RotateLeft, kActsOnPicture, TurnLeft},
+    {Component::RotateRight, kActsOnPicture, TurnRight},
+    {Component::PasteFromClipboard, kPlain, Paste},
+    {Component::Settings, kHoldsStepping, Settings},
+    {Component::SizeLimit, kHoldsStepping, SizeLimit},
+    {Component::FramePosition, kHoldsStepping | kActsOnPicture, FramePosition},
+    {Component::ViewHelp, kPlain, Help},
 #if KADRIX_UPDATE_CHECK
-    {Component::CheckForUpdate, false, UpdateCheck},
+    {Component::CheckForUpdate, kPlain, UpdateCheck},
 #endif
-    {Component::VisitHomePage, false, HomePage},
-    {Component::About, true, About},
-    {Component::FitToWindowButton, false, Fit},
-    {Component::TrueSizeButton, false, TrueSize},
+    {Component::VisitHomePage, kPlain, HomePage},
+    {Component::About, kHoldsStepping, About},
+    {Component::FitToWindowButton, kActsOnPicture, Fit},
+    {Component::TrueSizeButton, kActsOnPicture, TrueSize},
 };
 
 // Each preset of the Size menu has its row.
@@ -147,10 +146,10 @@ static_assert(EveryPresetHasItsRow());
 
 std::span<const Command> Commands() { return kCommands; }
 
-std::optional<Command> CommandOf(Component component) {
+const Command* CommandOf(Component component) {
     for (const Command& c : kCommands)
-        if (c.component == component) return c;
-    return std::nullopt;
+        if (c.component == component) return &c;
+    return nullptr;
 }
 
 }  // namespace kadrix

@@ -114,14 +114,17 @@ void MainWindow::paintView(Picture& canvas, Pixel background, const ClientRect& 
 }
 
 void MainWindow::viewMouseDown(std::int32_t x, std::int32_t y) {
-    guarded([&] { MouseDown(app_->state().view, x, y); });
+    guarded([&] { app_->MouseDown(x, y); });
 }
 
 void MainWindow::viewMouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
     guarded([&] { app_->MouseMove(shift, x, y); });
 }
 
-std::string MainWindow::viewHint() { return EmptyViewHint(app_->state().picture); }
+// No hint over the first look at a file on its way.
+std::string MainWindow::viewHint() {
+    return app_->stepping().firstLook() != nullptr ? "" : EmptyViewHint(app_->state().picture);
+}
 
 void MainWindow::viewMouseUp() {
     guarded([&] { MouseUp(app_->state().view); });

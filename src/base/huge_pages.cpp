@@ -26,4 +26,10 @@ void UnmapHugePages(void* mapping, std::size_t mappedBytes) noexcept {
     if (mapping != nullptr) munmap(mapping, mappedBytes);
 }
 
+void ReleaseHugePages(void* start, void* end) noexcept {
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / kHugePage * kHugePage;
+    if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 }  // namespace kadrix

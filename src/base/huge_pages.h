@@ -14,4 +14,8 @@ namespace kadrix {
 void* MapHugePages(std::size_t bytes, std::size_t& mappedBytes) noexcept;
 void UnmapHugePages(void* mapping, std::size_t mappedBytes) noexcept;
 
+// Gives back the memory of the whole 2 MiB steps (of the address space)
+// inside [start, end) of such a mapping: they read as zeros if touched again.
+void ReleaseHugePages(void* start, void* end) noexcept;
+
 }  // namespace kadrix

@@ -18,6 +18,8 @@ struct DecodeJob {
     // Made true on the user-interface thread once the result is no longer
     // wanted: the read gives up early, and nothing is handed back.
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    // The corner of the picture wanted before the read ends (ReadOptions::firstLook).
+    std::optional<FirstLookRequest> firstLook;
 };
 
 // A file read for showing, with the identity its file had while it was read:

@@ -20,8 +20,16 @@ Stepping::Stepping(AppState& state, Shell& shell, DecodeWorker& worker)
     : state_(state), shell_(shell), worker_(worker) {}
 
 Stepping::~Stepping() {
+    firstLook_.reset();
+    deferred_.clear();
     abandonRunning();
     setBusy(false);
+}
+
+bool Stepping::deferUntilShown(std::function<void()> command) {
+    if (!firstLook_) return false;
+    deferred_.push_back(std::move(command));
+    return true;
 }
 
 void Stepping::step(int direction, bool held) {
@@ -128,8 +136,20 @@ void Stepping::startNext() {
 
 void Stepping::start(const std::string& path, Role role) {
     Running read{nextId_++, path, state_.reading.Upright, role, std::make_shared<std::atomic<bool>>(false)};
-    DecodeJob job{path, read.upright, read.stop};
+    DecodeJob job{path, read.upright, read.stop, std::nullopt};
     const std::uint64_t id = read.id;
+    // A new picture opens at 100 % at the view's top-left corner: the view's
+    // size of it is what shows.
+    const ClientSize view = shell_.clientSize();
+    if (role == Role::Wanted && view.width > 0 && view.viewHeight() > 0)
+        job.firstLook = FirstLookRequest{
+            view.width, view.viewHeight(),
+            [&ui = static_cast<UiThread&>(shell_), this, alive = std::weak_ptr<int>(alive_), id](Picture&& corner, bool) {
+                auto shared = std::make_shared<Picture>(std::move(corner));
+                ui.postToUiThread([this, alive, id, shared] {
+                    if (alive.lock()) lookArrived(id, std::move(*shared));
+                });
+            }};
     running_ = std::move(read);
     worker_.decode(std::move(job), [this, alive = std::weak_ptr<int>(alive_), id](DecodedFile&& file) {
         if (alive.lock()) received(id, std::move(file));
@@ -154,6 +174,7 @@ void Stepping::release() {
 }
 
 void Stepping::abandonRunning() {
+    dropLook();
     if (!running_) return;
     running_->stop->store(true);
     running_.reset();
@@ -164,6 +185,7 @@ void Stepping::finished(std::uint64_t id, DecodedFile&& file) {
     const Running read = std::move(*running_);
     running_.reset();
     if (IsReadStopped(file.opened.failure)) {
+        dropLook();
         startNext();
         return;
     }
@@ -172,7 +194,10 @@ void Stepping::finished(std::uint64_t id, DecodedFile&& file) {
         case Role::PassedOver:
             // Shown on the way, as it is there; a failure here is not where the
             // stepping stops.
-            if (!file.opened.failure) show(std::move(file.opened));
+            if (file.opened.failure)
+                dropLook();
+            else
+                show(std::move(file.opened));
             break;
         case Role::Preload: keepPreload(read, std::move(file)); break;
     }
@@ -203,11 +228,32 @@ void Stepping::finishWanted(OpenedFile&& opened) {
 void Stepping::show(OpenedFile&& opened) {
     AppState& s = state_;
     const std::string folderBefore = s.folder.Path;
+    // The look goes before the picture or the failure's box is shown; what
+    // waited on it runs after the picture.
+    std::vector<std::function<void()>> deferred = std::exchange(deferred_, {});
+    const bool shows = !opened.failure;
+    dropLook();
     RunHandler(shell_, [&] {
         ShowOpenedFile(s.SavesProgressive, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened),
                        s.reading.FitOnOpen);
     });
     if (s.folder.Path != folderBefore) preload_.reset();
+    if (shows)
+        for (std::function<void()>& command : deferred) shell_.postToUiThread(std::move(command));
+}
+
+void Stepping::lookArrived(std::uint64_t id, Picture&& corner) {
+    // A dialog standing over the picture keeps it as it was.
+    if (!running_ || running_->id != id || running_->role == Role::Preload || holds_ > 0) return;
+    firstLook_ = std::move(corner);
+    shell_.invalidate();
+}
+
+void Stepping::dropLook() {
+    deferred_.clear();
+    if (!firstLook_) return;
+    firstLook_.reset();
+    shell_.invalidate();
 }
 
 void Stepping::keepPreload(const Running& read, DecodedFile&& file) {

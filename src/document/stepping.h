@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,13 @@ class Shell;
 // so that pictures go by; once the key is up (or for a menu step) a read for a
 // file passed over is stopped, so the last file comes within about one read.
 // Only the file the stepping stops on reports its failure.
+//
+// A file the user waits for that opens at 100 % shows its top-left corner as
+// soon as the read has it (a first look), before the whole picture is in:
+// painted in its place, while the picture shown stays the one commands act
+// on. Until the file is shown, the commands that act on the picture wait
+// (deferUntilShown) and run once it is; should it fail or be given up, they
+// are dropped with the look.
 //
 // When nothing is waited for, the next file in the direction of the last step
 // is read ahead into a picture of its own, shown at once when stepped onto while
@@ -70,6 +78,12 @@ public:
 
     // A file the user asked for is not shown yet.
     bool waiting() const { return wanted_.has_value(); }
+    // The corner of the file waited for, to paint in place of the picture; null
+    // while there is none.
+    const Picture* firstLook() const { return firstLook_ ? &*firstLook_ : nullptr; }
+    // While a first look is painted, keeps command to run once its file is
+    // shown, and says so; otherwise false, and the caller runs it now.
+    bool deferUntilShown(std::function<void()> command);
     // No read runs either.
     bool idle() const { return !wanted_ && !running_; }
     // The file read ahead and its picture's bytes; none while nothing usable is kept.
@@ -117,6 +131,9 @@ private:
     void keepPreload(const Running& read, DecodedFile&& file);
     bool usable(const Preloaded& preloaded) const;
     void setBusy(bool busy);
+    void lookArrived(std::uint64_t id, Picture&& corner);
+    // The look goes, repainting what it covered, and the commands waiting on it with it.
+    void dropLook();
 
     AppState& state_;
     Shell& shell_;
@@ -131,6 +148,8 @@ private:
     bool busy_ = false;
     std::uint64_t nextId_ = 1;
     int holds_ = 0;
+    std::optional<Picture> firstLook_;
+    std::vector<std::function<void()>> deferred_;
     // Reads that ended while on hold, in the order they came.
     std::vector<std::pair<std::uint64_t, DecodedFile>> heldBack_;
     // Results come back through the user-interface thread's queue, which may

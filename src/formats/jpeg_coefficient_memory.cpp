@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include <new>
+#include <optional>
 
 #include "base/huge_pages.h"
 
@@ -30,6 +31,10 @@ struct CoefficientArray {
     // first_undef_row, with the same checks.
     JDIMENSION firstUnwrittenRow;
     bool preZero;
+    // Under ReleaseCoefficientRowsAsRead: the first row this decompressor read
+    // since, and the rows up to which it gave their memory back.
+    std::optional<JDIMENSION> readFrom;
+    JDIMENSION releasedTo;
     CoefficientArray* next;
 };
 
@@ -37,7 +42,12 @@ struct CoefficientArray {
 struct HugePageArrays {
     jpeg_memory_mgr library;  // libjpeg's own methods, which do everything else
     CoefficientArray* arrays;
-    FaultInRegion after;          // faulted in after the arrays
+    // The arrays are another decompressor's, lent once it has read them
+    // (LendCoefficientArrays); nothing is mapped here.
+    bool borrows;
+    // Whose arrays a borrower writes and reads from the start; none: it is lent them later.
+    const HugePageArrays* lender;
+    bool releaseAsRead;
     BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
     alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
 };
@@ -66,7 +76,7 @@ extern "C" jvirt_barray_ptr RequestArray(j_common_ptr cinfo, int pool, boolean p
     HugePageArrays& state = StateOf(cinfo);
     auto* array =
         static_cast<CoefficientArray*>(cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, sizeof(CoefficientArray)));
-    *array = {nullptr, nullptr, 0, rowCount, blocksPerRow, maxAccess, 0, preZero != FALSE, state.arrays};
+    *array = {nullptr, nullptr, 0, rowCount, blocksPerRow, maxAccess, 0, preZero != FALSE, std::nullopt, 0, state.arrays};
     state.arrays = array;
     return reinterpret_cast<jvirt_barray_ptr>(array);
 }
@@ -75,9 +85,45 @@ std::size_t BytesOf(const CoefficientArray& a) {
     return std::size_t(a.blocksPerRow) * std::size_t(a.rowCount) * sizeof(JBLOCK);
 }
 
+// A borrower's arrays before they are lent: every row of one is the same
+// scratch row, where the little its own reading writes lands.
+void RealizeScratchRows(j_common_ptr cinfo, HugePageArrays& state) {
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next) {
+        if (a->rows != nullptr) continue;
+        auto* scratch = static_cast<JBLOCKROW>(
+            cinfo->mem->alloc_large(cinfo, JPOOL_IMAGE, std::size_t(a->blocksPerRow) * sizeof(JBLOCK)));
+        auto rows = static_cast<JBLOCKARRAY>(
+            cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, std::size_t(a->rowCount) * sizeof(JBLOCKROW)));
+        for (JDIMENSION y = 0; y < a->rowCount; ++y) rows[y] = scratch;
+        a->rows = rows;
+    }
+}
+
+// A borrower's arrays made the lender's own, as libjpeg asks for them.
+void RealizeLentRows(j_common_ptr cinfo, HugePageArrays& state) {
+    const CoefficientArray* from = state.lender->arrays;
+    for (CoefficientArray* a = state.arrays; a != nullptr; a = a->next, from = from->next) {
+        if (from == nullptr || from->rows == nullptr || from->rowCount != a->rowCount ||
+            from->blocksPerRow != a->blocksPerRow)
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (a->rows != nullptr) continue;
+        auto rows = static_cast<JBLOCKARRAY>(
+            cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, std::size_t(a->rowCount) * sizeof(JBLOCKROW)));
+        for (JDIMENSION y = 0; y < a->rowCount; ++y) rows[y] = from->rows[y];
+        a->rows = rows;
+    }
+}
+
 extern "C" void RealizeArrays(j_common_ptr cinfo) {
     HugePageArrays& state = StateOf(cinfo);
     state.library.realize_virt_arrays(cinfo);  // libjpeg's sample arrays, if any
+    if (state.borrows) {
+        if (state.lender != nullptr)
+            RealizeLentRows(cinfo, state);
+        else
+            RealizeScratchRows(cinfo, state);
+        return;
+    }
     // A JPEG's sides are at most 65500 pixels, so neither an array's size nor
     // their sum overflows a 64-bit size.
     std::size_t total = 0;
@@ -99,7 +145,18 @@ extern "C" void RealizeArrays(j_common_ptr cinfo) {
     // The first scan fills the arrays from the front; the thread meets it from the end.
     if (state.faultIn == nullptr)
         state.faultIn = new (state.faultInSpace)
-            BackgroundFaultIn(FaultInRegion{owner->mapping, owner->mappedBytes, true}, state.after);
+            BackgroundFaultIn(FaultInRegion{owner->mapping, owner->mappedBytes, true});
+}
+
+// An output pass reads the arrays' rows in order, each once: the rows it has
+// passed, from the first it read, are given back. Their pages lie in order in
+// the mapping, and only whole huge pages among them go, so that rows another
+// decompressor reads are never touched.
+void ReleaseRowsBefore(CoefficientArray& a, JDIMENSION row) {
+    if (!a.readFrom) a.readFrom = a.releasedTo = row;
+    if (row <= a.releasedTo + 8 || a.blocksPerRow == 0) return;
+    ReleaseHugePages(a.rows[*a.readFrom], a.rows[row]);
+    a.releasedTo = row;
 }
 
 // libjpeg's access rules, without its zeroing: the rows are zero until written.
@@ -114,6 +171,7 @@ extern "C" JBLOCKARRAY AccessArray(j_common_ptr cinfo, jvirt_barray_ptr handle, 
         if (!a.preZero && !writable) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
         if (writable) a.firstUnwrittenRow = endRow;
     }
+    if (!writable && StateOf(cinfo).releaseAsRead) ReleaseRowsBefore(a, startRow);
     return a.rows + startRow;
 }
 
@@ -139,8 +197,10 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
         static_cast<HugePageArrays*>(cinfo->mem->alloc_small(cinfo, JPOOL_PERMANENT, sizeof(HugePageArrays)));
     state->library = *cinfo->mem;
     state->arrays = nullptr;
-    state->after = {};
     state->faultIn = nullptr;
+    state->borrows = false;
+    state->lender = nullptr;
+    state->releaseAsRead = false;
     cinfo->client_data = state;
     cinfo->mem->request_virt_barray = RequestArray;
     cinfo->mem->realize_virt_arrays = RealizeArrays;
@@ -149,10 +209,42 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
     cinfo->mem->self_destruct = SelfDestruct;
 }
 
-bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region) {
-    if (cinfo->client_data == nullptr || cinfo->mem->realize_virt_arrays != RealizeArrays) return false;
-    StateOf(cinfo).after = region;
+bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo) {
+    return cinfo->client_data != nullptr && cinfo->mem->realize_virt_arrays == RealizeArrays;
+}
+
+void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo) {
+    if (UsesHugePageCoefficientArrays(cinfo)) StateOf(cinfo).releaseAsRead = true;
+}
+
+bool BorrowCoefficientArrays(jpeg_common_struct* cinfo, const jpeg_common_struct* from) {
+    if (!UsesHugePageCoefficientArrays(cinfo)) return false;
+    if (from != nullptr && !UsesHugePageCoefficientArrays(from)) return false;
+    HugePageArrays& state = StateOf(cinfo);
+    state.borrows = true;
+    state.lender = from != nullptr ? static_cast<const HugePageArrays*>(from->client_data) : nullptr;
     return true;
 }
+
+bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* borrower) {
+    if (!UsesHugePageCoefficientArrays(owner) || !UsesHugePageCoefficientArrays(borrower)) return false;
+    auto& from = *static_cast<const HugePageArrays*>(owner->client_data);
+    auto& to = *static_cast<HugePageArrays*>(borrower->client_data);
+    if (!to.borrows || to.lender != nullptr) return false;
+    // Both requested the same arrays in the same order, or the files differ.
+    const CoefficientArray* a = from.arrays;
+    CoefficientArray* b = to.arrays;
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next)
+        if (a->rowCount != b->rowCount || a->blocksPerRow != b->blocksPerRow || a->rows == nullptr ||
+            b->rows == nullptr || a->firstUnwrittenRow != a->rowCount)
+            return false;
+    if (a != nullptr || b != nullptr) return false;
+    for (a = from.arrays, b = to.arrays; a != nullptr; a = a->next, b = b->next) {
+        for (JDIMENSION y = 0; y < a->rowCount; ++y) b->rows[y] = a->rows[y];
+        b->firstUnwrittenRow = b->rowCount;
+    }
+    return true;
+}
+
 
 }  // namespace kadrix

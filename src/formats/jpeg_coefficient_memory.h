@@ -21,9 +21,29 @@ namespace kadrix {
 // keeps the arrays, as it alone decides what fits under it.
 void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo);
 
-// Has `region` (the picture being decoded into) faulted in after the arrays, on
-// the same thread, which is done with it before the arrays are unmapped. False
-// when libjpeg's own manager keeps the arrays; the caller then sees to it.
-bool FaultInAfterCoefficientArrays(jpeg_common_struct* cinfo, FaultInRegion region);
+// Whether the decompressor has the arrays above.
+bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo);
+
+// Two decompressors of one file may share the arrays, so that the second
+// outputs rows of what the first has read: the second, told to borrow right
+// after UseHugePageCoefficientArrays, maps nothing, and until the arrays are
+// lent every row of each of its arrays is one scratch row, which takes what
+// its own reading of the file writes. Lending, once the owner has read every
+// scan, points the borrower's rows at the owner's, which must then outlive
+// the borrower's use and be written no more. False, and nothing lent, when
+// either keeps libjpeg's own arrays or their arrays differ.
+//
+// Told to borrow `from` a decompressor whose arrays are realized already, the
+// borrower's arrays are that one's from the start: the two may then read
+// different scans of one file into them at once, each writing coefficients
+// the other does not touch.
+bool BorrowCoefficientArrays(jpeg_common_struct* cinfo, const jpeg_common_struct* from = nullptr);
+bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* borrower);
+
+// For the last output pass: each array's rows are given back as the
+// decompressor passes them, so that the picture it writes takes the place of
+// the coefficients it read. Nothing may read them again.
+void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo);
+
 
 }  // namespace kadrix

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -128,6 +130,13 @@ struct DecodeJob {
     JDIMENSION endRow = 0;
     // Read from pieces instead of data, when set.
     const std::vector<std::span<const std::uint8_t>>* pieces = nullptr;
+    // The coefficient arrays are another decoder's (BorrowCoefficientArrays);
+    // borrowed tells whether they could be.
+    bool borrow = false;
+    const jpeg_decompress_struct* borrowFrom = nullptr;  // arrays realized already, borrowed from the start
+    bool borrowed = false;
+    JDIMENSION readTo = 0;       // ReadRowsStep reads the rows up to this one
+    bool firstScanOnly = false;  // ConsumeStep stops after the first scan
 };
 
 // libjpeg's source manager comes first, so the pointer libjpeg hands back is this.
@@ -172,6 +181,9 @@ void ReadHeaderStep(DecodeJob* job) {
     jpeg_create_decompress(job->cinfo);
     job->cinfo->progress = job->progress;  // after the create, which clears the object
     UseHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo));
+    if (job->borrow)
+        job->borrowed = BorrowCoefficientArrays(reinterpret_cast<j_common_ptr>(job->cinfo),
+                                                reinterpret_cast<const jpeg_common_struct*>(job->borrowFrom));
     if (job->pieces) {
         auto* source = static_cast<PieceSource*>((*job->cinfo->mem->alloc_small)(
             reinterpret_cast<j_common_ptr>(job->cinfo), JPOOL_PERMANENT, sizeof(PieceSource)));
@@ -199,28 +211,66 @@ void SetUpStep(DecodeJob* job) {
     cinfo->dct_method = JDCT_FLOAT;
     cinfo->do_fancy_upsampling = TRUE;
     cinfo->do_block_smoothing = TRUE;
-    cinfo->buffered_image = FALSE;
     // Four-component files arrive as CMYK (libjpeg turns YCCK into it), one byte
     // per ink in the picture's own four bytes, and are converted afterwards.
     cinfo->out_color_space = FourComponents(*cinfo) ? JCS_CMYK : kPixelSpace;
-    jpeg_calc_output_dimensions(cinfo);
     job->multipleScans = jpeg_has_multiple_scans(cinfo) != FALSE;
+    // A file of several scans is read whole before its last output pass
+    // anyway; in buffered-image mode an earlier pass can show its first scans,
+    // and the last gives the pixels the plain mode gives.
+    cinfo->buffered_image = job->multipleScans ? TRUE : FALSE;
+    jpeg_calc_output_dimensions(cinfo);
+}
+
+void StartStep(DecodeJob* job) {
+    jpeg_start_decompress(job->cinfo);
+    if (job->skipRows > 0 && !job->multipleScans) jpeg_skip_scanlines(job->cinfo, job->skipRows);
+}
+
+void ReadRowsStep(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = job->cinfo;
+    while (cinfo->output_scanline < job->readTo) {
+        const JDIMENSION done = cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, job->rows + (done - job->skipRows), job->readTo - done) == 0) break;
+    }
+}
+
+// A single-scan decode ends; one of part of the rows is given up.
+void EndStep(DecodeJob* job) {
+    if (job->readTo == job->cinfo->output_height)
+        jpeg_finish_decompress(job->cinfo);
+    else
+        jpeg_abort_decompress(job->cinfo);
 }
 
 void DecodeStep(DecodeJob* job) {
-    jpeg_decompress_struct* cinfo = job->cinfo;
-    jpeg_start_decompress(cinfo);
-    if (job->skipRows > 0) jpeg_skip_scanlines(cinfo, job->skipRows);
-    const JDIMENSION end = job->endRow ? job->endRow : cinfo->output_height;
-    while (cinfo->output_scanline < end) {
-        const JDIMENSION done = cinfo->output_scanline;
-        if (jpeg_read_scanlines(cinfo, job->rows + (done - job->skipRows), end - done) == 0) break;
-    }
-    if (end == cinfo->output_height)
-        jpeg_finish_decompress(cinfo);
-    else
-        jpeg_abort_decompress(cinfo);
+    job->readTo = job->endRow ? job->endRow : job->cinfo->output_height;
+    StartStep(job);
+    ReadRowsStep(job);
+    EndStep(job);
 }
+
+// Buffered-image mode: reads the file's scans, up to the end of the first or of the file.
+void ConsumeStep(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = job->cinfo;
+    for (;;) {
+        const int read = jpeg_consume_input(cinfo);
+        if (read == JPEG_REACHED_EOI || read == JPEG_SUSPENDED) return;
+        if (read == JPEG_SCAN_COMPLETED && job->firstScanOnly) return;
+        // libjpeg looks at the stop flag only between output rows.
+        if (cinfo->progress != nullptr) cinfo->progress->progress_monitor(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+}
+
+// An output pass of what the scans read so far give, from row skipRows.
+void StartOutputStep(DecodeJob* job) {
+    jpeg_start_output(job->cinfo, job->cinfo->input_scan_number);
+    if (job->skipRows > 0) jpeg_skip_scanlines(job->cinfo, job->skipRows);
+}
+
+void FinishOutputStep(DecodeJob* job) { jpeg_finish_output(job->cinfo); }
+
+void FinishStep(DecodeJob* job) { jpeg_finish_decompress(job->cinfo); }
 
 // Adobe's CMYK files store the inks inverted (255 = no ink); others store them plainly.
 void CmykToRgb(Picture& picture, bool inverted) {
@@ -258,6 +308,32 @@ struct LowerPart {
 
 std::uint16_t BigEndian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
 
+// Where a file's segments up to its first scan put the frame header's height
+// (0 unless a baseline or extended frame header) and the scan's coded data.
+struct FirstScan {
+    std::size_t heightAt = 0;
+    std::size_t codedAt = 0;
+};
+
+std::optional<FirstScan> FindFirstScan(std::span<const std::uint8_t> data) {
+    FirstScan scan;
+    std::size_t at = 2;
+    while (at + 4 <= data.size() && scan.codedAt == 0) {
+        if (data[at] != 0xFF) return {};
+        if (data[at + 1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = data[at + 1];
+        const std::size_t length = BigEndian16(&data[at + 2]);
+        if ((marker == 0xC0 || marker == 0xC1) && length >= 7) scan.heightAt = at + 5;
+        if (marker == 0xDA) scan.codedAt = at + 2 + length;
+        at += 2 + length;
+    }
+    if (scan.codedAt == 0 || scan.codedAt > data.size()) return {};
+    return scan;
+}
+
 // The file of the rows from MCU row `mcuRow` down, entered at the restart
 // marker before it, its later markers numbered from 0 and its height made
 // what is left; nothing when the file's markers are not where its restart
@@ -269,21 +345,9 @@ std::optional<EnteredFile> FileFromRestart(std::span<const std::uint8_t> data, c
     const JDIMENSION mcusPerRow = (cinfo.image_width + mcuWidth - 1) / mcuWidth;
     const JDIMENSION mcuRows = (cinfo.image_height + mcuHeight - 1) / mcuHeight;
     if (interval == 0 || (mcuRow * mcusPerRow) % interval != 0) return {};
-    // The segments up to the scan: where the frame header's height is, and where the coded data begins.
-    std::size_t at = 2, heightAt = 0, codedAt = 0;
-    while (at + 4 <= data.size() && codedAt == 0) {
-        if (data[at] != 0xFF) return {};
-        if (data[at + 1] == 0xFF) {
-            ++at;
-            continue;
-        }
-        const std::uint8_t marker = data[at + 1];
-        const std::size_t length = BigEndian16(&data[at + 2]);
-        if ((marker == 0xC0 || marker == 0xC1) && length >= 7) heightAt = at + 5;
-        if (marker == 0xDA) codedAt = at + 2 + length;
-        at += 2 + length;
-    }
-    if (heightAt == 0 || codedAt == 0 || codedAt > data.size()) return {};
+    const std::optional<FirstScan> scan = FindFirstScan(data);
+    if (!scan || scan->heightAt == 0) return {};
+    const std::size_t codedAt = scan->codedAt, heightAt = scan->heightAt;
     // The restart markers: one before every interval but the first.
     const std::size_t intervals = (std::size_t(mcusPerRow) * mcuRows + interval - 1) / interval;
     const std::size_t wanted = std::size_t(mcuRow) * mcusPerRow / interval;  // markers before the entry
@@ -328,13 +392,20 @@ std::optional<EnteredFile> FileFromRestart(std::span<const std::uint8_t> data, c
     return file;
 }
 
-// Where to split a single-scan file between two decoders, if it is worth it.
-std::optional<LowerPart> PlanSplit(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo) {
+// Where to split a file between two decoders, if it is worth it.
+std::optional<LowerPart> PlanSplit(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo,
+                                   bool multipleScans) {
     const JDIMENSION mcuHeight = JDIMENSION(cinfo.max_v_samp_factor) * DCTSIZE;
     const JDIMENSION mcuRows = (cinfo.output_height + mcuHeight - 1) / mcuHeight;
     if (std::thread::hardware_concurrency() < 2 || std::uint64_t(cinfo.output_width) * cinfo.output_height < 1'000'000 ||
         mcuRows < 8)
         return std::nullopt;
+    // The scans are read by one decoder; both then output half the rows from
+    // the arrays they share.
+    if (multipleScans) {
+        if (!UsesHugePageCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(&cinfo))) return std::nullopt;
+        return LowerPart{{}, 0, mcuRows / 2 * mcuHeight};
+    }
     // Entered at a restart marker, the lower decoder does half the work.
     for (JDIMENSION row = mcuRows / 2; row + 2 < mcuRows; ++row) {
         if (std::optional<EnteredFile> file = FileFromRestart(data, cinfo, row, mcuHeight))
@@ -356,6 +427,14 @@ struct LowerJob {
     StopBridge stop;
 };
 
+// The picture's rows from `from` on, for libjpeg to write; rows[0] is row `from`.
+std::vector<JSAMPROW> RowsFrom(Picture& picture, int from) {
+    std::vector<JSAMPROW> rows;
+    rows.reserve(std::size_t(picture.height() - from));
+    for (int y = from; y < picture.height(); ++y) rows.push_back(reinterpret_cast<JSAMPROW>(picture.row(y)));
+    return rows;
+}
+
 // Decodes the lower part into the picture; on this thread, so it throws as DecodeJpeg does.
 void DecodeLowerPart(LowerJob& lower) {
     const LowerPart& part = *lower.part;
@@ -376,6 +455,634 @@ void DecodeLowerPart(LowerJob& lower) {
     session.run(DecodeStep, job);
 }
 
+// A file of several scans split between two decoders: the upper one reads
+// every scan into the coefficient arrays, then hands them over; both then
+// output their rows from them. The lower one meanwhile reads just the file's
+// header and first scan's header, with no coded data, so that libjpeg's state
+// is that of a file read to its end.
+struct ScansHandover {
+    enum class State { Reading, Read, GaveUp };
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::Reading;
+    const jpeg_decompress_struct* upper = nullptr;
+
+    void set(State to) {
+        {
+            const std::lock_guard lock(mutex);
+            if (state != State::Reading) return;
+            state = to;
+        }
+        changed.notify_all();
+    }
+    State await() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return state != State::Reading; });
+        return state;
+    }
+};
+
+struct ShareJob {
+    const jpeg_decompress_struct* upper;
+    jpeg_decompress_struct* lower;
+    bool lent = false;
+};
+
+// Gives the lower decoder what the upper one learnt from the scans: the
+// coefficients, the quantisation table each component was decoded with, and
+// that every bit of every coefficient is known, so that libjpeg's block
+// smoothing is off for it as for the upper one.
+void ShareScansStep(ShareJob* job) {
+    const jpeg_decompress_struct* upper = job->upper;
+    jpeg_decompress_struct* lower = job->lower;
+    // A file whose coefficients are not all known (cut short, damaged) is
+    // smoothed by what libjpeg knows of where its scans went wrong; such a
+    // file is left to one decoder.
+    if (upper->coef_bits != nullptr)
+        for (int c = 0; c < upper->num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (upper->coef_bits[c][k] != 0) return;
+    job->lent = LendCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(upper),
+                                      reinterpret_cast<j_common_ptr>(lower));
+    if (!job->lent) return;
+    for (int c = 0; c < lower->num_components; ++c) {
+        const JQUANT_TBL* from = upper->comp_info[c].quant_table;
+        JQUANT_TBL*& to = lower->comp_info[c].quant_table;
+        if (from == nullptr) {
+            to = nullptr;
+            continue;
+        }
+        if (to == nullptr)
+            to = static_cast<JQUANT_TBL*>(
+                lower->mem->alloc_small(reinterpret_cast<j_common_ptr>(lower), JPOOL_IMAGE, sizeof(JQUANT_TBL)));
+        *to = *from;
+    }
+    // Every coefficient is known: nothing is smoothed.
+    if (lower->coef_bits != nullptr)
+        std::memset(lower->coef_bits, 0, sizeof(int[DCTSIZE2]) * std::size_t(lower->num_components));
+}
+
+struct ScansLowerJob {
+    std::span<const std::uint8_t> data;
+    JDIMENSION splitRow;
+    Picture* picture;
+    StopBridge stop;
+    ScansHandover* handover;
+    bool outputStarted = false;  // read by the upper decoder after the join
+};
+
+// Outputs the rows from the split down once the upper decoder has read the
+// scans; false when it gave up or its arrays could not be shared, and the
+// rows are left to it.
+bool OutputLowerRows(ScansLowerJob& lower) {
+    const std::optional<FirstScan> scan = FindFirstScan(lower.data);
+    if (!scan) return false;
+    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
+    const std::vector<std::span<const std::uint8_t>> pieces{lower.data.first(scan->codedAt), kEnd};
+    Decompression session;
+    DecodeJob job{&session.cinfo, lower.data.data(), lower.data.size(), nullptr, false, &lower.stop.manager};
+    job.pieces = &pieces;
+    job.borrow = true;
+    session.run(ReadHeaderStep, job);
+    if (!job.borrowed) return false;
+    session.run(SetUpStep, job);
+    if (!job.multipleScans) return false;
+    session.run(StartStep, job);
+    session.run(ConsumeStep, job);
+    if (lower.handover->await() != ScansHandover::State::Read) return false;
+    ShareJob share{lower.handover->upper, &session.cinfo};
+    session.run(ShareScansStep, share);
+    if (!share.lent) return false;
+    lower.outputStarted = true;
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    std::vector<JSAMPROW> rows = RowsFrom(*lower.picture, int(lower.splitRow));
+    job.rows = rows.data();
+    job.skipRows = lower.splitRow;
+    job.readTo = session.cinfo.output_height;
+    session.run(StartOutputStep, job);
+    session.run(ReadRowsStep, job);
+    session.run(FinishOutputStep, job);
+    return true;
+}
+
+// Runs `work` on a thread of its own until `join`: its failure is kept, and
+// made known through `failed` at once.
+class PartThread {
+public:
+    template <typename Work>
+    PartThread(Work work, std::atomic<bool>& failed)
+        : thread_([this, work = std::move(work), &failed]() mutable {
+              try {
+                  done_ = work();
+              } catch (...) {
+                  failure_ = std::current_exception();
+                  failed = true;
+              }
+          }) {}
+    ~PartThread() {
+        if (thread_.joinable()) thread_.join();
+    }
+    PartThread(const PartThread&) = delete;
+    PartThread& operator=(const PartThread&) = delete;
+
+    // Whether the work did its part; its failure, if any.
+    bool join() {
+        if (thread_.joinable()) thread_.join();
+        return done_;
+    }
+    std::exception_ptr failure() const { return failure_; }
+
+private:
+    bool done_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+void ShowFirstLook(const JpegDecodeControl& control, const Picture& picture, JDIMENSION rows, bool final) {
+    control.firstLook->ready(picture, int(rows), final);
+}
+
+JDIMENSION FirstLookRows(const JpegDecodeControl& control, JDIMENSION limit) {
+    if (control.firstLook == nullptr || control.firstLook->rows <= 0) return 0;
+    return std::min(JDIMENSION(control.firstLook->rows), limit);
+}
+
+// A file of one scan: its rows in order, the lower ones perhaps by a second decoder.
+void DecodeScan(std::span<const std::uint8_t> data, Decompression& session, DecodeJob& job, StopBridge& stop,
+                Picture& picture, const std::optional<LowerPart>& lower, const JpegDecodeControl& control) {
+    const JDIMENSION height = session.cinfo.output_height;
+    const JDIMENSION upperEnd = lower ? lower->splitRow : height;
+    const JDIMENSION lookRows = FirstLookRows(control, upperEnd);
+    const auto upperRows = [&] {
+        session.run(StartStep, job);
+        if (lookRows > 0) {
+            job.readTo = lookRows;
+            session.run(ReadRowsStep, job);
+            ShowFirstLook(control, picture, lookRows, true);
+        }
+        job.readTo = upperEnd;
+        session.run(ReadRowsStep, job);
+        session.run(EndStep, job);
+    };
+    if (!lower) {
+        // A fresh picture's pages are provided on another core while libjpeg
+        // decodes, ahead of the rows.
+        const BackgroundFaultIn faultIn(FaultInRegion{picture.data(), picture.pixelCount() * sizeof(Pixel)});
+        upperRows();
+        return;
+    }
+    const std::size_t rowBytes = std::size_t(picture.width()) * sizeof(Pixel);
+    const BackgroundFaultIn faultIn(
+        FaultInRegion{picture.row(int(lower->splitRow)), rowBytes * (std::size_t(height) - lower->splitRow)},
+        FaultInRegion{});
+    // Either part failing stops the other; the first failure is the one reported.
+    std::atomic<bool> failed = false;
+    stop.alsoStop = &failed;
+    LowerJob lowerJob{data, &*lower, &picture, stop};
+    PartThread lowerPart(
+        [&] {
+            DecodeLowerPart(lowerJob);
+            return true;
+        },
+        failed);
+    std::exception_ptr upperFailure;
+    try {
+        upperRows();
+    } catch (...) {
+        upperFailure = std::current_exception();
+        failed = true;
+    }
+    lowerPart.join();
+    const std::exception_ptr lowerFailure = lowerPart.failure();
+    if (upperFailure && !(lowerFailure && IsReadStopped(upperFailure))) std::rethrow_exception(upperFailure);
+    if (lowerFailure) std::rethrow_exception(lowerFailure);
+}
+
+// Where a file of several scans has them: the segments before the first
+// scan, then for each scan the segments after the scan before (tables), its
+// SOS segment and its coded data, and the coefficients it codes; nothing
+// unless every scan ends in the next segment's marker and the file in EOI.
+struct ScanLayout {
+    struct Scan {
+        std::size_t tablesAt = 0, sosAt = 0, end = 0;
+        std::array<std::uint64_t, 4> coefficients{};  // one bit a coefficient, a word a component
+    };
+    std::size_t firstScanAt = 0;
+    std::vector<Scan> scans;
+    int components = 0;
+};
+
+bool IsFrameMarker(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The end of coded data from `at`: the first marker other than a restart marker.
+std::optional<std::size_t> CodedDataEnd(std::span<const std::uint8_t> data, std::size_t at) {
+    while (at + 1 < data.size()) {
+        const void* found = std::memchr(data.data() + at, 0xFF, data.size() - 1 - at);
+        if (found == nullptr) return std::nullopt;
+        at = std::size_t(static_cast<const std::uint8_t*>(found) - data.data());
+        const std::uint8_t next = data[at + 1];
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+            at += 2;
+        else if (next == 0xFF)
+            ++at;
+        else
+            return at;
+    }
+    return std::nullopt;
+}
+
+std::optional<ScanLayout> ReadScanLayout(std::span<const std::uint8_t> data) {
+    ScanLayout layout;
+    std::array<int, 256> componentOf;
+    componentOf.fill(-1);
+    std::size_t at = 2;
+    for (;;) {
+        if (at + 2 > data.size() || data[at] != 0xFF) return std::nullopt;
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == JPEG_EOI) break;
+        if (at + 4 > data.size()) return std::nullopt;
+        const std::size_t length = BigEndian16(&data[at + 2]);
+        if (length < 2 || at + 2 + length > data.size()) return std::nullopt;
+        const std::uint8_t* body = &data[at + 4];
+        if (IsFrameMarker(marker)) {
+            if (length < 8) return std::nullopt;
+            layout.components = body[5];
+            if (layout.components < 1 || layout.components > 4 || length < 8 + 3u * std::size_t(layout.components))
+                return std::nullopt;
+            for (int c = 0; c < layout.components; ++c) componentOf[body[6 + 3 * c]] = c;
+        }
+        if (marker != 0xDA) {
+            at += 2 + length;
+            continue;
+        }
+        ScanLayout::Scan scan;
+        if (layout.scans.empty()) layout.firstScanAt = at;
+        scan.tablesAt = layout.scans.empty() ? at : layout.scans.back().end;
+        scan.sosAt = at;
+        const int count = body[0];
+        if (count < 1 || count > 4 || length < 6 + 2u * std::size_t(count)) return std::nullopt;
+        const int first = body[1 + 2 * count], last = body[2 + 2 * count];
+        if (first > last || last > 63) return std::nullopt;
+        const std::uint64_t band = (last == 63 ? ~0ull : (1ull << (last + 1)) - 1) & ~((1ull << first) - 1);
+        for (int i = 0; i < count; ++i) {
+            const int c = componentOf[body[1 + 2 * i]];
+            if (c < 0) return std::nullopt;
+            scan.coefficients[std::size_t(c)] |= band;
+        }
+        const std::optional<std::size_t> end = CodedDataEnd(data, at + 2 + length);
+        if (!end) return std::nullopt;
+        scan.end = *end;
+        layout.scans.push_back(scan);
+        at = *end;
+    }
+    if (layout.scans.size() < 2) return std::nullopt;
+    return layout;
+}
+
+// The file's scans dealt out between two decoders: scans that code a
+// coefficient of the same component stay together, in the file's order, so
+// that each decoder reads every scan of the coefficients it decodes; the
+// groups go to the decoder with fewer coded bytes so far, the first scan's
+// to the first. Nothing when that would leave the second little to do.
+std::optional<std::vector<int>> DealScans(const ScanLayout& layout) {
+    const std::size_t count = layout.scans.size();
+    std::vector<std::size_t> group(count);
+    for (std::size_t i = 0; i < count; ++i) group[i] = i;
+    const auto root = [&](std::size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            for (std::size_t c = 0; c < 4; ++c)
+                if (layout.scans[i].coefficients[c] & layout.scans[j].coefficients[c]) group[root(i)] = root(j);
+    std::vector<std::size_t> bytes(count, 0);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t scanBytes = layout.scans[i].end - layout.scans[i].sosAt;
+        bytes[root(i)] += scanBytes;
+        total += scanBytes;
+    }
+    std::vector<std::size_t> roots;
+    for (std::size_t i = 0; i < count; ++i)
+        if (root(i) == i) roots.push_back(i);
+    if (roots.size() < 2) return std::nullopt;
+    std::stable_sort(roots.begin(), roots.end(), [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
+    std::vector<int> decoderOfRoot(count, -1);
+    std::array<std::size_t, 2> load{};
+    decoderOfRoot[root(0)] = 0;
+    load[0] = bytes[root(0)];
+    for (const std::size_t r : roots) {
+        if (decoderOfRoot[r] >= 0) continue;
+        const int d = load[1] < load[0] ? 1 : 0;
+        decoderOfRoot[r] = d;
+        load[std::size_t(d)] += bytes[r];
+    }
+    if (load[1] * 5 < total) return std::nullopt;
+    std::vector<int> decoder(count);
+    for (std::size_t i = 0; i < count; ++i) decoder[i] = decoderOfRoot[root(i)];
+    return decoder;
+}
+
+// The file a decoder reads: every segment but the other decoder's scans.
+std::vector<std::span<const std::uint8_t>> ScansOf(std::span<const std::uint8_t> data, const ScanLayout& layout,
+                                                   const std::vector<int>& decoder, int which) {
+    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
+    std::vector<std::span<const std::uint8_t>> pieces{data.first(layout.firstScanAt)};
+    for (std::size_t i = 0; i < layout.scans.size(); ++i) {
+        const ScanLayout::Scan& scan = layout.scans[i];
+        const std::size_t end = decoder[i] == which ? scan.end : scan.sosAt;
+        if (end > scan.tablesAt) pieces.push_back(data.subspan(scan.tablesAt, end - scan.tablesAt));
+    }
+    pieces.emplace_back(kEnd);
+    return pieces;
+}
+
+// Where the two decoders that read a file's scans apart meet: the second
+// says whether it has read its scans, the first whether the two go on to
+// output the picture.
+struct ApartMeeting {
+    enum class Read { Reading, Done, Failed };
+    enum class Next { Waiting, Output, GiveUp };
+    std::mutex mutex;
+    std::condition_variable changed;
+    Read read = Read::Reading;
+    Next next = Next::Waiting;
+
+    template <typename Field, typename Value>
+    void set(Field ApartMeeting::*field, Value value) {
+        {
+            const std::lock_guard lock(mutex);
+            this->*field = value;
+        }
+        changed.notify_all();
+    }
+    template <typename Field, typename Value>
+    Field await(Field ApartMeeting::*field, Value unset) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return this->*field != unset; });
+        return this->*field;
+    }
+};
+
+struct ApartJob {
+    const std::vector<std::span<const std::uint8_t>>* pieces;
+    const jpeg_decompress_struct* first;
+    Picture* picture;
+    StopBridge stop;
+    ApartMeeting* meeting;
+    JDIMENSION splitRow = 0;
+    jpeg_decompress_struct* cinfo = nullptr;  // the second's, for the first to read while it waits
+    bool outputStarted = false;
+};
+
+// The second decoder: reads its scans into the first's arrays, then outputs
+// the rows from the split down once the first says so.
+bool ReadScansApart(ApartJob& apart) {
+    Decompression session;
+    DecodeJob job{&session.cinfo, nullptr, 0, nullptr, false, &apart.stop.manager};
+    job.pieces = apart.pieces;
+    job.borrow = true;
+    job.borrowFrom = apart.first;
+    apart.cinfo = &session.cinfo;
+    try {
+        session.run(ReadHeaderStep, job);
+        if (!job.borrowed) throw ReadStopped();
+        session.run(SetUpStep, job);
+        session.run(StartStep, job);
+        session.run(ConsumeStep, job);
+    } catch (...) {
+        apart.meeting->set(&ApartMeeting::read, ApartMeeting::Read::Failed);
+        throw;
+    }
+    apart.meeting->set(&ApartMeeting::read, ApartMeeting::Read::Done);
+    if (apart.meeting->await(&ApartMeeting::next, ApartMeeting::Next::Waiting) != ApartMeeting::Next::Output)
+        return false;
+    apart.outputStarted = true;
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    std::vector<JSAMPROW> rows = RowsFrom(*apart.picture, int(apart.splitRow));
+    job.rows = rows.data();
+    job.skipRows = apart.splitRow;
+    job.readTo = session.cinfo.output_height;
+    session.run(StartOutputStep, job);
+    session.run(ReadRowsStep, job);
+    session.run(FinishOutputStep, job);
+    return true;
+}
+
+// Once both have read their scans: whether every coefficient of the file is
+// known, which each decoder says for the coefficients its scans code; if so,
+// each component is given the quantisation table it was first coded with by
+// the decoder that read its first scan, and both are told every coefficient
+// is known, which keeps libjpeg's block smoothing off as for one decoder.
+struct MeetJob {
+    std::array<jpeg_decompress_struct*, 2> decoders;
+    const ScanLayout* layout;
+    const std::vector<int>* dealt;
+    bool complete = false;
+};
+
+void MeetStep(MeetJob* job) {
+    const ScanLayout& layout = *job->layout;
+    const int components = job->decoders[0]->num_components;
+    for (int c = 0; c < components; ++c) {
+        int firstReader = -1;
+        std::uint64_t coded = 0;
+        for (std::size_t i = 0; i < layout.scans.size(); ++i) {
+            const std::uint64_t here = layout.scans[i].coefficients[std::size_t(c)];
+            if (here == 0) continue;
+            if (firstReader < 0) firstReader = (*job->dealt)[i];
+            coded |= here;
+            // The coefficients this scan codes are known as far as the decoder that read it says.
+            const jpeg_decompress_struct* reader = job->decoders[std::size_t((*job->dealt)[i])];
+            if (reader->coef_bits == nullptr) continue;
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if ((here >> k) & 1 && reader->coef_bits[c][k] != 0) return;
+        }
+        if (coded != ~0ull && job->decoders[0]->progressive_mode) return;
+        if (firstReader < 0) return;
+        const JQUANT_TBL* table = job->decoders[std::size_t(firstReader)]->comp_info[c].quant_table;
+        if (table == nullptr) return;
+        jpeg_decompress_struct* other = job->decoders[std::size_t(1 - firstReader)];
+        JQUANT_TBL*& to = other->comp_info[c].quant_table;
+        if (to == nullptr)
+            to = static_cast<JQUANT_TBL*>(
+                other->mem->alloc_small(reinterpret_cast<j_common_ptr>(other), JPOOL_IMAGE, sizeof(JQUANT_TBL)));
+        *to = *table;
+    }
+    for (jpeg_decompress_struct* d : job->decoders)
+        if (d->coef_bits != nullptr) std::memset(d->coef_bits, 0, sizeof(int[DCTSIZE2]) * std::size_t(components));
+    job->complete = true;
+}
+
+// A file of several scans read by two decoders at once, each its share of the
+// scans into the same coefficient arrays, then output by both, the upper and
+// the lower rows. False when the file does not lend itself to it, or the two
+// could not do it (a failure, a file cut short): nothing is left in the
+// picture to rely on, and the caller decodes the file the other way.
+bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, const StopBridge& stop,
+                      JDIMENSION splitRow, const JpegDecodeControl& control) {
+    const std::optional<ScanLayout> layout = ReadScanLayout(data);
+    if (!layout) return false;
+    const std::optional<std::vector<int>> dealt = DealScans(*layout);
+    if (!dealt) return false;
+    const std::array<std::vector<std::span<const std::uint8_t>>, 2> pieces{ScansOf(data, *layout, *dealt, 0),
+                                                                          ScansOf(data, *layout, *dealt, 1)};
+    Decompression session;
+    StopBridge firstStop = stop;
+    DecodeJob job{&session.cinfo, nullptr, 0, nullptr, false, &firstStop.manager};
+    job.pieces = &pieces[0];
+    session.run(ReadHeaderStep, job);
+    session.run(SetUpStep, job);
+    jpeg_decompress_struct& cinfo = session.cinfo;
+    if (!UsesHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(&cinfo)) || !job.multipleScans ||
+        int(cinfo.output_width) != picture.width() || int(cinfo.output_height) != picture.height())
+        return false;
+    std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
+    job.rows = rows.data();
+    const JDIMENSION height = cinfo.output_height;
+    const JDIMENSION lookRows = FirstLookRows(control, splitRow);
+    session.run(StartStep, job);  // the arrays, which the second decoder borrows
+
+    ApartMeeting meeting;
+    std::atomic<bool> firstFailed = false, secondFailed = false;
+    ApartJob apart{&pieces[1], &cinfo, &picture, stop, &meeting, splitRow};
+    apart.stop.manager.progress_monitor = JpegCheckStop;
+    apart.stop.alsoStop = &firstFailed;
+    PartThread second([&] { return ReadScansApart(apart); }, secondFailed);
+    const auto giveUp = [&] {
+        firstFailed = true;
+        meeting.set(&ApartMeeting::next, ApartMeeting::Next::GiveUp);
+        second.join();
+    };
+    try {
+        if (lookRows > 0) {
+            job.firstScanOnly = true;
+            session.run(ConsumeStep, job);
+            job.readTo = lookRows;
+            session.run(StartOutputStep, job);
+            session.run(ReadRowsStep, job);
+            session.run(FinishOutputStep, job);
+            ShowFirstLook(control, picture, lookRows, false);
+            job.firstScanOnly = false;
+        }
+        session.run(ConsumeStep, job);
+        if (meeting.await(&ApartMeeting::read, ApartMeeting::Read::Reading) != ApartMeeting::Read::Done) {
+            giveUp();
+            if (IsReadStopped(second.failure())) throw ReadStopped();
+            return false;
+        }
+        MeetJob meet{{&cinfo, apart.cinfo}, &*layout, &*dealt};
+        session.run(MeetStep, meet);
+        if (!meet.complete) {
+            giveUp();
+            return false;
+        }
+        meeting.set(&ApartMeeting::next, ApartMeeting::Next::Output);
+        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
+        session.run(StartOutputStep, job);
+        if (lookRows > 0) {
+            job.readTo = lookRows;
+            session.run(ReadRowsStep, job);
+            ShowFirstLook(control, picture, lookRows, true);
+        }
+        job.readTo = splitRow;
+        session.run(ReadRowsStep, job);
+        if (!second.join()) {
+            // Its rows are output here, unless it had begun giving back their coefficients.
+            if (apart.outputStarted && second.failure()) std::rethrow_exception(second.failure());
+            job.readTo = height;
+            session.run(ReadRowsStep, job);
+        }
+        session.run(FinishOutputStep, job);
+        session.run(FinishStep, job);
+    } catch (const ReadStopped&) {
+        giveUp();
+        throw;
+    } catch (...) {
+        // A failure of its own share is reported as one decoder reports the file's.
+        giveUp();
+        if (apart.outputStarted) throw;
+        return false;
+    }
+    return true;
+}
+
+// A file of several scans: read whole, then output; its first scan shown
+// first when asked, and its rows from the split down output by a second
+// decoder from the same coefficients. Should that decoder not do its part,
+// this one outputs those rows too, so that the pixels are always one
+// decoder's.
+void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, DecodeJob& job, StopBridge& stop,
+                 Picture& picture, const std::optional<LowerPart>& lower, const JpegDecodeControl& control) {
+    jpeg_decompress_struct& cinfo = session.cinfo;
+    const JDIMENSION height = cinfo.output_height;
+    const JDIMENSION upperEnd = lower ? lower->splitRow : height;
+    const JDIMENSION lookRows = FirstLookRows(control, upperEnd);
+    // The picture's pages come as the last output pass writes them, while it
+    // gives back the arrays' pages it has read: the two are not held whole at once.
+
+    ScansHandover handover;
+    handover.upper = &cinfo;
+    // The lower decoder stops when this one fails; this one goes on when it fails.
+    std::atomic<bool> failed = false, lowerFailed = false;
+    std::optional<ScansLowerJob> lowerJob;
+    std::optional<PartThread> lowerPart;
+    if (lower) {
+        StopBridge lowerStop = stop;
+        lowerStop.manager.progress_monitor = JpegCheckStop;
+        lowerStop.alsoStop = &failed;
+        lowerJob.emplace(ScansLowerJob{data, lower->splitRow, &picture, lowerStop, &handover});
+        lowerPart.emplace([&] { return OutputLowerRows(*lowerJob); }, lowerFailed);
+    }
+    try {
+        session.run(StartStep, job);
+        if (lookRows > 0) {
+            job.firstScanOnly = true;
+            session.run(ConsumeStep, job);
+            if (!jpeg_input_complete(&cinfo)) {
+                job.readTo = lookRows;
+                session.run(StartOutputStep, job);
+                session.run(ReadRowsStep, job);
+                session.run(FinishOutputStep, job);
+                ShowFirstLook(control, picture, lookRows, false);
+            }
+            job.firstScanOnly = false;
+        }
+        session.run(ConsumeStep, job);
+        handover.set(ScansHandover::State::Read);
+        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
+        session.run(StartOutputStep, job);
+        if (lookRows > 0) {
+            job.readTo = lookRows;
+            session.run(ReadRowsStep, job);
+            ShowFirstLook(control, picture, lookRows, true);
+        }
+        job.readTo = upperEnd;
+        session.run(ReadRowsStep, job);
+        if (lowerPart && !lowerPart->join() && upperEnd < height) {
+            // The lower decoder gave up before its output, or failed: its rows
+            // are output here, unless it had begun giving back their coefficients.
+            if (lowerJob->outputStarted && lowerPart->failure()) std::rethrow_exception(lowerPart->failure());
+            job.readTo = height;
+            session.run(ReadRowsStep, job);
+        }
+    } catch (...) {
+        failed = true;
+        handover.set(ScansHandover::State::GaveUp);
+        if (lowerPart) lowerPart->join();  // before the arrays it may be reading go
+        throw;
+    }
+    session.run(FinishOutputStep, job);
+    session.run(FinishStep, job);
+}
+
 }  // namespace
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
@@ -390,67 +1097,29 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
 JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const JpegDecodeControl& control) {
     Decompression session;
     DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
+    // Looked at between rows and scans: the stop asked for, and the other part's failure.
     StopBridge stop{};
-    if (control.stop != nullptr) {
-        stop.manager.progress_monitor = JpegCheckStop;
-        stop.stop = control.stop;
-        job.progress = &stop.manager;
-    }
+    stop.manager.progress_monitor = JpegCheckStop;
+    stop.stop = control.stop;
+    job.progress = &stop.manager;
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
     const jpeg_decompress_struct& cinfo = session.cinfo;
     if (!WithinPictureLimit(cinfo.output_width, cinfo.output_height)) ThrowJpegError(JERR_IMAGE_TOO_BIG);
 
     picture.resize(int(cinfo.output_width), int(cinfo.output_height));
-    std::vector<JSAMPROW> rows(cinfo.output_height);
-    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = reinterpret_cast<JSAMPROW>(picture.row(int(y)));
+    std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
     job.rows = rows.data();
     const std::optional<LowerPart> lower =
-        job.multipleScans || control.oneThread ? std::nullopt : PlanSplit(data, session.cinfo);
-    if (lower) {
-        const std::size_t rowBytes = std::size_t(picture.width()) * sizeof(Pixel);
-        const BackgroundFaultIn faultIn(
-            FaultInRegion{picture.row(int(lower->splitRow)), rowBytes * (std::size_t(picture.height()) - lower->splitRow)},
-            FaultInRegion{});
-        // Either part failing stops the other; the first failure is the one reported.
-        std::atomic<bool> failed = false;
-        stop.alsoStop = &failed;
-        if (!job.progress) {
-            stop.manager.progress_monitor = JpegCheckStop;
-            job.progress = &stop.manager;
-            session.cinfo.progress = job.progress;
-        }
-        LowerJob lowerJob{data, &*lower, &picture, stop};
-        std::exception_ptr lowerFailure;
-        std::thread lowerThread([&] {
-            try {
-                DecodeLowerPart(lowerJob);
-            } catch (...) {
-                lowerFailure = std::current_exception();
-                failed = true;
-            }
-        });
-        job.endRow = lower->splitRow;
-        std::exception_ptr upperFailure;
-        try {
-            session.run(DecodeStep, job);
-        } catch (...) {
-            upperFailure = std::current_exception();
-            failed = true;
-        }
-        lowerThread.join();
-        if (upperFailure && !(lowerFailure && IsReadStopped(upperFailure))) std::rethrow_exception(upperFailure);
-        if (lowerFailure) std::rethrow_exception(lowerFailure);
-    } else {
-        // A fresh picture's pages are provided on another core while libjpeg
-        // decodes: ahead of the rows of a baseline file; after the coefficient
-        // arrays, during the scans, for a file that needs them.
-        const FaultInRegion pixels{picture.data(), picture.pixelCount() * sizeof(Pixel)};
-        const bool withArrays =
-            job.multipleScans && FaultInAfterCoefficientArrays(reinterpret_cast<j_common_ptr>(&session.cinfo), pixels);
-        const BackgroundFaultIn faultIn(withArrays ? FaultInRegion{} : pixels);
-        session.run(DecodeStep, job);
-    }
+        control.oneThread ? std::nullopt : PlanSplit(data, session.cinfo, job.multipleScans);
+    // Inks are no pixels to look at yet.
+    JpegDecodeControl steering = control;
+    if (FourComponents(cinfo)) steering.firstLook = nullptr;
+    if (job.multipleScans) {
+        if (!lower || !DecodeScansApart(data, picture, stop, lower->splitRow, steering))
+            DecodeScans(data, session, job, stop, picture, lower, steering);
+    } else
+        DecodeScan(data, session, job, stop, picture, lower, steering);
 
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     picture.format = {grey, grey ? 8 : 24};
@@ -468,10 +1137,10 @@ std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data) {
     DecodeJob job{&session.cinfo, data.data(), data.size(), nullptr, false};
     session.run(ReadHeaderStep, job);
     session.run(SetUpStep, job);
-    if (job.multipleScans) return std::nullopt;
-    const std::optional<LowerPart> lower = PlanSplit(data, session.cinfo);
+    const std::optional<LowerPart> lower = PlanSplit(data, session.cinfo, job.multipleScans);
     if (!lower) return std::nullopt;
-    return JpegSplit{int(lower->splitRow), lower->entered.has_value()};
+    const std::optional<ScanLayout> layout = job.multipleScans ? ReadScanLayout(data) : std::nullopt;
+    return JpegSplit{int(lower->splitRow), lower->entered.has_value(), layout && DealScans(*layout)};
 }
 
 namespace {

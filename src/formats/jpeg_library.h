@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -25,6 +26,17 @@ struct JpegHeader {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 
+// The top rows of the picture, wanted before the decode ends: once the
+// picture's first `rows` rows (or fewer: `ready` says how many) hold pixels,
+// `ready` is called on the decoding thread with the picture, which it may
+// read only there and only in those rows. final: the rows are the decode's own, as it ends with them; otherwise
+// they are a progressive file's picture from the scans read so far, given
+// once its first scan is in, and given again as final once every scan is.
+struct JpegFirstLook {
+    int rows = 0;
+    std::function<void(const Picture& picture, int rows, bool final)> ready;
+};
+
 // How a decode may be steered from outside.
 struct JpegDecodeControl {
     // When set and made true on another thread, the decode gives up with
@@ -33,9 +45,10 @@ struct JpegDecodeControl {
     // CMYK and YCCK files leave their inks in the picture, for a colour profile
     // to turn into pixels, instead of the plain conversion.
     bool keepInks = false;
-    // A large single-scan file is decoded by two decoders at once, the upper
-    // and the lower rows, unless this asks for one.
+    // A large file is decoded by two decoders at once, the upper and the lower
+    // rows, unless this asks for one.
     bool oneThread = false;
+    const JpegFirstLook* firstLook = nullptr;
 };
 
 // What a four-component file left in the picture under keepInks.
@@ -51,11 +64,17 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
 
 // Where DecodeJpeg splits a file between two decoders: the first row the
 // second one writes, and whether it enters the coded data at a restart marker
-// (rather than decoding the codes of the rows above and skipping them).
-// Nothing for a file decoded by one: a progressive or small file, or one thread.
+// (rather than decoding the codes of the rows above and skipping them). A file
+// of several scans (a progressive one) is read by the first decoder, or by
+// both (scansApart); the two then turn its coefficients into the upper and the
+// lower rows.
+// Nothing for a file decoded by one: a small file, or one thread.
 struct JpegSplit {
     int splitRow = 0;
     bool atRestartMarker = false;
+    // The scans are read by both decoders, each its share, when the file is
+    // whole and its scans fall into groups that code different coefficients.
+    bool scansApart = false;
 };
 std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data);
 

@@ -1,5 +1,7 @@
 #include "formats/picture_file.h"
 
+#include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,8 +32,24 @@ Picture ReadJpegFile(std::span<const std::uint8_t> bytes, const ReadOptions& opt
         file.jpegHeader = ReadJpegHeader(bytes);
         metadata = ReadJpegMetadata(bytes);
     }
-    const JpegInks inks =
-        DecodeJpeg(bytes, picture, {.stop = options.stop, .keepInks = !metadata.iccProfile.empty()});
+    // The corner is copied out of the rows the decode has given, and goes
+    // through the file's colour profile as the whole picture will.
+    std::optional<JpegFirstLook> look;
+    const FirstLookRequest* request = options.firstLook;
+    if (request != nullptr && request->width > 0 && request->height > 0 &&
+        (!options.upright || ExifOrientation(metadata.exif) == 1))
+        look = JpegFirstLook{request->height, [&](const Picture& rows, int height, bool final) {
+                                 Picture corner(std::min(request->width, rows.width()), height);
+                                 for (int y = 0; y < height; ++y)
+                                     std::copy_n(rows.row(y), corner.width(), corner.row(y));
+                                 ConvertToSrgb(corner, file.jpegHeader.grey ? SampleModel::Grey : SampleModel::Rgb,
+                                               metadata.iccProfile);
+                                 request->show(std::move(corner), final);
+                             }};
+    const JpegInks inks = DecodeJpeg(bytes, picture,
+                                     {.stop = options.stop,
+                                      .keepInks = !metadata.iccProfile.empty(),
+                                      .firstLook = look ? &*look : nullptr});
     if (inks != JpegInks::None) {
         const bool inverted = inks == JpegInks::Inverted;
         if (!ConvertToSrgb(picture, inverted ? SampleModel::InvertedCmyk : SampleModel::Cmyk, metadata.iccProfile))

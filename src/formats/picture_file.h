@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,18 @@
 
 namespace kadrix {
 
+// The top-left corner of the picture, wanted before the read ends: `width` x
+// `height` pixels of it as it will be shown. `show` is called on the reading
+// thread with as much of the corner as the decode has given: final, those are
+// the picture's own pixels; otherwise they are a progressive file's picture
+// from its first scans, and final ones follow. Only a JPEG file whose decoded
+// pixels stand as they will be shown (no turn, no inks) gives one.
+struct FirstLookRequest {
+    int width = 0;
+    int height = 0;
+    std::function<void(Picture&& corner, bool final)> show;
+};
+
 // How a file is read.
 struct ReadOptions {
     // Turns and mirrors the picture as the file's orientation says (EXIF in JPEG
@@ -20,6 +33,7 @@ struct ReadOptions {
     // When set and made true on another thread, the read gives up promptly with
     // ReadStopped: a decode nobody waits for any more.
     const std::atomic<bool>* stop = nullptr;
+    const FirstLookRequest* firstLook = nullptr;
 };
 
 // A read given up because ReadOptions::stop became true.

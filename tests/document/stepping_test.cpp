@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,59 @@ TEST(Stepping, TheBusyPointerShowsWhileAFileAskedForIsRead) {
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true}));
     s.worker.finishAll();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true, false}));
+}
+
+// A file waited for shows the corner the view has of it as soon as the read
+// has it, before the read ends. Commands on the picture wait on it and run
+// once the file is shown; a failure or another file drops the look and them.
+TEST(Stepping, AFirstLookStandsForTheFileUntilItIsShownAndCommandsWaitOnIt) {
+    Folder f;
+    const std::string jpeg = f.put("peacock.default.jpeg", "a.jpeg");
+    f.put("hat.bmp", "b.bmp");
+    const Picture whole = DirectRead(jpeg);
+    for (const char* ending : {"shown", "failed", "another file"}) {
+        SCOPED_TRACE(ending);
+        Stepper s;
+        s.shell.client = {80, 50 + kStatusStripHeight};
+        s.stepping.open(jpeg);
+        ASSERT_EQ(s.worker.heldCount(), 1u);
+        auto [job, done] = s.worker.takeNext();
+        DecodedFile file = DecodeFile(job);  // the look is posted meanwhile
+        EXPECT_EQ(s.stepping.firstLook(), nullptr);
+        const int invalidations = s.shell.invalidations;
+        ASSERT_TRUE(s.shell.runPosted(10));
+        const Picture* look = s.stepping.firstLook();
+        ASSERT_NE(look, nullptr);
+        EXPECT_GT(s.shell.invalidations, invalidations);
+        ASSERT_EQ(look->width(), 80);
+        ASSERT_EQ(look->height(), 50);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 80; ++x) ASSERT_EQ(look->row(y)[x], whole.row(y)[x]) << x << ", " << y;
+        EXPECT_TRUE(s.stepping.waiting());
+
+        std::vector<int> ran;  // the width of the picture each command found
+        EXPECT_TRUE(s.stepping.deferUntilShown([&] { ran.push_back(s.state.picture.SourceBitmap.width()); }));
+        EXPECT_TRUE(s.stepping.deferUntilShown([&] { ran.push_back(-s.state.picture.SourceBitmap.width()); }));
+        if (std::string(ending) == "shown") {
+            done(std::move(file));
+        } else if (std::string(ending) == "failed") {
+            file.opened.failure = std::make_exception_ptr(std::runtime_error("broken"));
+            done(std::move(file));
+        } else {
+            s.stepping.open(f.path("b.bmp"));
+            EXPECT_TRUE(job.stop->load());
+            s.worker.finishNext();
+        }
+        EXPECT_EQ(s.stepping.firstLook(), nullptr);
+        while (s.shell.runPosted(0)) {
+        }
+        if (std::string(ending) == "shown")
+            EXPECT_EQ(ran, (std::vector<int>{whole.width(), -whole.width()}));
+        else
+            EXPECT_TRUE(ran.empty());
+        // Without a look, nothing waits.
+        EXPECT_FALSE(s.stepping.deferUntilShown([] {}));
+    }
 }
 
 // The next file in the direction of the last step is read ahead and shown from

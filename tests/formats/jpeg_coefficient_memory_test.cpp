@@ -19,33 +19,6 @@ namespace {
 
 using namespace kadrix::testing;
 
-extern "C" void IgnoreWarning(j_common_ptr, int) {}
-
-// libjpeg left as it comes, with DecodeJpeg's parameters; warnings (data cut
-// short) are ignored as DecodeJpeg ignores them.
-Picture DecodeWithLibjpegsOwnMemory(const std::vector<std::uint8_t>& file) {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    errors.emit_message = IgnoreWarning;
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.dct_method = JDCT_FLOAT;
-    cinfo.do_fancy_upsampling = TRUE;
-    cinfo.do_block_smoothing = TRUE;
-    cinfo.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&cinfo);
-    Picture picture(int(cinfo.output_width), int(cinfo.output_height));
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.row(int(cinfo.output_scanline)));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return picture;
-}
-
 // Gradients under a fixed pseudo-random texture, so that every scan carries
 // coefficients and block smoothing has edges to work on.
 LibjpegInput Textured(int width, int height, int components) {
@@ -108,8 +81,9 @@ TEST(JpegCoefficientMemory, DecodesLikeLibjpegsOwnMemoryManager) {
         file.resize(file.size() * std::size_t(c.keptPercent) / 100);
         Picture ours;
         DecodeJpeg(file, ours);
-        const Picture libjpegs = DecodeWithLibjpegsOwnMemory(file);
-        EXPECT_TRUE(ours == libjpegs) << c.name;
+        const std::optional<Picture> libjpegs = DecodeWithPlainLibjpeg(file);
+        ASSERT_TRUE(libjpegs) << c.name;
+        EXPECT_TRUE(ours == *libjpegs) << c.name;
     }
 }
 

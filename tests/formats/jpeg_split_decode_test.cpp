@@ -2,9 +2,13 @@
 
 #include <jpeglib.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/jpeg_library.h"
 #include "support/jpeg_test_support.h"
@@ -26,6 +30,28 @@ testing::LibjpegInput Input(int width, int height, int components, int colorSpac
         input.samples[i] = std::uint8_t((x * (i % 3 + 1) + y * 2 + (seed >> 28)) & 0xFF);
     }
     return input;
+}
+
+void Progressive(void* c) { jpeg_simple_progression(static_cast<jpeg_compress_struct*>(c)); }
+
+void ProgressiveFull(void* c) {
+    auto* cinfo = static_cast<jpeg_compress_struct*>(c);
+    cinfo->comp_info[0].h_samp_factor = cinfo->comp_info[0].v_samp_factor = 1;
+    jpeg_simple_progression(cinfo);
+}
+
+void ProgressiveUnfinished(void* c) {
+    auto* cinfo = static_cast<jpeg_compress_struct*>(c);
+    jpeg_simple_progression(cinfo);
+    cinfo->num_scans = 6;
+}
+
+// Not progressive, yet the whole image is buffered.
+void ScanPerComponent(void* c) {
+    static const jpeg_scan_info scans[] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    auto* cinfo = static_cast<jpeg_compress_struct*>(c);
+    cinfo->scan_info = scans;
+    cinfo->num_scans = 3;
 }
 
 std::string Decoded(const Bytes& file, bool oneThread, Picture& picture) {
@@ -76,12 +102,20 @@ TEST(SplitDecode, GivesEveryPixelOneDecoderGives) {
         {"4:2:2, a marker every two MCU rows", Input(1200, 1000, 3, JCS_RGB), horizontal, true},
         {"grey, a marker every MCU row", Input(1300, 1000, 1, JCS_GRAYSCALE), restartRows, true},
         {"CMYK without restart markers", Input(1100, 1000, 4, JCS_CMYK), [](void*) {}, false},
+        // Several scans: read by one decoder, output by two.
+        {"progressive 4:2:0", Input(1283, 1001, 3, JCS_RGB), Progressive, false},
+        {"progressive 4:4:4", Input(1200, 900, 3, JCS_RGB), ProgressiveFull, false},
+        {"progressive grey", Input(1300, 1000, 1, JCS_GRAYSCALE), Progressive, false},
+        {"a sequential scan for each component", Input(1200, 1000, 3, JCS_RGB), ScanPerComponent, false},
+        // Whole, yet its coefficients are not all refined: smoothed, as one decoder smooths it.
+        {"progressive without its last scans", Input(1283, 1001, 3, JCS_RGB), ProgressiveUnfinished, false},
     };
     for (const auto& c : cases) {
         const Bytes file = testing::LibjpegEncode(c.input, c.configure);
         const std::optional<JpegSplit> split = PlanJpegSplit(file);
         ASSERT_TRUE(split) << c.name;
         EXPECT_EQ(split->atRestartMarker, c.atRestart) << c.name;
+        EXPECT_EQ(split->scansApart, ReadJpegHeader(file).progressive) << c.name;
         EXPECT_GT(split->splitRow, 0) << c.name;
         EXPECT_LT(split->splitRow, c.input.height) << c.name;
         ExpectSameAsOneDecoder(file, c.name);
@@ -97,10 +131,94 @@ TEST(SplitDecode, GivesEveryPixelOneDecoderGives) {
     }
 }
 
-TEST(SplitDecode, LeavesSmallAndProgressiveFilesToOneDecoder) {
+TEST(SplitDecode, LeavesSmallFilesToOneDecoder) {
     EXPECT_FALSE(PlanJpegSplit(testing::LibjpegEncode(Input(640, 480, 3, JCS_RGB), [](void*) {})));
-    EXPECT_FALSE(PlanJpegSplit(testing::LibjpegEncode(
-        Input(1600, 1200, 3, JCS_RGB), [](void* c) { jpeg_simple_progression(static_cast<jpeg_compress_struct*>(c)); })));
+    EXPECT_FALSE(PlanJpegSplit(testing::LibjpegEncode(Input(640, 480, 3, JCS_RGB), Progressive)));
+}
+
+// What a first look was given: a copy of the rows asked for, and whether final.
+struct Look {
+    Picture rows;
+    bool final = false;
+};
+
+std::vector<Look> DecodeLooking(const Bytes& file, int rows, bool oneThread, Picture& picture, bool keepInks = false) {
+    std::vector<Look> looks;
+    const JpegFirstLook look{rows, [&](const Picture& p, int given, bool final) {
+                                 Look seen{Picture(p.width(), given), final};
+                                 for (int y = 0; y < given; ++y)
+                                     std::memcpy(seen.rows.row(y), p.row(y), std::size_t(p.width()) * sizeof(Pixel));
+                                 looks.push_back(std::move(seen));
+                             }};
+    DecodeJpeg(file, picture, {.keepInks = keepInks, .oneThread = oneThread, .firstLook = &look});
+    return looks;
+}
+
+// A baseline file gives its top rows once, as they end; a progressive one
+// gives them first from its first scan, then again as they end. Either way
+// the whole picture is the one a decode without a look gives.
+TEST(FirstLook, GivesTheTopRowsBeforeTheDecodeEnds) {
+    const struct {
+        const char* name;
+        Bytes file;
+        bool progressive;
+    } cases[] = {
+        {"baseline", testing::LibjpegEncode(Input(1283, 1001, 3, JCS_RGB), [](void*) {}), false},
+        {"progressive", testing::LibjpegEncode(Input(1283, 1001, 3, JCS_RGB), Progressive), true},
+        {"progressive grey", testing::LibjpegEncode(Input(1300, 1000, 1, JCS_GRAYSCALE), Progressive), true},
+    };
+    for (const auto& c : cases)
+        for (const bool oneThread : {true, false}) {
+            const std::string name = std::string(c.name) + (oneThread ? ", one decoder" : ", two decoders");
+            Picture plain, looked;
+            DecodeJpeg(c.file, plain, {.oneThread = true});
+            const std::vector<Look> looks = DecodeLooking(c.file, 300, oneThread, looked);
+            EXPECT_TRUE(looked == plain) << name;
+            ASSERT_EQ(looks.size(), c.progressive ? 2u : 1u) << name;
+            EXPECT_TRUE(looks.back().final) << name;
+            EXPECT_FALSE(looks.front().final && c.progressive) << name;
+            for (int y = 0; y < 300; ++y)
+                ASSERT_EQ(std::memcmp(looks.back().rows.row(y), plain.row(y), std::size_t(plain.width()) * sizeof(Pixel)), 0)
+                    << name << ": row " << y;
+            if (c.progressive) {
+                EXPECT_FALSE(looks.front().rows == looks.back().rows) << name << ": the first scan only";
+            }
+        }
+}
+
+// Every JPEG file of the corpus and of the tests' own data decodes, with a
+// first look asked for and split where large enough, to the pixels (or a
+// CMYK file's inks) plain libjpeg gives, or fails where it fails.
+TEST(FirstLook, DecodesTheCorpusAsPlainLibjpegDoes) {
+    std::vector<std::filesystem::path> files;
+    for (const std::string& folder : {std::string(KADRIX_CORPUS), std::string(KADRIX_TEST_DATA)}) {
+        if (!std::filesystem::is_directory(folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            std::string extension = entry.path().extension().string();
+            for (char& ch : extension) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (entry.is_regular_file() && (extension == ".jpg" || extension == ".jpeg")) files.push_back(entry.path());
+        }
+    }
+    if (files.empty()) GTEST_SKIP() << "no JPEG files";
+    int compared = 0;
+    for (const auto& path : files) {
+        const Bytes file = testing::ReadBytes(path.string());
+        Picture ours;
+        try {
+            DecodeLooking(file, 16, false, ours, true);
+        } catch (const std::exception&) {
+            continue;  // refused: too large, or broken in a way libjpeg reports
+        }
+        const std::optional<Picture> plain = testing::DecodeWithPlainLibjpeg(file);
+        ASSERT_TRUE(plain) << path;
+        ASSERT_EQ(plain->width(), ours.width()) << path;
+        ASSERT_EQ(plain->height(), ours.height()) << path;
+        for (int y = 0; y < ours.height(); ++y)
+            ASSERT_EQ(std::memcmp(plain->row(y), ours.row(y), std::size_t(ours.width()) * sizeof(Pixel)), 0)
+                << path << ": row " << y;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+#include <csetjmp>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -113,6 +115,60 @@ std::vector<std::uint8_t> LibjpegEncode(const LibjpegInput& input, const std::fu
     std::vector<std::uint8_t> out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+namespace {
+
+struct PlainErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+extern "C" void PlainJumpBack(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<PlainErrors*>(cinfo->err)->jump, 1); }
+extern "C" void PlainIgnoreWarning(j_common_ptr, int) {}
+
+struct PlainDecode {
+    jpeg_decompress_struct cinfo{};
+    PlainErrors errors{};
+    const std::vector<std::uint8_t>* file = nullptr;
+    Picture picture;
+};
+
+// Plain data only between the jump and its target: no destructor is skipped.
+bool RunPlainDecode(PlainDecode& d) {
+    if (setjmp(d.errors.jump) != 0) return false;
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_mem_src(&d.cinfo, d.file->data(), static_cast<unsigned long>(d.file->size()));
+    jpeg_read_header(&d.cinfo, TRUE);
+    d.cinfo.dct_method = JDCT_FLOAT;
+    d.cinfo.do_fancy_upsampling = TRUE;
+    d.cinfo.do_block_smoothing = TRUE;
+    const bool inks = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    d.cinfo.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    if (std::uint64_t(d.cinfo.output_width) * d.cinfo.output_height > 100'000'000) return false;
+    d.picture.resize(int(d.cinfo.output_width), int(d.cinfo.output_height));
+    jpeg_start_decompress(&d.cinfo);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(d.picture.row(int(d.cinfo.output_scanline)));
+        jpeg_read_scanlines(&d.cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Picture> DecodeWithPlainLibjpeg(const std::vector<std::uint8_t>& file) {
+    PlainDecode d;
+    d.file = &file;
+    d.cinfo.err = jpeg_std_error(&d.errors.manager);
+    d.errors.manager.error_exit = PlainJumpBack;
+    d.errors.manager.emit_message = PlainIgnoreWarning;
+    const bool decoded = RunPlainDecode(d);
+    jpeg_destroy_decompress(&d.cinfo);
+    if (!decoded) return std::nullopt;
+    return std::move(d.picture);
 }
 
 }  // namespace kadrix::testing

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,11 @@ struct LibjpegInput {
     std::vector<std::uint8_t> samples{};
 };
 std::vector<std::uint8_t> LibjpegEncode(const LibjpegInput& input, const std::function<void(void*)>& configure);
+
+// libjpeg as it comes, one decoder with its own memory manager, with the
+// program's parameters (floating-point IDCT, fancy upsampling, block
+// smoothing) into BGRA pixels, or for a four-component file its inks;
+// warnings ignored. Nothing when libjpeg fails.
+std::optional<Picture> DecodeWithPlainLibjpeg(const std::vector<std::uint8_t>& file);
 
 }  // namespace kadrix::testing

@@ -29,10 +29,15 @@ public:
     std::size_t heldCount() const { return held_.size(); }
     const DecodeJob& heldJob(std::size_t index = 0) const { return held_.at(index).first; }
     bool heldStopped(std::size_t index = 0) const { return heldJob(index).stop->load(); }
-    // Reads the oldest file kept and hands it back.
-    void finishNext() {
+    // The oldest job kept, taken out for the test to read and hand back.
+    std::pair<DecodeJob, Done> takeNext() {
         std::pair<DecodeJob, Done> next = std::move(held_.front());
         held_.pop_front();
+        return next;
+    }
+    // Reads the oldest file kept and hands it back.
+    void finishNext() {
+        std::pair<DecodeJob, Done> next = takeNext();
         if (next.first.stop->load()) return;
         reads.push_back(FileNamePart(next.first.path));
         DecodedFile file = DecodeFile(next.first);
@@ -41,8 +46,7 @@ public:
     // Reads the oldest file kept and hands it back even when it was stopped, as
     // a result already on its way when the stop came is.
     void handBackNext() {
-        std::pair<DecodeJob, Done> next = std::move(held_.front());
-        held_.pop_front();
+        std::pair<DecodeJob, Done> next = takeNext();
         next.second(DecodeFile(next.first));
     }
     // Every file kept, and those their results ask for meanwhile.
