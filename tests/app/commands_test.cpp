@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/started_state.h"
 
 namespace kadrix {
 namespace {
@@ -55,6 +56,33 @@ TEST(CommandTable, EveryEntryAndButtonHasOneRow) {
 #endif
         EXPECT_EQ(rows, entry || button ? 1 : 0) << info.name;
     }
+}
+
+// While the first look at a file on its way is painted, a command on the
+// picture (Rotate left) waits and turns the file once it is shown; one that is
+// not (Exit) runs at once.
+TEST(CommandTable, ACommandOnThePictureWaitsForTheFileOnItsWay) {
+    EXPECT_NE(CommandOf(Component::RotateLeft)->traits & kActsOnPicture, 0u);
+    EXPECT_EQ(CommandOf(Component::Exit)->traits & kActsOnPicture, 0u);
+    StartedState s;
+    s.state.reading.Preload = false;
+    s.decodes.hold = true;
+    s.app.BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/peacock.default.jpeg");  // 100 x 75
+    auto [job, done] = s.decodes.takeNext();
+    DecodedFile file = DecodeFile(job);
+    ASSERT_TRUE(s.shell.runPosted(10));  // the look the read posted
+    ASSERT_NE(s.app.stepping().firstLook(), nullptr);
+
+    s.app.Run(Component::RotateLeft);
+    s.app.Run(Component::Exit);
+    EXPECT_EQ(s.shell.closeRequests, 1);
+    EXPECT_TRUE(s.state.picture.SourceBitmap.empty());
+    done(std::move(file));
+    EXPECT_EQ(s.state.picture.SourceBitmap.width(), 100);
+    while (s.shell.runPosted(0)) {
+    }
+    EXPECT_EQ(s.state.picture.SourceBitmap.width(), 75);  // turned once shown
+    EXPECT_TRUE(s.shell.boxes.empty());
 }
 
 }  // namespace
