@@ -55,8 +55,9 @@ public:
     const std::string& updateHost() const { return updateHost_; }
 #endif
 
-    // Runs a command of the table: an encode running is cancelled first, and a
-    // command that may run a modal dialog holds the stepping while it runs.
+    // Runs a command of the table as its traits say (CommandTraits): a command
+    // on the picture waits for a file on its way, an encode running is
+    // cancelled, and a command that may run a modal dialog holds the stepping.
     void Run(const Command& command);
     // The command of component (a menu entry or a status bar button).
     void Run(Component component);
