@@ -3,6 +3,7 @@
 // What the benchmarks that work the real window share: the medians of their
 // timings, and the main window as start-up makes it, without a settings file,
 // its boxes printed rather than shown.
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,13 @@ inline std::unique_ptr<kadrix::MainWindow> MainWindow(ReadAhead readAhead = Read
         std::make_unique<kadrix::MainWindow>(std::vector<std::string>{}, kadrix::SettingsPlace{}, std::move(hooks));
     window->app().state().reading.Preload = readAhead == ReadAhead::On;
     return window;
+}
+
+// Opens the file as a drop does, on the window's decode thread, and runs the
+// window's events until it is shown or reported.
+inline void OpenAndWait(kadrix::MainWindow& window, const std::string& path) {
+    window.guarded([&] { window.app().BeginOpenImage(path); });
+    while (window.app().stepping().waiting()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace bench

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     const QSize view = mainWindow.view()->deviceSize();
-    mainWindow.guarded([&] { mainWindow.app().OpenImage(path); });
+    bench::OpenAndWait(mainWindow, path);
     const kadrix::Picture& photo = mainWindow.app().state().picture.SourceBitmap;
     if (photo.empty()) return 1;
 
@@ -107,12 +107,12 @@ int main(int argc, char** argv) {
     std::printf("ms a mouse move, median of %d drags of %d moves; the goal is %.0f ms\n", drags, moves, kGoalMs);
     std::printf("  %-12s %12s %12s %14s\n", "scale", "frame part", "part / goal", "whole view");
     // True size, then Adjust size.
-    struct Zoom { const char* name; void (kadrix::App::*apply)(); } zooms[] = {
-        {"", &kadrix::App::ShowTrueSize},
-        {"fit ", &kadrix::App::FitToWindow},
+    struct Zoom { const char* name; kadrix::Component button; } zooms[] = {
+        {"", kadrix::Component::TrueSizeButton},
+        {"fit ", kadrix::Component::FitToWindowButton},
     };
     for (const Zoom& zoom : zooms) {
-        mainWindow.guarded([&] { (mainWindow.app().*zoom.apply)(); });
+        mainWindow.guarded([&] { mainWindow.app().Run(zoom.button); });
         QApplication::processEvents();
         double ms[2] = {};
         for (bool whole : {false, true}) {

@@ -1,4 +1,4 @@
-// Opening a large photo through the JPEG codec, side by side with djpeg
+// Opening a large photo as the program decodes a JPEG file, side by side with djpeg
 // decoding the same file with the same IDCT, and the ratio of the two.
 //   jpeg_open_bench --photo=<baseline.jpg> [--progressive=<progressive.jpg>]
 //                   [--restart=<baseline with restart markers.jpg>] [benchmark flags]
@@ -16,31 +16,23 @@
 
 #include "djpeg.h"
 #include "seconds_reporter.h"
-#include "formats/jpeg_codec.h"
+#include "base/file_bytes.h"
+#include "formats/jpeg_library.h"
 
 namespace kadrix {
 namespace {
 
 std::map<std::string, std::string> gPhotos;  // "baseline", "progressive", "restart"
 
-// The program's JpegImage and its shown picture live for the whole run: each
-// open reads and decodes into fresh memory and frees the picture before.
+// The shown picture lives for the whole run: each open reads the file and
+// decodes it into fresh memory, and the picture before goes as it takes its place.
 void CodecOpen(benchmark::State& state, const std::string& kind) {
-    JpegCodec codec;
     Picture shown;
     for (auto _ : state) {
-        codec.loadFromFile(gPhotos[kind]);
-        codec.handPictureTo(shown);
+        Picture decoded;
+        DecodeJpeg(ReadFileBytes(gPhotos[kind]), decoded);
+        shown = std::move(decoded);
         benchmark::DoNotOptimize(shown.data());
-    }
-}
-
-// A codec made for the one open, as the first open after start-up is.
-void FreshCodecOpen(benchmark::State& state, const std::string& kind) {
-    for (auto _ : state) {
-        auto codec = std::make_unique<JpegCodec>();
-        codec->loadFromFile(gPhotos[kind]);
-        benchmark::DoNotOptimize(codec->picture().data());
     }
 }
 
@@ -62,7 +54,7 @@ public:
         for (const char* kind : {"baseline", "restart", "progressive"}) {
             const std::optional<double> djpeg = seconds(std::string("Djpeg/") + kind);
             if (!djpeg) continue;
-            for (const char* codec : {"CodecOpen", "FreshCodecOpen"}) {
+            for (const char* codec : {"CodecOpen"}) {
                 const std::optional<double> ours = seconds(std::string(codec) + "/" + kind);
                 if (!ours) continue;
                 std::printf("ratio %s/%s to djpeg -dct float: %.3f (%.1f ms / %.1f ms)\n", codec, kind, *ours / *djpeg,
@@ -95,9 +87,7 @@ int main(int argc, char** argv) {
     for (const auto& [kind, photo] : kadrix::gPhotos) {
         const std::string k = kind;
         for (auto* b : {benchmark::RegisterBenchmark(("Djpeg/" + k).c_str(), [k](benchmark::State& s) { kadrix::Djpeg(s, k); }),
-                        benchmark::RegisterBenchmark(("CodecOpen/" + k).c_str(), [k](benchmark::State& s) { kadrix::CodecOpen(s, k); }),
-                        benchmark::RegisterBenchmark(("FreshCodecOpen/" + k).c_str(),
-                                                     [k](benchmark::State& s) { kadrix::FreshCodecOpen(s, k); })})
+                        benchmark::RegisterBenchmark(("CodecOpen/" + k).c_str(), [k](benchmark::State& s) { kadrix::CodecOpen(s, k); })})
             b->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
     }
     int count = int(rest.size());

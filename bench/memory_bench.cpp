@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     if (openOver) {
         std::printf("start: resident %.1f MB\n", startKb / 1024.0);
         const kadrix::AppState& state = mainWindow.app().state();
-        const std::string files[] = {photo, other};
+        const std::string photos[] = {photo, other};
         for (int i = 0; i < 2; ++i) {
-            const std::string& file = files[i];
+            const std::string& file = photos[i];
             const std::filesystem::path own = scratch / ("over-" + std::to_string(i));
             std::filesystem::create_directories(own);
             std::filesystem::copy_file(file, own / "photo.jpg");
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
 
     using kadrix::Component;
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"open", [&] { mainWindow.guarded([&] { mainWindow.app().OpenImage(photo); }); }},
+        {"open", [&] { mainWindow.guarded([&] { mainWindow.app().BeginOpenImage(photo); }); }},
         {"keypad minus (95%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
         {"keypad minus (90%)", [&] { key(Qt::Key_Minus, Qt::KeypadModifier); }},
         {"adjust size", [&] { mainWindow.fitToWindowButton()->click(); }},

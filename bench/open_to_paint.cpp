@@ -21,7 +21,8 @@
 
 #include "bench_window.h"
 #include "djpeg.h"
-#include "formats/jpeg_codec.h"
+#include "base/file_bytes.h"
+#include "formats/jpeg_library.h"
 
 namespace {
 
@@ -97,10 +98,8 @@ int main(int argc, char** argv) {
                 if (!kadrix::bench::RunDjpeg(path)) std::fprintf(stderr, "djpeg failed on %s\n", path.c_str());
             }));
             t.codecOpen.push_back(Timed([&] {
-                kadrix::JpegCodec codec;
                 kadrix::Picture picture;
-                codec.loadFromFile(path);
-                codec.handPictureTo(picture);
+                kadrix::DecodeJpeg(kadrix::ReadFileBytes(path), picture);
             }));
             watch.lookPaints = watch.wholePaints = 0;
             const auto start = Clock::now();

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "formats/jpeg_codec.h"
+#include "base/file_bytes.h"
+#include "formats/jpeg_library.h"
 #include "pixels_bench.h"
 
 namespace kadrix::bench {
@@ -45,9 +46,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s --photo=<photo.jpg> [benchmark flags]\n", argv[0]);
         return 2;
     }
-    kadrix::JpegCodec codec;
-    codec.loadFromFile(photo);
-    kadrix::bench::gPhoto = codec.picture();
+    kadrix::DecodeJpeg(kadrix::ReadFileBytes(photo), kadrix::bench::gPhoto);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     kadrix::AppState& state = window.app().state();
 
     std::printf("%d copies of %s; medians of %d runs\n", files, photo.c_str(), runs);
-    window.guarded([&] { window.app().OpenImage(paths[0]); });
+    window.guarded([&] { window.app().BeginOpenImage(paths[0]); });
     b.settle();
     b.noteMemory("open");
 
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         b.key(QEvent::KeyRelease, Qt::Key_Right, false);
     }
     state.reading.Preload = true;
-    window.guarded([&] { window.app().OpenImage(paths[0]); });
+    window.guarded([&] { window.app().BeginOpenImage(paths[0]); });
     b.settle();
 
     // The held key: 90 key-downs 33 ms apart, the first a press, the rest
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             while (Clock::now() < due) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (n > 0) b.key(QEvent::KeyRelease, Qt::Key_Right, true);
             b.key(QEvent::KeyPress, Qt::Key_Right, n > 0);
-            counted.FolderIndex = kadrix::NextFileIndex(counted, counted.FolderIndex);
+            counted.Index = kadrix::NextFileIndex(counted, counted.Index);
             worstHeld = std::max(worstHeld, ResidentBytes() / b.shownBytes());
         }
         const auto released = Clock::now();
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         release.push_back(Milliseconds(Clock::now() - released));
         QObject::disconnect(counter);
         wentBy.push_back(titles - 1);
-        if (state.dialogs.OpenDialogFileName != counted.FolderFiles[std::size_t(counted.FolderIndex)]) allRight = false;
+        if (state.dialogs.OpenDialogFileName != counted.Files[std::size_t(counted.Index)]) allRight = false;
     }
     b.settle();
     b.noteMemory("the held key, settled");

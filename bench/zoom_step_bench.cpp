@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     mainWindow.resize(1920, 1080);
     mainWindow.show();
     QApplication::processEvents();
-    mainWindow.guarded([&] { mainWindow.app().OpenImage(path); });
+    bench::OpenAndWait(mainWindow, path);
     const kadrix::Picture& photo = mainWindow.app().state().picture.SourceBitmap;
     const std::size_t bytes = photo.pixelCount() * sizeof(kadrix::Pixel);
 

@@ -1,26 +1,22 @@
-// Any bytes through the codec as the program uses it: load, decode, and for
-// small pictures encode again at a quality taken from the data. Only "JPEG
-// error #n" may come out.
+// Any bytes through the JPEG library as the program uses it: header, decode,
+// and for small pictures encode again at a quality taken from the data. Only
+// "JPEG error #n" may come out.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
-#include <string>
+#include <span>
 
 #include "base/error.h"
-#include "formats/jpeg_codec.h"
+#include "formats/jpeg_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        kadrix::JpegCodec codec;
-        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-        codec.loadFromStream(in);
-        const kadrix::Picture& picture = codec.picture();
-        if (picture.pixelCount() <= 256 * 256 && size > 0) {
-            codec.setQuality(data[size - 1] % 101);
-            codec.assign(picture);
-            std::ostringstream out;
-            codec.saveToStream(out);
-        }
+        const std::span<const std::uint8_t> bytes(data, size);
+        if (size > 0) kadrix::ReadJpegHeader(bytes);
+        kadrix::Picture picture;
+        kadrix::DecodeJpeg(bytes, picture);
+        if (picture.pixelCount() <= 256 * 256 && size > 0)
+            kadrix::EncodeJpeg(picture, std::clamp(data[size - 1] % 101, 1, 100), false);
     } catch (const kadrix::UserError&) {
     }
     return 0;

@@ -1,30 +1,18 @@
 #include "app/app.h"
 
-#include <new>
-
-#include "base/paths.h"
-#include "document/paste.h"
-#include "document/recent_files.h"
-#include "document/rotate_image.h"
-#include "output/frame_position.h"
-#include "output/more_sizes.h"
-#include "output/preview.h"
 #include "output/save.h"
-#include "output/size_limit.h"
-#include "program/build_config.h"
-#include "program/extensions.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
-#include "settings/settings_commands.h"
+#include "document/recent_files.h"
 #include "view/display.h"
 #include "view/enlargement.h"
 #include "view/frame_drawing.h"
 #include "view/placement.h"
-#include "view/target_size.h"
 
 namespace kadrix {
 
-App::App(Shell& shell, std::string programFolder) : shell_(shell) {
+App::App(Shell& shell, std::string programFolder, DecodeWorker* decodes)
+    : shell_(shell), stepping_(state_, shell_, decodes != nullptr ? *decodes : decodeThread_) {
     state_.ProgramFolder = std::move(programFolder);
     // Files read while a save or the preview encodes are shown once it is over,
     // as after a modal box.
@@ -42,11 +30,26 @@ App::~App() { encoder_.cancel(); }
 
 void App::commandComes() { encoder_.cancel(); }
 
+void App::Run(const Command& command) {
+    if ((command.traits & kActsOnPicture) != 0 && waitsForPicture([this, &command] { Run(command); })) return;
+    commandComes();
+    std::optional<Stepping::Hold> hold;
+    if ((command.traits & kHoldsStepping) != 0) hold.emplace(stepping_);
+    command.run(*this, command.component);
+}
+
+void App::Run(Component component) {
+    if (const Command* command = CommandOf(component)) Run(*command);
+}
+
+bool App::waitsForPicture(std::function<void()> command) {
+    return stepping_.deferUntilShown([this, command = std::move(command)] { RunHandler(shell_, command); });
+}
+
 void App::Start(const std::vector<std::string>& args, const SettingsPlace& place) {
     ViewState& v = state_.view;
-    state_.target.CheckedSizeItem = ComponentNumber(Component::Size240x320);
-    state_.folder.FolderFiles.clear();
-    state_.folder.FolderPath = "none";
+    state_.folder.Files.clear();
+    state_.folder.Path = "none";
     shell_.setCaption("Kadrix");
     shell_.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
     state_.picture.SourceBitmap = Picture();
@@ -72,6 +75,7 @@ void App::WindowResized() {
     shell_.setStatusPanelWidth(StatusPanel::Scale, client.width - 228);
     UpdateFitFlags(state_.view, client);
     ClampImageOffset(state_.view, client);
+    UpdateDisplayIfPossible(state_.picture, state_.view, client);
     shell_.repaintNow();
 }
 
@@ -80,28 +84,18 @@ void App::WindowClosing() {
     SaveSettings(state_.target, state_.view, state_.output, state_.reading, state_.dialogs, shell_, settingsPlace_);
 }
 
-void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) {
+void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) const {
     const ViewState& v = state_.view;
     // The first look at a file on its way stands where the picture will.
     if (const Picture* look = stepping_.firstLook()) {
         ComposeView(canvas, area, background, *look, 0, 0, 0, 0, v.FrameWidth, v.FrameHeight);
         return;
     }
-    PictureState& picture = state_.picture;
-    // A pan or a larger window may show display pixels not yet made. Should they
-    // not fit in memory, what the display holds is painted and the rest left bare.
-    try {
-        UpdateDisplay(picture, v, canvas.width(), canvas.height());
-    } catch (const std::bad_alloc&) {
-    }
+    const PictureState& picture = state_.picture;
     const bool enlarged = EnlargementHundredths(picture, v, state_.target).has_value();
     ComposeView(canvas, area, background, picture.Displayed(), v.ImageLeft + picture.DisplayLeft,
                 v.ImageTop + picture.DisplayTop, v.FrameLeft, v.FrameTop, v.FrameWidth, v.FrameHeight,
                 enlarged ? kFrameWarning : kFrameBlue);
-}
-
-bool App::waitsForPicture(std::function<void()> command) {
-    return stepping_.deferUntilShown([this, command = std::move(command)] { RunHandler(shell_, command); });
 }
 
 void App::ShowEnlargement() {
@@ -122,125 +116,19 @@ void App::OptionsMenuOpening() {
     shell_.setItemEnabled(Component::PasteFromClipboard, shell_.clipboardHasImage());
 }
 
-void App::ViewHelp() {
-    commandComes();
-    shell_.openWithDesktop(ShippedFile(state_.ProgramFolder, kDataFromProgram, "help.htm"));
-}
-
-void App::VisitHomePage() {
-    commandComes();
-    shell_.openWithDesktop(kHomePageUrl);
-}
-
-void App::ShowAbout() {
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    shell_.showAbout();
-}
-
-void App::Exit() {
-    commandComes();
-    shell_.closeMainWindow();
-}
-
-void App::OpenImage(const std::string& path) {
-    commandComes();
-    stepping_.openNow(path);
-}
-
 void App::BeginOpenImage(const std::string& path) {
     commandComes();
     stepping_.open(path);
 }
 
-void App::OpenWithDialog() {
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    DialogMemory& memory = state_.dialogs;
-    FileDialogRequest request{OpenDialogFilter(), memory.OpenDir, memory.OpenDialogFileName};
-    if (const auto path = shell_.runOpenDialog(request)) {
-        memory.OpenDialogFileName = *path;
-        BeginOpenImage(*path);
-    }
-}
-
-void App::PasteFromClipboard() {
-    commandComes();
-    // The pasted picture is the later command: a file still on its way must not cover it.
-    if (shell_.clipboardHasImage()) stepping_.giveUp();
-    kadrix::PasteFromClipboard(state_.picture, state_.view, shell_);
-}
-
-void App::SaveAs() {
-    if (waitsForPicture([=, this] { SaveAs(); })) return;
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::SaveAs(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs, shell_,
-                   shell_, encoder_);
-}
-
-void App::AutoSave() {
-    if (waitsForPicture([=, this] { AutoSave(); })) return;
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::AutoSave(state_.picture, state_.view, state_.target, state_.JpegImage, state_.output, state_.dialogs,
-                     shell_, shell_, encoder_);
-}
-
-void App::ShowPreview() {
-    if (waitsForPicture([=, this] { ShowPreview(); })) return;
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::ShowPreview(state_.picture, state_.view, state_.target, state_.output, state_.JpegImage.progressive(),
-                        shell_, encoder_);
-}
-
-void App::RotateLeft() {
-    if (waitsForPicture([=, this] { RotateLeft(); })) return;
-    commandComes();
-    RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Left);
-}
-
-void App::RotateRight() {
-    if (waitsForPicture([=, this] { RotateRight(); })) return;
-    commandComes();
-    RotateImage(state_.picture, state_.view, shell_, shell_, Turn::Right);
-}
-
-void App::FitToWindow() {
-    if (waitsForPicture([=, this] { FitToWindow(); })) return;
-    commandComes();
-    kadrix::FitToWindow(state_.picture, state_.view, shell_, shell_);
-}
-
-void App::ShowTrueSize() {
-    if (waitsForPicture([=, this] { ShowTrueSize(); })) return;
-    commandComes();
-    kadrix::ShowTrueSize(state_.picture, state_.view, shell_, shell_);
-}
-
-void App::WheelNotchAway() { ZoomOut(state_.picture, state_.view, shell_, shell_); }
-
-void App::WheelNotchToward() { ZoomIn(state_.picture, state_.view, shell_, shell_); }
-
 void App::MouseWheel(std::int32_t delta) {
     if (waitsForPicture([=, this] { MouseWheel(delta); })) return;
     for (std::int32_t n = wheel_.add(delta); n != 0; n += n > 0 ? -1 : 1) {
         if (n > 0)
-            WheelNotchAway();
+            ZoomOut(state_.picture, state_.view, shell_, shell_);
         else
-            WheelNotchToward();
+            ZoomIn(state_.picture, state_.view, shell_, shell_);
     }
-}
-
-void App::StepToNextFile() {
-    commandComes();
-    stepping_.step(1, false);
-}
-
-void App::StepToPreviousFile() {
-    commandComes();
-    stepping_.step(-1, false);
 }
 
 void App::KeyDown(Key key) {
@@ -272,12 +160,13 @@ void App::MouseDown(std::int32_t x, std::int32_t y) {
     kadrix::MouseDown(state_.view, x, y);
 }
 
-void App::MouseUp() { kadrix::MouseUp(state_.view); }
-
-void App::MouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
+void App::MouseMove(ButtonsAndKeys held, std::int32_t x, std::int32_t y) {
     if (stepping_.firstLook() != nullptr) return;
     const ViewState& v = state_.view;
-    const MoveOutcome out = kadrix::MouseMove(state_.view, shell_.clientSize(), shift, x, y);
+    const ClientSize client = shell_.clientSize();
+    const MoveOutcome out = kadrix::MouseMove(state_.view, client, held, x, y);
+    // A pan may show display pixels not yet made.
+    if (out.repaintCount > 0 && !out.changed) UpdateDisplayIfPossible(state_.picture, v, client);
     shell_.setCursor(out.cursor);
     for (int i = 0; i < out.repaintCount; ++i) {
         if (out.changed)
@@ -286,86 +175,6 @@ void App::MouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_t y) {
             shell_.repaintNow();
     }
     shell_.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
-}
-
-void App::ShowSettings() {
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::ShowSettings(state_.picture, state_.view, state_.output, state_.reading, shell_, shell_, shell_);
-    stepping_.readingChanged();
-}
-
-std::string App::SettingsDialogOk(const std::string& scale, const std::string& step, const std::string& quality) {
-    return kadrix::SettingsDialogOk(state_.picture, state_.view, state_.output, shell_, shell_, scale, step, quality);
-}
-
-#if KADRIX_UPDATE_CHECK
-void App::CheckForUpdate() {
-    commandComes();
-    kadrix::CheckForUpdate(shell_, shell_, updateChecker_, updateHost_, [this](const UpdateResult& result) {
-        const Stepping::Hold hold(stepping_);
-        ReportUpdateResult(state_.NewVersionText, shell_, shell_, shell_, result);
-    });
-}
-#endif
-
-void App::EditSizeLimit() {
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::EditSizeLimit(state_.output, shell_);
-}
-
-void App::ShowFramePosition() {
-    if (waitsForPicture([=, this] { ShowFramePosition(); })) return;
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::ShowFramePosition(state_.picture, state_.view, shell_, shell_, shell_);
-}
-
-void App::ChooseMoreSizes() {
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::ChooseMoreSizes(state_.output, state_.target, shell_);
-}
-
-void App::OpenRecentFile(std::size_t index) {
-    commandComes();
-    if (const std::optional<std::string> path = TakeRecentFile(state_.dialogs.RecentFiles, index))
-        BeginOpenImage(*path);
-}
-
-void App::ClearRecentFiles() {
-    commandComes();
-    state_.dialogs.RecentFiles.clear();
-}
-
-void App::ChoosePresetSize(Component entry) {
-    if (waitsForPicture([=, this] { ChoosePresetSize(entry); })) return;
-    commandComes();
-    kadrix::ChoosePresetSize(state_.target, state_.view, shell_, shell_, entry);
-}
-
-void App::UseImageSize() {
-    if (waitsForPicture([=, this] { UseImageSize(); })) return;
-    commandComes();
-    kadrix::UseImageSize(state_.picture, state_.target, state_.view, shell_, shell_);
-}
-
-void App::ChooseOtherSize() {
-    if (waitsForPicture([=, this] { ChooseOtherSize(); })) return;
-    commandComes();
-    const Stepping::Hold hold(stepping_);
-    kadrix::ChooseOtherSize(state_.target, state_.view, shell_, shell_, shell_);
-}
-
-void App::RotateFrame() {
-    if (waitsForPicture([=, this] { RotateFrame(); })) return;
-    commandComes();
-    kadrix::RotateFrame(state_.target, state_.view, shell_, shell_);
-}
-
-bool App::SetSizeDialogOk(const std::string& widthText, const std::string& heightText) {
-    return kadrix::SetSizeDialogOk(state_.target, state_.view, shell_, shell_, shell_, widthText, heightText);
 }
 
 }  // namespace kadrix

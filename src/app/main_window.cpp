@@ -134,14 +134,15 @@ std::string MainWindow::viewHint() {
 }
 
 void MainWindow::viewMouseUp() {
-    guarded([&] { app_->MouseUp(); });
+    guarded([&] { MouseUp(app_->state().view); });
 }
 
-MainWindow::MainWindow(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks)
+MainWindow::MainWindow(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks,
+                       DecodeWorker* decodes)
     : shell_(*this) {
     setObjectName("MainWindow");
     shell_.hooks = std::move(hooks);
-    app_ = std::make_unique<App>(shell_, ProgramFolder());
+    app_ = std::make_unique<App>(shell_, ProgramFolder(), decodes);
     // The design size, an outer size like the stored placement that replaces it in Start.
     shell_.resizeOuter(623, 480);
     setWindowIcon(QIcon(":/icons/kadrix.png"));
@@ -357,51 +358,34 @@ void MainWindow::layOutPanels() {
                                   kStatusBarHeight - 2);
 }
 
+QObject* MainWindow::commandSource(Component item) const {
+    if (item == Component::FitToWindowButton) return fitToWindowButton_;
+    if (item == Component::TrueSizeButton) return trueSizeButton_;
+    return action(item);
+}
+
 void MainWindow::connectHandlers() {
-    auto on = [&](Component item, auto handler) {
-        connect(action(item), &QAction::triggered, this, [this, handler] { guardedCommand([&] { handler(*app_); }); });
-    };
     connect(menu(Component::FileMenu), &QMenu::aboutToShow, this,
             [this] { guarded([&] { app_->FileMenuOpening(); }); });
     connect(menu(Component::OptionsMenu), &QMenu::aboutToShow, this,
             [this] { guarded([&] { app_->OptionsMenuOpening(); }); });
-    on(Component::Open, [](App& a) { a.OpenWithDialog(); });
-    on(Component::NextFile, [](App& a) { a.StepToNextFile(); });
-    on(Component::PreviousFile, [](App& a) { a.StepToPreviousFile(); });
-    on(Component::PasteFromClipboard, [](App& a) { a.PasteFromClipboard(); });
-    on(Component::SaveAs, [](App& a) { a.SaveAs(); });
-    on(Component::AutoSave, [](App& a) { a.AutoSave(); });
-    on(Component::Preview, [](App& a) { a.ShowPreview(); });
-    on(Component::RotateLeft, [](App& a) { a.RotateLeft(); });
-    on(Component::RotateRight, [](App& a) { a.RotateRight(); });
-    connect(fitToWindowButton_, &QToolButton::clicked, this, [this] { guarded([&] { app_->FitToWindow(); }); });
-    connect(trueSizeButton_, &QToolButton::clicked, this, [this] { guarded([&] { app_->ShowTrueSize(); }); });
-    on(Component::Exit, [](App& a) { a.Exit(); });
-    on(Component::ViewHelp, [](App& a) { a.ViewHelp(); });
-    on(Component::VisitHomePage, [](App& a) { a.VisitHomePage(); });
-    on(Component::About, [](App& a) { a.ShowAbout(); });
     // A Size entry is checked by its handler when it succeeds, never by the click:
     // core's marks are put back at once, before a handler opens a dialog, and
     // again by the guard when the handler returns.
     for (Component c : kSizeEntries)
         connect(action(c), &QAction::triggered, this, [this] { mirrorCheckMarks(); });
-    for (const SizePreset& p : kSizePresets) on(p.entry, [c = p.entry](App& a) { a.ChoosePresetSize(c); });
-    on(Component::ImageSize, [](App& a) { a.UseImageSize(); });
-    on(Component::OtherSize, [](App& a) { a.ChooseOtherSize(); });
-    on(Component::RotateFrame, [](App& a) { a.RotateFrame(); });
-    on(Component::Settings, [](App& a) { a.ShowSettings(); });
-#if KADRIX_UPDATE_CHECK
-    on(Component::CheckForUpdate, [](App& a) { a.CheckForUpdate(); });
-#else
+    for (const Command& command : Commands()) {
+        const auto run = [this, &command] { guardedCommand([&] { app_->Run(command); }); };
+        QObject* source = commandSource(command.component);
+        if (auto* button = qobject_cast<QToolButton*>(source))
+            connect(button, &QToolButton::clicked, this, run);
+        else
+            connect(static_cast<QAction*>(source), &QAction::triggered, this, run);
+    }
+#if !KADRIX_UPDATE_CHECK
     // Built without the update check: its entry keeps its number but is never shown.
     action(Component::CheckForUpdate)->setVisible(false);
 #endif
-    on(Component::SizeLimit, [](App& a) { a.EditSizeLimit(); });
-    on(Component::FramePosition, [](App& a) { a.ShowFramePosition(); });
-    on(Component::MoreSizes, [](App& a) { a.ChooseMoreSizes(); });
-    for (std::size_t i = 0; i < std::size(kRecentFileEntries); ++i)
-        on(kRecentFileEntries[i], [i](App& a) { a.OpenRecentFile(i); });
-    on(Component::ClearRecent, [](App& a) { a.ClearRecentFiles(); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

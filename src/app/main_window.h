@@ -31,8 +31,10 @@ class MainWindow : public QMainWindow, private ViewEvents {
 public:
     // Builds the window, runs its creation handler with the command-line
     // arguments (the program name excluded) and the settings file's place, then
-    // makes the dialogs from the settings in force. Tests pass hooks for the desktop.
-    MainWindow(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks = {});
+    // makes the dialogs from the settings in force. Tests pass hooks for the desktop
+    // and a worker that reads files when they say (App's decodes).
+    MainWindow(const std::vector<std::string>& args, const SettingsPlace& settings, DesktopHooks hooks = {},
+               DecodeWorker* decodes = nullptr);
     ~MainWindow() override;
 
     App& app() { return *app_; }
@@ -104,6 +106,8 @@ private:
 
     void buildMenu();
     void buildStatusBar();
+    // The action or button that gives the command of item.
+    QObject* commandSource(Component item) const;
     void connectHandlers();
     void layOutPanels();
 

@@ -286,12 +286,13 @@ bool QtShell::runSetSizeDialog(int dx, int dy, const SetSizeOk& ok) {
 bool QtShell::runSettingsDialog(int dx, int dy, const std::string& scaleText, const SettingsControls& controls) {
     // The controls run inside the dialog's own loop: their failures are reported there.
     SettingsControls guarded;
-    guarded.autoSaveToggled = [&](bool checked) { window_.guarded([&] { controls.autoSaveToggled(checked); }); };
+    guarded.switchToggled = [&](std::string_view key, bool checked) {
+        window_.guarded([&] { controls.switchToggled(key, checked); });
+    };
     guarded.autoFileNameEdited = [&](const std::string& text) {
         window_.guarded([&] { controls.autoFileNameEdited(text); });
     };
     guarded.resetCounterClicked = [&] { window_.guarded([&] { controls.resetCounterClicked(); }); };
-    guarded.uprightToggled = [&](bool checked) { window_.guarded([&] { controls.uprightToggled(checked); }); };
     guarded.ok = [&](const std::string& scale, const std::string& step, const std::string& quality) {
         std::string shown = quality;
         window_.guarded([&] { shown = controls.ok(scale, step, quality); });

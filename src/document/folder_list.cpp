@@ -38,33 +38,33 @@ void SortInFolderOrder(std::vector<std::string>& paths, const PathCollator& coll
 
 void UpdateFolderList(FolderList& list, const std::string& path, const PathCollator& collator) {
     const std::string folder = FolderPart(path);
-    if (folder != list.FolderPath) {
-        list.FolderFiles.clear();
-        list.FolderPath = folder;
-        CollectFolderImages(list.FolderPath, list.FolderFiles);
-        SortInFolderOrder(list.FolderFiles, collator);
+    if (folder != list.Path) {
+        list.Files.clear();
+        list.Path = folder;
+        CollectFolderImages(list.Path, list.Files);
+        SortInFolderOrder(list.Files, collator);
     }
     // The opened file itself first; only a path that names no entry byte for byte
     // (another spelling of the same file) is looked up by the collation. Otherwise
     // opening the second of two equal names would step back to the first.
-    const auto& files = list.FolderFiles;
+    const auto& files = list.Files;
     auto found = std::find(files.begin(), files.end(), path);
     if (found == files.end())
         found = std::find_if(files.begin(), files.end(),
                              [&](const std::string& file) { return collator.compare(file, path) == 0; });
-    list.FolderIndex = found == files.end() ? -1 : static_cast<std::int32_t>(found - files.begin());
+    list.Index = found == files.end() ? -1 : static_cast<std::int32_t>(found - files.begin());
 }
 
-bool CanStep(const FolderList& list) { return list.FolderPath != "none" && !list.FolderFiles.empty(); }
+bool CanStep(const FolderList& list) { return list.Path != "none" && !list.Files.empty(); }
 
 std::int32_t NextFileIndex(const FolderList& list, std::int32_t from) {
-    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
+    const auto count = static_cast<std::int32_t>(list.Files.size());
     return from < count - 1 ? from + 1 : 0;
 }
 
 // From -1 (a file not in the list) this gives the last file, not count - 2.
 std::int32_t PreviousFileIndex(const FolderList& list, std::int32_t from) {
-    const auto count = static_cast<std::int32_t>(list.FolderFiles.size());
+    const auto count = static_cast<std::int32_t>(list.Files.size());
     return from > 0 ? from - 1 : count - 1;
 }
 

@@ -20,7 +20,7 @@ void CollectFolderImages(const std::string& folder, std::vector<std::string>& li
 void SortInFolderOrder(std::vector<std::string>& paths, const PathCollator& collator);
 
 // After a file was opened: reads and sorts its folder when the folder text differs
-// byte for byte from FolderPath (by the collation, names that collate equal by
+// byte for byte from folder.Path (by the collation, names that collate equal by
 // their bytes), then finds the file in the list, byte for byte or else by the
 // collation (-1 if absent).
 void UpdateFolderList(FolderList& folder, const std::string& path, const PathCollator& collator);

@@ -49,8 +49,9 @@ OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options) {
     return opened;
 }
 
-void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, DialogMemory& memory,
-                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened) {
+void ShowOpenedFile(bool& savesProgressive, PictureState& shown, ViewState& view, DialogMemory& memory,
+                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened,
+                    bool fitToWindow) {
     if (opened.failure) {
         try {
             std::rethrow_exception(opened.failure);
@@ -71,26 +72,14 @@ void ShowOpenedFile(JpegCodec& codec, PictureState& shown, ViewState& view, Dial
         }
     }
 
-    if (opened.file.format == ImageFormat::Jpeg) codec.noteOpened(opened.file.jpegHeader);
+    if (opened.file.format == ImageFormat::Jpeg) savesProgressive = opened.file.jpegHeader.progressive;
     shown.SourceBitmap = std::move(opened.file.picture);
     shown.ShowSourceUnscaled();
     const Picture& source = shown.SourceBitmap;
     PresentNewImage(shown, view, shell, shell, shell,
-                    FileTitle(opened.path, source.width(), source.height(), opened.sizeText));
+                    FileTitle(opened.path, source.width(), source.height(), opened.sizeText), fitToWindow);
     memory.OpenDialogFileName = opened.path;
     UpdateFolderList(folder, opened.path, collator);
-}
-
-bool OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
-               const PathCollator& collator, Shell& shell, const std::string& path, const ReadOptions& options) {
-    OpenedFile opened;
-    {
-        BusyCursor busy(shell);
-        opened = ReadForOpening(path, options);
-    }
-    const bool read = !opened.failure;
-    ShowOpenedFile(codec, picture, view, memory, folder, collator, shell, std::move(opened));
-    return read;
 }
 
 }  // namespace kadrix

@@ -8,7 +8,6 @@
 
 namespace kadrix {
 
-class JpegCodec;
 class PathCollator;
 struct DialogMemory;
 struct FolderList;
@@ -36,15 +35,12 @@ OpenedFile ReadForOpening(const std::string& path, const ReadOptions& options);
 // PNG, HEIF or WebP file that could not be read get their own boxes here; JPEG
 // and BMP failures are raised to the default error report. A broken file is
 // told by the format its bytes showed, whatever its name. Nothing changes on failure.
-// A JPEG file leaves its form (progressive or not) in the codec for saving; the
-// open dialog's file and the folder list follow the file opened.
-void ShowOpenedFile(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory,
-                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened);
-
-// Both at once, under the busy pointer; true when the file was read, false
-// when a box said why not.
-bool OpenImage(JpegCodec& codec, PictureState& picture, ViewState& view, DialogMemory& memory, FolderList& folder,
-               const PathCollator& collator, Shell& shell, const std::string& path, const ReadOptions& options);
+// A JPEG file leaves its form (progressive or not) in savesProgressive; the
+// open dialog's file and the folder list follow the file opened. With
+// fitToWindow (FitOnOpen) the picture is fitted to the window.
+void ShowOpenedFile(bool& savesProgressive, PictureState& picture, ViewState& view, DialogMemory& memory,
+                    FolderList& folder, const PathCollator& collator, Shell& shell, OpenedFile&& opened,
+                    bool fitToWindow);
 
 // "Kadrix - beach.jpg (1600x1200) 412 KB".
 std::string FileTitle(const std::string& path, int width, int height, const std::string& sizeText);

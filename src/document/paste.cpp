@@ -11,7 +11,7 @@ std::string ClipboardTitle(int width, int height) {
     return "Kadrix - (" + std::to_string(width) + "x" + std::to_string(height) + ") Clipboard";
 }
 
-void PasteFromClipboard(PictureState& s, ViewState& view, Shell& shell) {
+void PasteFromClipboard(PictureState& s, ViewState& view, Shell& shell, bool fitToWindow) {
     if (!shell.clipboardHasImage()) return;
     std::optional<Picture> image = shell.clipboardImage();
     // The image went away between the menu opening and the command.
@@ -19,7 +19,8 @@ void PasteFromClipboard(PictureState& s, ViewState& view, Shell& shell) {
     s.SourceBitmap = std::move(*image);
     s.SourceBitmap.transparentColor.reset();
     s.ShowSourceUnscaled();
-    PresentNewImage(s, view, shell, shell, shell, ClipboardTitle(s.SourceBitmap.width(), s.SourceBitmap.height()));
+    PresentNewImage(s, view, shell, shell, shell, ClipboardTitle(s.SourceBitmap.width(), s.SourceBitmap.height()),
+                    fitToWindow);
 }
 
 }  // namespace kadrix

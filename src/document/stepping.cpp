@@ -1,6 +1,5 @@
 #include "document/stepping.h"
 
-#include <exception>
 #include <utility>
 
 #include "document/folder_list.h"
@@ -44,9 +43,9 @@ void Stepping::step(int direction, bool held) {
     }
     const FolderList& folder = state_.folder;
     if (!CanStep(folder)) return;
-    const std::int32_t from = wanted_ ? *wanted_->index : folder.FolderIndex;
+    const std::int32_t from = wanted_ ? *wanted_->index : folder.Index;
     const std::int32_t to = IndexAfter(folder, from, direction);
-    want(Wanted{folder.FolderFiles[std::size_t(to)], to});
+    want(Wanted{folder.Files[std::size_t(to)], to});
 }
 
 void Stepping::keyReleased() {
@@ -63,33 +62,8 @@ void Stepping::open(const std::string& path) {
     want(Wanted{path, std::nullopt});
 }
 
-void Stepping::openNow(const std::string& path) {
-    abandonRunning();
-    wanted_.reset();
-    stepsAfterOpen_.clear();
-    held_ = false;
-    setBusy(false);
-    direction_ = 1;
-    const std::string folderBefore = state_.folder.FolderPath;
-    const auto after = [&] {
-        if (state_.folder.FolderPath != folderBefore) preload_.reset();
-        startNext();
-    };
-    AppState& s = state_;
-    bool read = false;
-    try {
-        read = OpenImage(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, path,
-                         ReadOptions{.upright = s.reading.Upright});
-    } catch (...) {
-        after();
-        throw;
-    }
-    if (read) NoteRecentFile(s.dialogs.RecentFiles, path);
-    after();
-}
-
 void Stepping::giveUp() {
-    if (wanted_ && wanted_->index) state_.folder.FolderIndex = *wanted_->index;
+    if (wanted_ && wanted_->index) state_.folder.Index = *wanted_->index;
     if (running_ && running_->role != Role::Preload) abandonRunning();
     wanted_.reset();
     stepsAfterOpen_.clear();
@@ -152,10 +126,10 @@ void Stepping::startNext() {
     }
     const FolderList& folder = state_.folder;
     if (!state_.reading.Preload || !CanStep(folder)) return;
-    const std::int32_t next = IndexAfter(folder, folder.FolderIndex, direction_);
+    const std::int32_t next = IndexAfter(folder, folder.Index, direction_);
     // Alone in its folder, the file shown is its own neighbour: it is in memory already.
-    if (next == folder.FolderIndex) return;
-    const std::string& path = folder.FolderFiles[std::size_t(next)];
+    if (next == folder.Index) return;
+    const std::string& path = folder.Files[std::size_t(next)];
     if (preload_ && preload_->path == path && preload_->upright == state_.reading.Upright) return;
     preload_.reset();
     start(path, Role::Preload);
@@ -165,10 +139,10 @@ void Stepping::start(const std::string& path, Role role) {
     Running read{nextId_++, path, state_.reading.Upright, role, std::make_shared<std::atomic<bool>>(false)};
     DecodeJob job{path, read.upright, read.stop, std::nullopt};
     const std::uint64_t id = read.id;
-    // A new picture opens at 100 % at the view's top-left corner: the view's
-    // size of it is what shows.
+    // A new picture opens at 100 % at the view's top-left corner, unless it is
+    // fitted to the window: the view's size of it is what shows.
     const ClientSize view = shell_.clientSize();
-    if (role == Role::Wanted && view.width > 0 && view.viewHeight() > 0)
+    if (role == Role::Wanted && !state_.reading.FitOnOpen && view.width > 0 && view.viewHeight() > 0)
         job.firstLook = FirstLookRequest{
             view.width, view.viewHeight(),
             [&ui = static_cast<UiThread&>(shell_), this, alive = std::weak_ptr<int>(alive_), id](Picture&& corner, bool) {
@@ -239,7 +213,7 @@ void Stepping::finishWanted(OpenedFile&& opened) {
     setBusy(false);
     FolderList& folder = state_.folder;
     // A step that fails stays on its file, as StepToNextFile left it.
-    if (opened.failure && wanted.index) folder.FolderIndex = *wanted.index;
+    if (opened.failure && wanted.index) folder.Index = *wanted.index;
     if (!wanted.index) direction_ = 1;
     const bool read = !opened.failure;
     show(std::move(opened));
@@ -248,24 +222,25 @@ void Stepping::finishWanted(OpenedFile&& opened) {
     // Steps taken while the opened file was read count from where it left the list.
     const std::vector<int> steps = std::exchange(stepsAfterOpen_, {});
     if (steps.empty() || !CanStep(folder)) return;
-    std::int32_t at = folder.FolderIndex;
+    std::int32_t at = folder.Index;
     for (const int direction : steps) at = IndexAfter(folder, at, direction);
     direction_ = steps.back();
-    want(Wanted{folder.FolderFiles[std::size_t(at)], at});
+    want(Wanted{folder.Files[std::size_t(at)], at});
 }
 
 void Stepping::show(OpenedFile&& opened) {
     AppState& s = state_;
-    const std::string folderBefore = s.folder.FolderPath;
+    const std::string folderBefore = s.folder.Path;
     // The look goes before the picture or the failure's box is shown; what
     // waited on it runs after the picture.
     std::vector<std::function<void()>> deferred = std::exchange(deferred_, {});
     const bool shows = !opened.failure;
     dropLook();
     RunHandler(shell_, [&] {
-        ShowOpenedFile(s.JpegImage, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened));
+        ShowOpenedFile(s.SavesProgressive, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened),
+                       s.reading.FitOnOpen);
     });
-    if (s.folder.FolderPath != folderBefore) preload_.reset();
+    if (s.folder.Path != folderBefore) preload_.reset();
     if (shows)
         for (std::function<void()>& command : deferred) shell_.postToUiThread(std::move(command));
 }

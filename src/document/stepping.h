@@ -53,9 +53,6 @@ public:
     void keyReleased();
     // File > Open, a drop, the command line: read on the worker, then shown.
     void open(const std::string& path);
-    // The same, read on this thread and shown before it returns; failures are
-    // shown or raised as ShowOpenedFile does.
-    void openNow(const std::string& path);
     // Another picture is about to be shown (a paste): what the steps wait for is
     // given up, the steps still counted in the folder list.
     void giveUp();
@@ -108,7 +105,7 @@ private:
     };
     struct Wanted {
         std::string path;
-        // For a step: its place in the folder list, where FolderIndex stays
+        // For a step: its place in the folder list, where folder.Index stays
         // should the file fail. None for an open.
         std::optional<std::int32_t> index;
     };

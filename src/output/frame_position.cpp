@@ -6,6 +6,7 @@
 #include "output/render_target.h"
 #include "program/shell.h"
 #include "program/state.h"
+#include "view/display.h"
 #include "view/placement.h"
 #include "view/view_mapping.h"
 
@@ -27,7 +28,7 @@ std::int32_t FrameHeightFor(const ViewState& view, std::int32_t width) {
     return HeightForWidth(width, view.AspectRatio);
 }
 
-void ShowFramePosition(const PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
+void ShowFramePosition(PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
                        Dialogs& dialogs) {
     if (picture.SourceBitmap.empty()) return;
     dialogs.runFramePositionDialog(
@@ -35,7 +36,7 @@ void ShowFramePosition(const PictureState& picture, ViewState& view, ViewPort& p
         [&](const FramePlace& place) { return FramePositionOk(picture, view, port, status, dialogs, place); });
 }
 
-bool FramePositionOk(const PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status,
+bool FramePositionOk(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status,
                      Dialogs& dialogs, const FramePlace& place) {
     const std::int64_t pictureWidth = picture.SourceBitmap.width(), pictureHeight = picture.SourceBitmap.height();
     // The widest frame whose height still fits on the picture.
@@ -76,6 +77,7 @@ bool FramePositionOk(const PictureState& picture, ViewState& v, ViewPort& port, 
     v.FrameHeight = height;
     v.FrameLeft = WindowFromShown(left, v.ImageLeft);
     v.FrameTop = WindowFromShown(top, v.ImageTop);
+    UpdateDisplayIfPossible(picture, v, client);
     port.repaintNow();
     status.setStatusText(StatusPanel::FramePosition, FramePositionText(v.FrameLeft, v.FrameTop));
     return true;

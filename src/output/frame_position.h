@@ -21,14 +21,14 @@ std::int32_t FrameHeightFor(const ViewState& view, std::int32_t width);
 
 // "Frame position...": the dialog starting from the frame's place; nothing
 // without a picture.
-void ShowFramePosition(const PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
+void ShowFramePosition(PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
                        Dialogs& dialogs);
 
 // OK of the dialog: a place that leaves the frame on the picture is taken as a
 // drag of the frame and its width handle to that place would take it, the view
 // panned to show it; any other is refused with a box naming the allowed range.
 // True when the dialog closes.
-bool FramePositionOk(const PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
+bool FramePositionOk(PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
                      Dialogs& dialogs, const FramePlace& place);
 
 }  // namespace kadrix

@@ -1,10 +1,9 @@
 #include "output/preview.h"
 
 #include <exception>
-#include <sstream>
 
 #include "base/rounding.h"
-#include "formats/jpeg_codec.h"
+#include "formats/jpeg_library.h"
 #include "output/more_sizes.h"
 #include "output/output_encoder.h"
 #include "output/render_target.h"
@@ -39,14 +38,10 @@ void ShowPreview(const PictureState& picture, const ViewState& view, const Targe
                           ReportDoesNotFit(output, target, dialogs, encoded.choice.smallestBytes);
                           return;
                       }
-                      // A codec of its own, so that the program's codec keeps what it holds.
-                      JpegCodec codec;
-                      std::stringstream stream;
                       const std::vector<std::uint8_t>& file = encoded.bytes;
-                      stream.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-                      stream.seekg(0);
-                      codec.loadFromStream(stream);
-                      dialogs.showPreview(codec.picture(),
+                      Picture decoded;
+                      DecodeJpeg(file, decoded);
+                      dialogs.showPreview(decoded,
                                           PreviewCaption(target.Width, target.Height, file.size(),
                                                          output.SizeLimit.enabled ? quality : std::nullopt) +
                                               more);

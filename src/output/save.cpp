@@ -28,7 +28,7 @@ struct SaveParts {
     const PictureState& picture;
     const ViewState& view;
     const TargetSize& target;
-    JpegCodec& codec;
+    bool progressive;  // the form saves take (AppState::SavesProgressive)
     OutputSettings& output;
     DialogMemory& memory;
     Dialogs& dialogs;
@@ -39,8 +39,6 @@ struct SaveParts {
 struct SizedCrop {
     explicit SizedCrop(OutputSize at) : size(at) {}
     OutputSize size;
-    Picture picture;
-    int quality = 0;
     std::vector<std::uint8_t> file;
     std::string failure;     // the text of the default error report
     std::string doesNotFit;  // DoesNotFitText
@@ -91,13 +89,13 @@ void ReportFailures(Dialogs& dialogs, const std::vector<SizedCrop>& crops) {
 
 // Makes the crop at every size a save writes and starts their encode at the
 // quality in force (under the size limit, for each the highest that fits the
-// form the codec writes); then runs with them once they are encoded. A size
+// form saves take); then runs with them once they are encoded. A size
 // whose crop cannot be made, or whose encode fails or does not fit, keeps why
 // and leaves the others be.
 void EncodeCrops(const SaveParts& s, OutputEncoder& encoder,
                  std::function<void(std::vector<SizedCrop>&& crops)> then) {
     std::vector<SizedCrop> crops;
-    EncodeJob job{{}, s.output.JpegQuality, s.codec.progressive(), SizeLimitBytes(s.output)};
+    EncodeJob job{{}, s.output.JpegQuality, s.progressive, SizeLimitBytes(s.output)};
     for (const OutputSize& size : SaveSizes(s.output, s.target)) {
         SizedCrop& crop = crops.emplace_back(size);
         try {
@@ -123,20 +121,16 @@ void EncodeCrops(const SaveParts& s, OutputEncoder& encoder,
                               crop.doesNotFit = DoesNotFitText(crop.size.width, crop.size.height,
                                                                s.output.SizeLimit.kilobytes,
                                                                one.encoded.choice.smallestBytes);
-                          else {
-                              crop.picture = std::move(one.picture);
-                              crop.quality = *one.encoded.choice.quality;
+                          else
                               crop.file = std::move(one.encoded.bytes);
-                          }
                       }
                       then(std::move(crops));
                   });
 }
 
 // The crops made written to their paths, the target's first, each whole or not
-// at all; a size whose file cannot be written leaves the others be. The codec
-// holds the target's crop and its quality as after its own save; the counter
-// and the folder move once, when a file was written. Where a file's old bytes
+// at all; a size whose file cannot be written leaves the others be. The
+// counter and the folder move once, when a file was written. Where a file's old bytes
 // can be kept nowhere while it is written over, the user is asked first, and
 // an answer of no leaves that file alone. With savedNote, the status bar tells
 // what was written ("Saved Photo003.jpg (14 KB) +2 sizes"), and whatever
@@ -144,11 +138,6 @@ void EncodeCrops(const SaveParts& s, OutputEncoder& encoder,
 // (a backup made, a file put back); then a box tells what failed.
 void WriteCrops(const SaveParts& s, std::vector<SizedCrop> crops, const std::vector<std::string>& paths,
                 bool savedNote) {
-    if (SizedCrop& target = crops.front(); target.ready()) {
-        s.codec.setQuality(target.quality);
-        s.codec.assign(target.picture);
-        target.picture = Picture();
-    }
     std::vector<std::string> notes;
     const ReplaceOptions options{
         .writeWithoutCopy =
@@ -252,11 +241,11 @@ std::string CounterText(std::int32_t counter) {
     return std::string(zeros, '0').append(std::to_string(counter));
 }
 
-void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, 
+            bool progressive, OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
             OutputEncoder& encoder) {
     if (picture.SourceBitmap.empty()) return;
-    const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
+    const SaveParts parts{picture, view, target, progressive, output, memory, dialogs, status};
     // Under the size limit, whether the crops fit is known before a name is asked for.
     if (output.SizeLimit.enabled) {
         EncodeCrops(parts, encoder, [parts](std::vector<SizedCrop>&& crops) {
@@ -281,11 +270,11 @@ void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize
     });
 }
 
-void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, 
+              bool progressive, OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
               OutputEncoder& encoder) {
     if (picture.SourceBitmap.empty()) return;
-    const SaveParts parts{picture, view, target, codec, output, memory, dialogs, status};
+    const SaveParts parts{picture, view, target, progressive, output, memory, dialogs, status};
     EncodeCrops(parts, encoder, [parts](std::vector<SizedCrop>&& crops) {
         // Said even when an older file of that name was replaced, which AutoSave
         // does without asking.

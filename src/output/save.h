@@ -7,7 +7,6 @@
 
 namespace kadrix {
 
-class JpegCodec;
 struct DialogMemory;
 struct OutputSettings;
 struct PictureState;
@@ -29,8 +28,8 @@ std::string CounterText(std::int32_t counter);
 // status bar. The crops are encoded by the encoder: after the name is asked
 // for, or, under the size limit, before; the files are written once the encode
 // is done, and nothing is when it is cancelled.
-void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-            OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+void SaveAs(const PictureState& picture, const ViewState& view, const TargetSize& target,
+            bool progressive, OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
             OutputEncoder& encoder);
 
 // Sees to the copies that saves which did not finish left in the user's state
@@ -55,8 +54,8 @@ std::string SavedNoteText(const std::string& fileName, std::size_t bytes);
 // With the size limit on, both write at the highest quality that fits, or, when
 // none does, say so and write nothing. Both encode through the encoder and
 // write once it is done, as Save As does.
-void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target, JpegCodec& codec,
-              OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
+void AutoSave(const PictureState& picture, const ViewState& view, const TargetSize& target,
+              bool progressive, OutputSettings& output, DialogMemory& memory, Dialogs& dialogs, StatusPanels& status,
               OutputEncoder& encoder);
 
 }  // namespace kadrix

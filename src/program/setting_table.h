@@ -15,7 +15,8 @@ namespace kadrix {
 // (so that a value typed by hand can never drive the program outside what it
 // handles), the Settings dialog's text for it where the dialog shows it, and the
 // value in the state it is read into and written from. The state's structs take
-// their defaults from here, and the Settings dialog and kadrix-batch their ranges.
+// their defaults from here, the Settings dialog its labels, ranges and check
+// boxes, and kadrix-batch its ranges.
 //
 // A row's value is a function of the settings' view of the state (SettingValues
 // in settings.cpp: the state's parts plus the window's rectangle, the folders and
@@ -45,7 +46,9 @@ struct SwitchSetting {
     std::string_view section, key;
     bool fallback;
     Value value;
-    std::string_view label = {};  // the dialog's check box, when it has one
+    // The Settings dialog's check box and its tooltip, when it has one
+    // (kDialogSwitches lists them).
+    std::string_view label = {}, tip = {};
 };
 
 template <class Value>
@@ -143,9 +146,14 @@ inline constexpr NumberSetting kSizeLimitKBSetting{"Settings", "SizeLimitKB", 50
                                                    [](auto& s) -> auto& { return s.output.SizeLimit.kilobytes; }};
 inline constexpr SwitchSetting kUprightSetting{"Settings", "Upright", true,
                                                [](auto& s) -> auto& { return s.reading.Upright; },
-                                               "Turn photos upright"};
+                                               "Turn photos upright",
+                                               "Turns each photo opened as its camera's orientation tag says"};
 inline constexpr SwitchSetting kPreloadSetting{"Settings", "Preload", true,
                                                [](auto& s) -> auto& { return s.reading.Preload; }};
+inline constexpr SwitchSetting kFitOnOpenSetting{"Settings", "FitOnOpen", false,
+                                                 [](auto& s) -> auto& { return s.reading.FitOnOpen; },
+                                                 "Fit new pictures to the window",
+                                                 "Shows each picture opened as \"Adjust size\" does"};
 // The sizes a save writes beside the target size.
 inline constexpr SizeListSetting kMoreSizesSetting{"Settings", "MoreSizes",
                                                    [](auto& s) -> auto& { return s.output.MoreSizes; }};
@@ -155,7 +163,12 @@ inline constexpr auto kSettingRows =
     std::tie(kOpenDirSetting, kSaveDirSetting, kQualitySetting, kStepSetting, kSizeXSetting, kSizeYSetting,
              kOtherXSetting, kOtherYSetting, kCheckSetting, kAutoFileNameSetting, kFileCounterSetting,
              kAutoSaveSetting, kWindowLeftSetting, kWindowTopSetting, kWindowWidthSetting, kWindowHeightSetting,
-             kSizeLimitSetting, kSizeLimitKBSetting, kUprightSetting, kPreloadSetting, kMoreSizesSetting);
+             kSizeLimitSetting, kSizeLimitKBSetting, kUprightSetting, kPreloadSetting, kFitOnOpenSetting,
+             kMoreSizesSetting);
+
+// The Settings dialog's check boxes, in its order: AutoSave's heads its own
+// group, the others go under "Photos". Each acts at once when clicked.
+inline constexpr auto kDialogSwitches = std::tie(kAutoSaveSetting, kUprightSetting, kFitOnOpenSetting);
 
 // The Settings dialog's scale field: the view's scale, not kept in the file.
 inline constexpr DialogNumberField kScaleField{0, 100, "Current scale", "%"};

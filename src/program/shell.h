@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/cursor_shape.h"
@@ -126,10 +127,10 @@ public:
                                                                       const AddSize& add) = 0;
     // What the Settings dialog's controls do while it is shown; each acts at once.
     struct SettingsControls {
-        std::function<void(bool checked)> autoSaveToggled;
+        // A check box, named by its setting's key (kDialogSwitches).
+        std::function<void(std::string_view key, bool checked)> switchToggled;
         std::function<void(const std::string& text)> autoFileNameEdited;
         std::function<void()> resetCounterClicked;
-        std::function<void(bool checked)> uprightToggled;
         // OK with the three number fields; what the quality field shows afterwards.
         std::function<std::string(const std::string& scale, const std::string& step, const std::string& quality)> ok;
     };

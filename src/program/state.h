@@ -7,7 +7,6 @@
 
 #include "base/path_collation.h"
 #include "base/picture.h"
-#include "formats/jpeg_codec.h"
 #include "program/components.h"
 #include "program/output_size.h"
 #include "program/setting_table.h"
@@ -63,10 +62,11 @@ struct OutputSettings {
     std::vector<OutputSize> MoreSizes;
 };
 
-// How picture files are read when opened.
+// How picture files are read, and new pictures shown, when opened.
 struct ReadingSettings {
     bool Upright = kUprightSetting.fallback;  // turn photos as their orientation tag says
     bool Preload = kPreloadSetting.fallback;  // read the next file of the folder ahead of a step
+    bool FitOnOpen = kFitOnOpenSetting.fallback;  // show a new picture fitted to the window, not at 100 %
 };
 
 // The folders and names the file dialogs start from, and where AutoSave writes.
@@ -85,9 +85,9 @@ struct DialogMemory {
 // The picture files of the folder of the last file opened, in order, and where
 // in that list the stepping stands.
 struct FolderList {
-    std::vector<std::string> FolderFiles;
-    std::string FolderPath = "none";
-    std::int32_t FolderIndex = 0;
+    std::vector<std::string> Files;
+    std::string Path = "none";
+    std::int32_t Index = 0;
 };
 
 // The program's process-wide state, owned by the main window for the whole run:
@@ -95,9 +95,9 @@ struct FolderList {
 struct AppState {
     // The folder of the program file, with its trailing "/".
     std::string ProgramFolder;
-    // The one JPEG codec object: it decodes opened JPEG files and encodes saved
-    // ones, which keep the progressive form of the last JPEG opened.
-    JpegCodec JpegImage;
+    // Saves are progressive after a progressive JPEG file was opened, baseline
+    // after a baseline one; other formats leave the form as it was.
+    bool SavesProgressive = false;
     // Orders the folder list; made once, from the locale of the environment.
     PathCollator Collator;
 

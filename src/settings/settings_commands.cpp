@@ -1,5 +1,7 @@
 #include "settings/settings_commands.h"
 
+#include <tuple>
+
 #include "base/whole_number.h"
 #include "program/setting_table.h"
 #include "program/shell.h"
@@ -7,6 +9,17 @@
 #include "view/zoom.h"
 
 namespace kadrix {
+namespace {
+
+// The parts of the state the dialog's check boxes show and change, as the
+// rows' values reach them.
+template <class Output, class Reading>
+struct SwitchValues {
+    Output& output;
+    Reading& reading;
+};
+
+}  // namespace
 
 void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ReadingSettings& reading,
                   ViewPort& port, StatusPanels& status, Dialogs& dialogs) {
@@ -16,10 +29,9 @@ void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output
         return;
     }
     Dialogs::SettingsControls controls;
-    controls.autoSaveToggled = [&](bool checked) { SetAutoSaveEnabled(output, checked); };
+    controls.switchToggled = [&](std::string_view key, bool checked) { SetSwitch(output, reading, key, checked); };
     controls.autoFileNameEdited = [&](const std::string& text) { SetAutoFileName(output, text); };
     controls.resetCounterClicked = [&] { ResetFileCounter(output, dialogs); };
-    controls.uprightToggled = [&](bool checked) { SetUpright(reading, checked); };
     controls.ok = [&](const std::string& scale, const std::string& step, const std::string& quality) {
         return SettingsDialogOk(picture, view, output, port, status, scale, step, quality);
     };
@@ -32,14 +44,16 @@ SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings&
     f.step = std::to_string(view.ScaleStep);
     f.quality = std::to_string(QualitySettingOf(output.JpegQuality));
     f.name = output.AutoFileName;
-    f.autoSave = output.AutoSaveEnabled;
-    f.upright = reading.Upright;
+    const SwitchValues<const OutputSettings, const ReadingSettings> values{output, reading};
+    std::apply([&](const auto&... row) { ((f.switches[row.key] = row.value(values)), ...); }, kDialogSwitches);
     return f;
 }
 
-void SetAutoSaveEnabled(OutputSettings& output, bool checked) { output.AutoSaveEnabled = checked; }
-
-void SetUpright(ReadingSettings& reading, bool checked) { reading.Upright = checked; }
+void SetSwitch(OutputSettings& output, ReadingSettings& reading, std::string_view key, bool checked) {
+    const SwitchValues<OutputSettings, ReadingSettings> values{output, reading};
+    std::apply([&](const auto&... row) { ((row.key == key ? void(row.value(values) = checked) : void()), ...); },
+               kDialogSwitches);
+}
 
 void SetAutoFileName(OutputSettings& output, const std::string& text) { output.AutoFileName = text; }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "program/setting_table.h"
 
@@ -20,20 +22,20 @@ class ViewPort;
 void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ReadingSettings& reading,
                   ViewPort& port, StatusPanels& status, Dialogs& dialogs);
 
-// What the Settings dialog's fields show when it is created.
+// What the Settings dialog's fields show when it is created; its check boxes
+// by their rows' keys (kDialogSwitches).
 struct SettingsFields {
     std::string scale = "100";
     std::string step, quality, name;
-    bool autoSave = kAutoSaveSetting.fallback;
-    bool upright = kUprightSetting.fallback;
+    std::map<std::string_view, bool> switches;
 };
 SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings& output,
                                     const ReadingSettings& reading);
 
-// "Enable AutoSave" toggled: AutoSave follows the box at once.
-void SetAutoSaveEnabled(OutputSettings& output, bool checked);
-// "Turn photos upright" toggled: the pictures opened from then on follow the box.
-void SetUpright(ReadingSettings& reading, bool checked);
+// A check box of the dialog toggled, named by its row's key: its setting
+// follows the box at once ("Enable AutoSave": AutoSave; "Turn photos upright"
+// and "Fit new pictures to the window": the pictures opened from then on).
+void SetSwitch(OutputSettings& output, ReadingSettings& reading, std::string_view key, bool checked);
 // Every change of the name field: the AutoSave base name at once.
 void SetAutoFileName(OutputSettings& output, const std::string& text);
 // "Reset files counter": asks, and on Yes the counter becomes 0.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "program/qt_text.h"
 #include "program/setting_table.h"
@@ -12,12 +13,15 @@
 namespace kadrix {
 namespace {
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect at) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(at);
-    return edit;
+// A control named (for tests and screen readers) and put at its place.
+template <class Widget>
+Widget* Placed(Widget* widget, const char* name, QRect at) {
+    widget->setObjectName(name);
+    widget->setGeometry(at);
+    return widget;
 }
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect at) { return Placed(new QLineEdit(parent), name, at); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, QPoint at, QWidget* buddy) {
     auto* label = new QLabel(Text(text), parent);
@@ -30,26 +34,27 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, QP
 
 // Neither OK nor Cancel is the dialog's default button: Enter in a field presses nothing.
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect at) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(at);
+    auto* button = Placed(new QPushButton(text, parent), name, at);
     button->setAutoDefault(false);
     return button;
 }
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* text, QRect at) {
-    auto* group = new QGroupBox(text, parent);
-    group->setObjectName(name);
-    group->setGeometry(at);
-    return group;
+    return Placed(new QGroupBox(text, parent), name, at);
 }
+
+// The check boxes under "Photos": every row of kDialogSwitches but AutoSave's,
+// 20 pixels apart.
+constexpr int kPhotoSwitchCount = int(std::tuple_size_v<decltype(kDialogSwitches)>) - 1;
+constexpr int kCheckStep = 20;
+constexpr int kExtraHeight = (kPhotoSwitchCount - 1) * kCheckStep;
 
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : QDialog(parent) {
     setObjectName("SettingsDialog");
     setWindowTitle("Settings");
-    setFixedSize(201, 365);
+    setFixedSize(201, 365 + kExtraHeight);
     setModal(true);
 
     QGroupBox* scalingGroup = MakeGroup(this, "ScalingGroup", "Scaling settings", {8, 8, 185, 105});
@@ -63,10 +68,6 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     MakeLabel(jpegGroup, "QualityLabel", RangeLabel(kQualitySetting), {8, 40}, qualityEdit_);
 
     QGroupBox* autoSaveGroup = MakeGroup(this, "AutoSaveGroup", "AutoSave", {8, 184, 185, 97});
-    autoSaveCheck_ = new QCheckBox(Text(kAutoSaveSetting.label), autoSaveGroup);
-    autoSaveCheck_->setObjectName("AutoSaveCheck");
-    autoSaveCheck_->setGeometry(8, 16, 161, 17);
-    autoSaveCheck_->setChecked(true);
     nameEdit_ = MakeEdit(autoSaveGroup, "NameEdit", {48, 40, 121, 21});
     // Right-aligned against its field, as high as the field, so that the word fits
     // before the field in any font.
@@ -75,14 +76,27 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     resetCounterButton_ = MakeButton(autoSaveGroup, "ResetCounterButton", "Reset files counter", {48, 64, 121, 23});
 
-    QGroupBox* photosGroup = MakeGroup(this, "PhotosGroup", "Photos", {8, 288, 185, 41});
-    uprightCheck_ = new QCheckBox(Text(kUprightSetting.label), photosGroup);
-    uprightCheck_->setObjectName("UprightCheck");
-    uprightCheck_->setGeometry(8, 16, 169, 17);
-    uprightCheck_->setToolTip("Turns each photo opened as its camera's orientation tag says");
+    QGroupBox* photosGroup = MakeGroup(this, "PhotosGroup", "Photos", {8, 288, 185, 41 + kExtraHeight});
+    int photoTop = 16;
+    std::apply(
+        [&](const auto&... row) {
+            const auto make = [&](const auto& r) {
+                const bool autoSave = r.key == kAutoSaveSetting.key;
+                auto* box = new QCheckBox(Text(r.label), autoSave ? autoSaveGroup : photosGroup);
+                box->setObjectName(Text(autoSave ? std::string("AutoSaveCheck") : std::string(r.key) + "Check"));
+                box->setGeometry(autoSave ? QRect(8, 16, 161, 17) : QRect(8, photoTop, 169, 17));
+                if (!autoSave) photoTop += kCheckStep;
+                if (!r.tip.empty()) box->setToolTip(Text(r.tip));
+                checks_.emplace_back(r.key, box);
+            };
+            (make(row), ...);
+        },
+        kDialogSwitches);
+    autoSaveCheck_ = check(kAutoSaveSetting.key);
+    autoSaveCheck_->setChecked(true);
 
-    okButton_ = MakeButton(this, "OkButton", "OK", {40, 336, 75, 23});
-    cancelButton_ = MakeButton(this, "CancelButton", "Cancel", {120, 336, 75, 23});
+    okButton_ = MakeButton(this, "OkButton", "OK", {40, 336 + kExtraHeight, 75, 23});
+    cancelButton_ = MakeButton(this, "CancelButton", "Cancel", {120, 336 + kExtraHeight, 75, 23});
 
     setTabOrder(okButton_, cancelButton_);
     setTabOrder(cancelButton_, scaleEdit_);
@@ -91,7 +105,12 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     setTabOrder(qualityEdit_, autoSaveCheck_);
     setTabOrder(autoSaveCheck_, nameEdit_);
     setTabOrder(nameEdit_, resetCounterButton_);
-    setTabOrder(resetCounterButton_, uprightCheck_);
+    QWidget* before = resetCounterButton_;
+    for (const auto& [key, box] : checks_) {
+        if (box == autoSaveCheck_) continue;
+        setTabOrder(before, box);
+        before = box;
+    }
     okButton_->setFocus();
 
     // The fields from the settings in force. Setting the box enables the name
@@ -110,18 +129,26 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     });
     connect(okButton_, &QPushButton::clicked, this, &SettingsDialog::confirm);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-    autoSaveCheck_->setChecked(fields.autoSave);
-    uprightCheck_->setChecked(fields.upright);
-    connect(uprightCheck_, &QCheckBox::toggled, this, [this](bool on) {
-        if (controls_ != nullptr) controls_->uprightToggled(on);
-    });
+    for (const auto& [key, box] : checks_) {
+        if (const auto field = fields.switches.find(key); field != fields.switches.end()) box->setChecked(field->second);
+        if (box == autoSaveCheck_) continue;
+        connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
+            if (controls_ != nullptr) controls_->switchToggled(key, on);
+        });
+    }
+}
+
+QCheckBox* SettingsDialog::check(std::string_view key) const {
+    for (const auto& [rowKey, box] : checks_)
+        if (rowKey == key) return box;
+    return nullptr;
 }
 
 void SettingsDialog::followAutoSaveCheck() {
     const bool on = autoSaveCheck_->isChecked();
     nameEdit_->setEnabled(on);
     resetCounterButton_->setEnabled(on);
-    if (controls_ != nullptr) controls_->autoSaveToggled(on);
+    if (controls_ != nullptr) controls_->switchToggled(kAutoSaveSetting.key, on);
 }
 
 void SettingsDialog::confirm() {

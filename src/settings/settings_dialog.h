@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <utility>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "program/shell.h"
 #include "settings/settings_commands.h"
@@ -28,8 +31,9 @@ public:
     QLineEdit* stepEdit() const { return stepEdit_; }
     QLineEdit* qualityEdit() const { return qualityEdit_; }
     QLineEdit* nameEdit() const { return nameEdit_; }
+    // The check box of a row of kDialogSwitches, by its key ("AutoFNCheck", "Upright", ...).
+    QCheckBox* check(std::string_view key) const;
     QCheckBox* autoSaveCheck() const { return autoSaveCheck_; }
-    QCheckBox* uprightCheck() const { return uprightCheck_; }
     QPushButton* okButton() const { return okButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     QPushButton* resetCounterButton() const { return resetCounterButton_; }
@@ -43,8 +47,8 @@ private:
     QLineEdit* stepEdit_;
     QLineEdit* qualityEdit_;
     QLineEdit* nameEdit_;
-    QCheckBox* autoSaveCheck_;
-    QCheckBox* uprightCheck_;
+    std::vector<std::pair<std::string_view, QCheckBox*>> checks_;  // in the dialog's order
+    QCheckBox* autoSaveCheck_ = nullptr;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     QPushButton* resetCounterButton_;

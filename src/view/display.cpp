@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "pixels/averaging_resample.h"
@@ -93,6 +94,13 @@ void UpdateDisplay(PictureState& s, const ViewState& v, std::int32_t areaWidth, 
     }
     std::swap(s.DisplayBitmap, s.DisplaySpare);
     take(at.left, at.top);
+}
+
+void UpdateDisplayIfPossible(PictureState& picture, const ViewState& v, ClientSize client) {
+    try {
+        UpdateDisplay(picture, v, client.width, client.viewHeight());
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 }  // namespace kadrix

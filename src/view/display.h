@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "program/view_state.h"
+
 namespace kadrix {
 
 struct PictureState;
@@ -19,5 +21,10 @@ constexpr std::int32_t kDisplayMargin = 256;
 // follows the view, not the picture. The new window is made before the old one
 // is given up: a failure leaves the display as it was.
 void UpdateDisplay(PictureState& picture, const ViewState& v, std::int32_t areaWidth, std::int32_t areaHeight);
+
+// The same for the client's view area after a command moved the picture or
+// grew the view (a pan, a resize). Should the new pixels not fit in memory, the
+// display stays as it is: what it holds is painted and the rest left bare.
+void UpdateDisplayIfPossible(PictureState& picture, const ViewState& v, ClientSize client);
 
 }  // namespace kadrix

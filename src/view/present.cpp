@@ -12,8 +12,8 @@ std::string EmptyViewHint(const PictureState& picture) {
     return picture.SourceBitmap.empty() ? "Open a picture: File > Open, drop one here, or paste" : "";
 }
 
-void PresentNewImage(const PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status,
-                     MainWindowFrame& window, const std::string& title) {
+void PresentNewImage(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status,
+                     MainWindowFrame& window, const std::string& title, bool fitToWindow) {
     const Picture& shown = picture.SourceBitmap;
     v.ScaledWidth = shown.width();
     v.ScaledHeight = shown.height();
@@ -30,6 +30,7 @@ void PresentNewImage(const PictureState& picture, ViewState& v, ViewPort& port, 
     v.ImageTop = 0;
     port.repaintNow();
     SimulatePress(v);
+    if (fitToWindow) FitToWindow(picture, v, port, status);
 }
 
 }  // namespace kadrix

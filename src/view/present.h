@@ -16,8 +16,9 @@ std::string EmptyViewHint(const PictureState& picture);
 
 // Shows the picture that was just put into SourceBitmap unscaled: scale 100,
 // frame and picture at the client origin, the title, the pointer, a repaint and
-// the press that anchors a pan at the origin.
-void PresentNewImage(const PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
-                     MainWindowFrame& window, const std::string& title);
+// the press that anchors a pan at the origin. With fitToWindow (the setting
+// FitOnOpen), it is then shown as "Adjust size" shows it.
+void PresentNewImage(PictureState& picture, ViewState& view, ViewPort& port, StatusPanels& status,
+                     MainWindowFrame& window, const std::string& title, bool fitToWindow);
 
 }  // namespace kadrix

@@ -12,6 +12,7 @@
 
 #include "base/paths.h"
 #include "settings/settings.h"
+#include "settings/settings_commands.h"
 #include "program/build_config.h"
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 struct Started {
     FakeShell shell;
     TestEncodeWorker encodes;
-    App app{shell, "/opt/kadrix/"};
+    TestDecodeWorker decodes;
+    App app{shell, "/opt/kadrix/", &decodes};
     explicit Started(std::vector<std::string> args = {}) {
         app.encoder().useWorker(encodes);
         shell.client = {615, 426};
@@ -58,7 +60,7 @@ TEST(Start, WithoutSettingsStartsWithTheDefaults) {
     EXPECT_EQ(st.dialogs.OpenDir, "/opt/kadrix/");
     EXPECT_EQ(st.dialogs.SaveDir, "/opt/kadrix/");
     EXPECT_EQ(st.dialogs.LastSaveDir, "/opt/kadrix/");
-    EXPECT_EQ(st.folder.FolderPath, "none");
+    EXPECT_EQ(st.folder.Path, "none");
     EXPECT_TRUE(st.picture.SourceBitmap.empty());
     EXPECT_EQ(s.shell.windowLeft, 0);
     EXPECT_EQ(s.shell.windowTop, 0);
@@ -79,9 +81,10 @@ TEST(Start, CommandLineExtensionIsTestedAfterLowerCasing) {
     };
     for (const auto& c : cases) {
         FakeShell shell;
-        App app(shell, "/opt/kadrix/");
+        TestDecodeWorker decodes;
+        App app(shell, "/opt/kadrix/", &decodes);
         RunHandler(shell, [&] { app.Start(c.args, SettingsPlace{"", "/opt/kadrix/"}); });
-        WaitForOpening(app, shell);
+        ASSERT_FALSE(app.stepping().waiting());
         ASSERT_EQ(shell.boxes.size(), 1u) << c.args.front();
         EXPECT_EQ(shell.boxes.front().text, c.box);
         EXPECT_EQ(shell.boxes.front().owner, std::string(c.box).starts_with("Cannot") ? BoxOwner::MainWindow : BoxOwner::None);
@@ -126,15 +129,15 @@ TEST(MenuOpen, EnablesAutoSaveRotateAndPasteFromTheState) {
 
 TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
     Started s;
-    s.app.ViewHelp();
-    s.app.VisitHomePage();
+    s.app.Run(Component::ViewHelp);
+    s.app.Run(Component::VisitHomePage);
     ASSERT_EQ(s.shell.opened.size(), 2u);
     // No page beside the program: the installed one in the prefix's data folder.
     EXPECT_EQ(s.shell.opened[0], ShippedFile("/opt/kadrix/", kDataFromProgram, "help.htm"));
     EXPECT_NE(s.shell.opened[0], "/opt/kadrix/help.htm");
     EXPECT_EQ(s.shell.opened[1], kHomePageUrl);
-    s.app.ShowAbout();
-    s.app.Exit();
+    s.app.Run(Component::About);
+    s.app.Run(Component::Exit);
     EXPECT_EQ(s.shell.aboutShown, 1);
     EXPECT_EQ(s.shell.closeRequests, 1);
 
@@ -142,7 +145,7 @@ TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
     std::ofstream(portable.path("help.htm")) << "<p>help</p>";
     FakeShell shell;
     App app(shell, portable.dir());
-    app.ViewHelp();
+    app.Run(Component::ViewHelp);
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0], portable.dir() + "help.htm");
 }
@@ -150,11 +153,11 @@ TEST(HelpMenu, OpensTheHelpPageBesideTheProgramAndTheHomePage) {
 TEST(MouseOnTheWindow, StatusPanelTwoFollowsEveryMove) {
     Started s;
     s.app.WindowResized();  // the window's first showing
-    s.app.MouseDown(100, 100);
+    MouseDown(s.app.state().view, 100, 100);
     s.app.MouseMove(ButtonsAndKeys{.left = true}, 130, 120);
     EXPECT_EQ(s.shell.status[2], "30 20");
     EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
-    s.app.MouseUp();
+    MouseUp(s.app.state().view);
     s.app.MouseMove(ButtonsAndKeys{.ctrl = true}, 500, 400);
     EXPECT_EQ(s.shell.status[2], "30 20");
     EXPECT_EQ(s.shell.cursor, CursorShape::Arrow);  // the initial view area fits
@@ -180,7 +183,7 @@ TEST(MouseOnTheWindow, TheEnlargementWarningAndTheFramesColourFollowADrag) {
     EXPECT_EQ(s.shell.status[int(StatusPanel::Enlargement)], "Enlarged 1.60x");
     EXPECT_EQ(frameCorner(), kFrameWarning);
     s.app.MouseMove(ButtonsAndKeys{.left = true}, 240, 160);
-    s.app.MouseUp();
+    MouseUp(s.app.state().view);
     s.app.ShowEnlargement();
     EXPECT_EQ(s.shell.status[int(StatusPanel::Enlargement)], "");
     EXPECT_EQ(frameCorner(), kFrameBlue);
@@ -191,13 +194,13 @@ TEST(MouseOnTheWindow, AFrameDragRepaintsTheFramesPlacesAPanTheWholeView) {
     s.app.state().view.ScaledWidth = 2000;  // a picture wider than the view, to pan
     s.app.WindowResized();
     const int whole = s.shell.repaints;
-    s.app.MouseDown(100, 100);
+    MouseDown(s.app.state().view, 100, 100);
     s.app.MouseMove(ButtonsAndKeys{.left = true}, 130, 120);  // the 240 x 320 frame to (30, 20)
     EXPECT_EQ(s.shell.repaints, whole);
     // Its place before, [0, 245) x [0, 325), and after, [30, 275) x [20, 345).
     EXPECT_EQ(s.shell.areaRepaints, (std::vector<ClientRect>{{0, 0, 275, 345}}));
-    s.app.MouseUp();
-    s.app.MouseDown(500, 100);
+    MouseUp(s.app.state().view);
+    MouseDown(s.app.state().view, 500, 100);
     s.app.MouseMove(ButtonsAndKeys{.left = true}, 450, 100);
     EXPECT_EQ(s.shell.repaints, whole + 1);
     EXPECT_EQ(s.shell.areaRepaints.size(), 1u);
@@ -208,7 +211,7 @@ TEST(Keys, ArrowsStepThroughTheFolderAndOtherKeysDoNothing) {
     for (const char* name : {"a.png", "b.png", "c.png"})
         fs::copy_file(fs::path(KADRIX_TEST_DATA) / "basn2c08.png", folder.root() / name);
     Started s;
-    s.app.OpenImage(folder.path("a.png"));
+    s.app.BeginOpenImage(folder.path("a.png"));
     const auto current = [&] { return FileNamePart(s.app.state().dialogs.OpenDialogFileName); };
     struct Step { Key key; const char* file; } steps[] = {
         {Key::Right, "b.png"}, {Key::Down, "c.png"}, {Key::Other, "c.png"}, {Key::Left, "b.png"},
@@ -216,7 +219,6 @@ TEST(Keys, ArrowsStepThroughTheFolderAndOtherKeysDoNothing) {
     };
     for (const Step& step : steps) {
         s.app.KeyDown(step.key);
-        WaitForOpening(s.app, s.shell);
         EXPECT_EQ(current(), step.file);
     }
     EXPECT_TRUE(s.shell.boxes.empty());
@@ -265,24 +267,24 @@ TEST(CommandsDuringARead, ActOnThePictureShownWhenChosenAndShowTheNewOneAfter) {
         // Runs the command; what it made: the file written, the preview shown, the box.
         std::function<std::string(StartedState&)> run;
     } cases[] = {
-        {"Save As", {false, 50}, [&](StartedState& s) { s.app.SaveAs(); return fileBytes(folder.path("out.jpg")); }},
+        {"Save As", {false, 50}, [&](StartedState& s) { s.app.Run(Component::SaveAs); return fileBytes(folder.path("out.jpg")); }},
         // Under the limit the crop is encoded before the dialog asks for a name.
         {"Save As under the limit", {true, 50},
-         [&](StartedState& s) { s.app.SaveAs(); return fileBytes(folder.path("out.jpg")); }},
+         [&](StartedState& s) { s.app.Run(Component::SaveAs); return fileBytes(folder.path("out.jpg")); }},
         {"Preview", {false, 50},
          [&](StartedState& s) {
-             s.app.ShowPreview();
+             s.app.Run(Component::Preview);
              return s.shell.previews.back().second + pixelBytes(s.shell.previews.back().first);
          }},
         {"Preview under the limit", {true, 50},
          [&](StartedState& s) {
-             s.app.ShowPreview();
+             s.app.Run(Component::Preview);
              return s.shell.previews.back().second + pixelBytes(s.shell.previews.back().first);
          }},
         // Nothing fits in one kilobyte: the box says so.
         {"AutoSave", {true, 1},
          [&](StartedState& s) {
-             s.app.AutoSave();
+             s.app.Run(Component::AutoSave);
              return s.shell.boxes.back().text;
          }},
     };
@@ -292,11 +294,12 @@ TEST(CommandsDuringARead, ActOnThePictureShownWhenChosenAndShowTheNewOneAfter) {
         s.state.output.SizeLimit = c.limit;
         s.state.dialogs.LastSaveDir = folder.dir();
         s.shell.saveDialogAnswer = folder.path("out.jpg");
-        s.app.OpenImage(folder.path("a.bmp"));
+        s.app.BeginOpenImage(folder.path("a.bmp"));
         const std::string captionOfA = s.shell.caption;
         ASSERT_TRUE(captionOfA.starts_with("Kadrix - a.bmp (")) << captionOfA;
         const std::string expected = c.run(s);  // with nothing on its way
 
+        s.decodes.hold = true;
         s.app.KeyDown(Key::Right);
         s.app.KeyUp(Key::Right);
         ASSERT_TRUE(s.app.stepping().waiting());
@@ -305,7 +308,7 @@ TEST(CommandsDuringARead, ActOnThePictureShownWhenChosenAndShowTheNewOneAfter) {
         s.shell.whileModal = [&] {
             if (handedOver) return;
             handedOver = true;
-            ASSERT_TRUE(s.shell.runPosted(30)) << "the read never came back";
+            s.decodes.finishNext();
             captionWhileModal = s.shell.caption;
         };
         const std::string made = c.run(s);
@@ -332,32 +335,35 @@ TEST(SaveUnderWay, EveryCommandCancelsItAndThenNothingIsWritten) {
         std::function<void(StartedState&)> come;
         bool cancels;
         bool encodesInstead = false;
-    } cases[] = {
+    };
+    // A command of the table, as its menu entry or button gives it.
+    const auto command = [](Component c) { return [c](StartedState& s) { s.app.Run(c); }; };
+    const Case cases[] = {
         {"Escape", [](StartedState& s) { s.app.KeyDown(Key::Escape); }, true},
         {"a zoom key", [](StartedState& s) { s.app.KeyDown(Key::ZoomIn); }, true},
         {"an arrow key", [](StartedState& s) { s.app.KeyDown(Key::Right); }, true},
-        {"Next File", [](StartedState& s) { s.app.StepToNextFile(); }, true},
-        {"Open, cancelled", [](StartedState& s) { s.app.OpenWithDialog(); }, true},
+        {"Next File", command(Component::NextFile), true},
+        {"Open, cancelled", command(Component::Open), true},
         {"a drop", [](StartedState& s) { s.app.BeginOpenImage("/nonexistent/x.jpg"); }, true},
-        {"Paste", [](StartedState& s) { s.app.PasteFromClipboard(); }, true},
-        {"a size", [](StartedState& s) { s.app.ChoosePresetSize(Component::Size128x128); }, true},
-        {"Image size", [](StartedState& s) { s.app.UseImageSize(); }, true},
-        {"Other size, cancelled", [](StartedState& s) { s.app.ChooseOtherSize(); }, true},
-        {"Rotate frame", [](StartedState& s) { s.app.RotateFrame(); }, true},
-        {"Rotate left", [](StartedState& s) { s.app.RotateLeft(); }, true},
-        {"Adjust size", [](StartedState& s) { s.app.FitToWindow(); }, true},
-        {"Settings, cancelled", [](StartedState& s) { s.app.ShowSettings(); }, true},
-        {"Size limit, cancelled", [](StartedState& s) { s.app.EditSizeLimit(); }, true},
-        {"Frame position, cancelled", [](StartedState& s) { s.app.ShowFramePosition(); }, true},
-        {"About", [](StartedState& s) { s.app.ShowAbout(); }, true},
-        {"Help", [](StartedState& s) { s.app.ViewHelp(); }, true},
-        {"Exit", [](StartedState& s) { s.app.Exit(); }, true},
-        {"Preview", [](StartedState& s) { s.app.ShowPreview(); }, true, true},
+        {"Paste", command(Component::PasteFromClipboard), true},
+        {"a size", command(Component::Size128x128), true},
+        {"Image size", command(Component::ImageSize), true},
+        {"Other size, cancelled", command(Component::OtherSize), true},
+        {"Rotate frame", command(Component::RotateFrame), true},
+        {"Rotate left", command(Component::RotateLeft), true},
+        {"Adjust size", command(Component::FitToWindowButton), true},
+        {"Settings, cancelled", command(Component::Settings), true},
+        {"Size limit, cancelled", command(Component::SizeLimit), true},
+        {"Frame position, cancelled", command(Component::FramePosition), true},
+        {"About", command(Component::About), true},
+        {"Help", command(Component::ViewHelp), true},
+        {"Exit", command(Component::Exit), true},
+        {"Preview", command(Component::Preview), true, true},
         {"the pointer", [](StartedState& s) { s.app.MouseMove(ButtonsAndKeys{}, 300, 200); }, false},
         {"a drag", [](StartedState& s) {
-             s.app.MouseDown(10, 10);
+             MouseDown(s.app.state().view, 10, 10);
              s.app.MouseMove(ButtonsAndKeys{.left = true}, 30, 40);
-             s.app.MouseUp();
+             MouseUp(s.app.state().view);
          }, false},
         {"the wheel", [](StartedState& s) { s.app.MouseWheel(120); }, false},
         {"a menu opening", [](StartedState& s) { s.app.FileMenuOpening(); s.app.OptionsMenuOpening(); }, false},
@@ -374,7 +380,7 @@ TEST(SaveUnderWay, EveryCommandCancelsItAndThenNothingIsWritten) {
         s.state.dialogs.LastSaveDir = folder.dir();
         s.shell.clipboard = Picture(30, 20, MakePixel(1, 2, 3));
         s.encodes.hold = true;
-        s.app.AutoSave();
+        s.app.Run(Component::AutoSave);
         ASSERT_EQ(s.encodes.heldCount(), 1u) << c.what;
         ASSERT_EQ(s.shell.workNotes, std::vector<std::string>{"Fitting into 500 KB..."}) << c.what;
         c.come(s);
@@ -402,8 +408,8 @@ TEST(SaveUnderWay, ASecondSaveReplacesTheFirst) {
     s.show(Picture(600, 500, MakePixel(200, 120, 40)));
     s.state.dialogs.LastSaveDir = folder.dir();
     s.encodes.hold = true;
-    s.app.AutoSave();
-    s.app.AutoSave();
+    s.app.Run(Component::AutoSave);
+    s.app.Run(Component::AutoSave);
     ASSERT_EQ(s.encodes.heldCount(), 2u);
     EXPECT_TRUE(s.encodes.heldStopped(0));
     EXPECT_FALSE(s.encodes.heldStopped(1));
@@ -425,15 +431,16 @@ TEST(SaveUnderWay, AFileReadMeanwhileIsShownOnceTheSaveIsDone) {
     StartedState s;
     s.state.reading.Preload = false;
     s.state.dialogs.LastSaveDir = folder.dir();
-    s.app.OpenImage(folder.path("a.bmp"));
+    s.app.BeginOpenImage(folder.path("a.bmp"));
     const std::string captionOfA = s.shell.caption;
     const Picture a = s.state.picture.SourceBitmap;
+    s.decodes.hold = true;
     s.app.KeyDown(Key::Right);
     s.app.KeyUp(Key::Right);
     ASSERT_TRUE(s.app.stepping().waiting());
     s.encodes.hold = true;
-    s.app.AutoSave();
-    ASSERT_TRUE(s.shell.runPosted(30)) << "the read never came back";
+    s.app.Run(Component::AutoSave);
+    s.decodes.finishNext();
     EXPECT_EQ(s.shell.caption, captionOfA);
     EXPECT_TRUE(s.state.picture.SourceBitmap == a);
     s.encodes.finishNext();
@@ -481,15 +488,15 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
                       std::string(size[0]) + " x " + size[1]);
             s.app.WindowResized();
             s.shell.clipboard = Picture(pictureWidth, pictureHeight, MakePixel(10, 20, 30));
-            s.app.PasteFromClipboard();
+            s.app.Run(Component::PasteFromClipboard);
             st.dialogs.LastSaveDir = folder.dir();
             s.shell.saveDialogAnswer = folder.path("out.jpg");
-            ASSERT_TRUE(s.app.SetSizeDialogOk(size[0], size[1])) << which;
+            ASSERT_TRUE(SetSizeDialogOk(st.target, st.view, s.shell, s.shell, s.shell, size[0], size[1])) << which;
 
             const auto drag = [&](std::int32_t x, std::int32_t y) {
-                s.app.MouseDown(x, y);
+                MouseDown(s.app.state().view, x, y);
                 for (const auto& [px, py] : points) s.app.MouseMove(ButtonsAndKeys{.left = true}, px, py);
-                s.app.MouseUp();
+                MouseUp(s.app.state().view);
                 EXPECT_GE(st.view.FrameWidth, 1) << which;
                 EXPECT_GE(st.view.FrameHeight, 1) << which;
             };
@@ -504,33 +511,33 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
             };
             const std::vector<std::function<void()>> steps = {
                 dragEverything,
-                [&] { s.app.RotateFrame(); },
+                [&] { s.app.Run(Component::RotateFrame); },
                 dragEverything,
-                [&] { s.app.UseImageSize(); },
-                [&] { s.app.SetSizeDialogOk(size[0], size[1]); },
-                [&] { s.app.FitToWindow(); },
+                [&] { s.app.Run(Component::ImageSize); },
+                [&] { SetSizeDialogOk(st.target, st.view, s.shell, s.shell, s.shell, size[0], size[1]); },
+                [&] { s.app.Run(Component::FitToWindowButton); },
                 dragEverything,
                 [&] { s.app.MouseWheel(120 * 30); },
                 [&] { s.app.MouseWheel(-120 * 1000); },  // a fast spin
-                [&] { s.app.SettingsDialogOk("0", "20", "10"); },
+                [&] { SettingsDialogOk(st.picture, st.view, st.output, s.shell, s.shell, "0", "20", "10"); },
                 dragEverything,
                 [&] { s.app.MouseWheel(-120 * 30); },
                 [&] { s.app.KeyDown(Key::ZoomIn); },
-                [&] { s.app.ShowTrueSize(); },
-                [&] { s.app.SettingsDialogOk("1", "1", "1"); },
+                [&] { s.app.Run(Component::TrueSizeButton); },
+                [&] { SettingsDialogOk(st.picture, st.view, st.output, s.shell, s.shell, "1", "1", "1"); },
                 dragEverything,
-                [&] { s.app.ShowPreview(); },
-                [&] { s.app.AutoSave(); },
-                [&] { s.app.SaveAs(); },
-                [&] { s.app.RotateLeft(); },
+                [&] { s.app.Run(Component::Preview); },
+                [&] { s.app.Run(Component::AutoSave); },
+                [&] { s.app.Run(Component::SaveAs); },
+                [&] { s.app.Run(Component::RotateLeft); },
                 dragEverything,
                 [&] { s.shell.client = {0, 0}; s.app.WindowResized(); },
                 dragEverything,
                 [&] { s.shell.client = {1, 1}; s.app.WindowResized(); },
-                [&] { s.app.RotateRight(); },
+                [&] { s.app.Run(Component::RotateRight); },
                 dragEverything,
-                [&] { s.app.ShowPreview(); },
-                [&] { s.app.AutoSave(); },
+                [&] { s.app.Run(Component::Preview); },
+                [&] { s.app.Run(Component::AutoSave); },
                 [&] { s.app.WindowClosing(); },
             };
             for (const auto& step : steps) RunHandler(s.shell, step);

@@ -192,7 +192,7 @@ std::vector<std::uint8_t> AutoSaved(const std::string& input, std::int32_t width
     const SourceRect rect = LargestFrame(file.picture.width(), file.picture.height(), width, height, Anchor::Center);
     StartedState s;
     s.show(file.picture);
-    if (file.format == ImageFormat::Jpeg) s.state.JpegImage.noteOpened(file.jpegHeader);
+    if (file.format == ImageFormat::Jpeg) s.state.SavesProgressive = file.jpegHeader.progressive;
     ViewState& view = s.state.view;
     view.ScalePercent = 100;
     view.ImageLeft = view.ImageTop = 0;
@@ -205,7 +205,7 @@ std::vector<std::uint8_t> AutoSaved(const std::string& input, std::int32_t width
     s.state.output.JpegQuality = jpegQuality;
     s.state.dialogs.LastSaveDir = folder;
     RunHandler(s.shell, [&] {
-        AutoSave(s.state.picture, s.state.view, s.state.target, s.state.JpegImage, s.state.output, s.state.dialogs,
+        AutoSave(s.state.picture, s.state.view, s.state.target, s.state.SavesProgressive, s.state.output, s.state.dialogs,
                  s.shell, s.shell, s.app.encoder());
     });
     EXPECT_TRUE(s.shell.boxes.empty()) << (s.shell.boxes.empty() ? "" : s.shell.boxes[0].text);

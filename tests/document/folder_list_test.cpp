@@ -40,10 +40,10 @@ TEST(UpdateFolderList, ListsPictureFilesOnlySortedWithCaseIgnored) {
     AppState state;
     const PathCollator collator("C");
     UpdateFolderList(state.folder, f.path() + "b.JPG", collator);
-    EXPECT_EQ(state.folder.FolderPath, f.path());
-    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()),
+    EXPECT_EQ(state.folder.Path, f.path());
+    EXPECT_EQ(Names(state.folder.Files, f.path()),
               (std::vector<std::string>{".h.png", "A.png", "b.JPG", "c.gif", "d.bmp"}));
-    EXPECT_EQ(state.folder.FolderIndex, 2);
+    EXPECT_EQ(state.folder.Index, 2);
 }
 
 TEST(UpdateFolderList, NamesThatCollateEqualKeepTheOrderOfTheirBytesAndTheOpenedOneIsFoundExactly) {
@@ -54,7 +54,7 @@ TEST(UpdateFolderList, NamesThatCollateEqualKeepTheOrderOfTheirBytesAndTheOpened
     const PathCollator collator("C");
     UpdateFolderList(state.folder, f.path() + "b.png", collator);
     const std::vector<std::string> sorted{"A.png", "a.png", "b.png", "caf\xE8.jpg", "caf\xE9.jpg"};
-    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()), sorted);
+    EXPECT_EQ(Names(state.folder.Files, f.path()), sorted);
     struct Case { const char* opened; std::int32_t index; } cases[] = {
         {"A.png", 0}, {"a.png", 1}, {"caf\xE8.jpg", 3}, {"caf\xE9.jpg", 4},
         {"B.PNG", 2},            // no entry of these bytes: found by the collation
@@ -62,12 +62,12 @@ TEST(UpdateFolderList, NamesThatCollateEqualKeepTheOrderOfTheirBytesAndTheOpened
     };
     for (const auto& c : cases) {
         UpdateFolderList(state.folder, f.path() + c.opened, collator);
-        EXPECT_EQ(state.folder.FolderIndex, c.index) << c.opened;
+        EXPECT_EQ(state.folder.Index, c.index) << c.opened;
     }
     // Read again in any order the file system gives, the list is the same.
-    state.folder.FolderPath = "none";
+    state.folder.Path = "none";
     UpdateFolderList(state.folder, f.path() + "a.png", collator);
-    EXPECT_EQ(Names(state.folder.FolderFiles, f.path()), sorted);
+    EXPECT_EQ(Names(state.folder.Files, f.path()), sorted);
 }
 
 TEST(PathCollator, AccentsSortAmongTheirLettersInTheRootAndEnglishOrders) {
@@ -90,32 +90,32 @@ TEST(UpdateFolderList, SameFolderTextIsNotReadAgainOtherTextIs) {
     UpdateFolderList(state.folder, f.path() + "a.png", collator);
     f.file("c.png");  // added after the list was built
     UpdateFolderList(state.folder, f.path() + "b.png", collator);
-    EXPECT_EQ(state.folder.FolderFiles.size(), 2u);
-    EXPECT_EQ(state.folder.FolderIndex, 1);
+    EXPECT_EQ(state.folder.Files.size(), 2u);
+    EXPECT_EQ(state.folder.Index, 1);
 
     // The same folder through a path that differs in bytes is read again.
     UpdateFolderList(state.folder, f.path() + "./c.png", collator);
-    EXPECT_EQ(state.folder.FolderFiles.size(), 3u);
-    EXPECT_EQ(state.folder.FolderIndex, 2);
+    EXPECT_EQ(state.folder.Files.size(), 3u);
+    EXPECT_EQ(state.folder.Index, 2);
 
     UpdateFolderList(state.folder, f.path() + "missing.png", collator);  // not in the list
-    EXPECT_EQ(state.folder.FolderIndex, -1);
+    EXPECT_EQ(state.folder.Index, -1);
 }
 
 TEST(StepThroughFolder, WrapsAtBothEndsAndStartsFromTheEndsWhenOffTheList) {
     AppState state;
     FolderList& folder = state.folder;
     EXPECT_FALSE(CanStep(folder));  // nothing opened yet
-    folder.FolderPath = "/p/";
+    folder.Path = "/p/";
     EXPECT_FALSE(CanStep(folder));  // a folder whose list is empty: nothing to step to
-    folder.FolderFiles = {"/p/a.png", "/p/b.png", "/p/c.png"};
+    folder.Files = {"/p/a.png", "/p/b.png", "/p/c.png"};
     EXPECT_TRUE(CanStep(folder));
     EXPECT_EQ(NextFileIndex(folder, 2), 0);
     EXPECT_EQ(PreviousFileIndex(folder, 0), 2);
     EXPECT_EQ(PreviousFileIndex(folder, 2), 1);
     EXPECT_EQ(NextFileIndex(folder, -1), 0);
     EXPECT_EQ(PreviousFileIndex(folder, -1), 2);
-    folder.FolderFiles = {"/p/only.png"};
+    folder.Files = {"/p/only.png"};
     EXPECT_EQ(NextFileIndex(folder, 0), 0);
     EXPECT_EQ(PreviousFileIndex(folder, 0), 0);
 }

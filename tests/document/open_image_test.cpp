@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "support/scratch_folder.h"
 #include "support/started_state.h"
 #include "view/frame_drawing.h"
+#include "view/view_mapping.h"
+#include "view/zoom.h"
 
 namespace kadrix {
 namespace {
@@ -56,22 +59,20 @@ struct Started : StartedState {
     void handler(F f) {
         RunHandler(shell, f);
     }
+    // Opened as a drop opens it, read at once.
     void open(const std::string& path) {
-        handler([&] {
-            OpenImage(state.JpegImage, state.picture, state.view, state.dialogs, state.folder, state.Collator, shell,
-                      path, ReadOptions{});
-        });
+        handler([&] { app.BeginOpenImage(path); });
     }
     void paste() {
-        handler([&] { PasteFromClipboard(state.picture, state.view, shell); });
+        handler([&] { PasteFromClipboard(state.picture, state.view, shell, state.reading.FitOnOpen); });
     }
     // "Next File" and "Previous File", each step opening its file at once.
     void step(int direction) {
         FolderList& folder = state.folder;
         if (!CanStep(folder)) return;
-        folder.FolderIndex = direction > 0 ? NextFileIndex(folder, folder.FolderIndex)
-                                           : PreviousFileIndex(folder, folder.FolderIndex);
-        open(folder.FolderFiles[std::size_t(folder.FolderIndex)]);
+        folder.Index = direction > 0 ? NextFileIndex(folder, folder.Index)
+                                           : PreviousFileIndex(folder, folder.Index);
+        open(folder.Files[std::size_t(folder.Index)]);
     }
     void next() { step(1); }
     void previous() { step(-1); }
@@ -108,7 +109,7 @@ TEST(OpenImage, ChoosesTheDecoderByTheLowerCasedExtensionAndPresentsThePicture) 
         EXPECT_EQ(s.shell.status[1], "Scale 100%");
         EXPECT_EQ(v.ScaleFieldText, "100");
         EXPECT_EQ(s.st().dialogs.OpenDialogFileName, path);
-        EXPECT_EQ(s.st().folder.FolderPath, f.root().string() + "/");
+        EXPECT_EQ(s.st().folder.Path, f.root().string() + "/");
         EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     }
 }
@@ -249,7 +250,8 @@ TEST(OpenImage, AHeifFileThatNeedsANewerLibheifSaysSoInTheBox) {
     opened.path = "/photos/IMG_0001.heic";
     opened.format = ImageFormat::Heif;
     opened.failure = std::make_exception_ptr(NewerLibheifNeeded(1, 15, "Too many auxiliary image references"));
-    ShowOpenedFile(st.JpegImage, st.picture, st.view, st.dialogs, st.folder, st.Collator, s.shell, std::move(opened));
+    ShowOpenedFile(st.SavesProgressive, st.picture, st.view, st.dialogs, st.folder, st.Collator, s.shell, std::move(opened),
+                   st.reading.FitOnOpen);
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.shell.boxes[0].text,
               "This HEIF file needs a newer libheif (1.15 here): Too many auxiliary image references");
@@ -283,7 +285,7 @@ TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
     Started s;
     f.put("hat.bmp", "b.bmp");
     s.open(f.put("hat.bmp", "a.bmp"));
-    const auto folderIndex = s.st().folder.FolderIndex;
+    const auto folderIndex = s.st().folder.Index;
     Picture clip(800, 600, MakePixel(9, 9, 9));
     clip.transparentColor = MakePixel(9, 9, 9);
     s.shell.clipboard = clip;
@@ -296,7 +298,7 @@ TEST(Paste, TakesTheClipboardImageWithoutTouchingTheFolderOrTheOpenDialog) {
     EXPECT_EQ(s.st().view.FrameTop, 0);
     EXPECT_FALSE(s.st().view.FitsHorizontally);
     EXPECT_EQ(s.shell.cursor, CursorShape::SizeAll);
-    EXPECT_EQ(s.st().folder.FolderIndex, folderIndex);
+    EXPECT_EQ(s.st().folder.Index, folderIndex);
     EXPECT_EQ(s.st().dialogs.OpenDialogFileName, f.path("a.bmp"));
 
     s.next();  // continues from the last file opened
@@ -314,7 +316,7 @@ TEST(Paste, AnImageThatVanishedIsReportedAndNothingChanges) {
     VanishingClipboard shell;
     AppState state;
     shell.caption = "Kadrix";
-    RunHandler(shell, [&] { PasteFromClipboard(state.picture, state.view, shell); });
+    RunHandler(shell, [&] { PasteFromClipboard(state.picture, state.view, shell, state.reading.FitOnOpen); });
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].text, "Unsupported clipboard format.");
     EXPECT_EQ(shell.caption, "Kadrix");
@@ -323,6 +325,67 @@ TEST(Paste, AnImageThatVanishedIsReportedAndNothingChanges) {
     Started s;  // with no image on the clipboard the command does nothing
     s.paste();
     EXPECT_TRUE(s.shell.boxes.empty());
+}
+
+// With "Fit new pictures to the window" on, every route that shows a new
+// picture shows it as "Adjust size" does; off, at 100 per cent. The view area
+// is 615 x 426 (a 446-pixel client less the status strip): hat.bmp, 90 x 112,
+// fits at 100 / (112 / 426) = 380.4 (the width allows 683.3), truncated to
+// 380; the 1230 x 852 clipboard image at 100 / (1230 / 615) = 50 either way.
+TEST(FitOnOpen, EveryRouteToANewPictureFitsItToTheWindowWhenOn) {
+    Folder f;
+    f.put("hat.bmp", "a.bmp");
+    f.put("hat.bmp", "b.bmp");
+    const struct Route {
+        const char* name;
+        std::function<void(Started&)> show;
+        std::int32_t fitted;
+    } routes[] = {
+        {"a drop or the command line", [&](Started& s) { s.open(f.path("a.bmp")); }, 380},
+        {"the open dialog",
+         [&](Started& s) {
+             s.shell.openDialogAnswer = f.path("a.bmp");
+             s.app.Run(Component::Open);
+         },
+         380},
+        {"a step",
+         [&](Started& s) {
+             s.st().reading.Preload = false;
+             s.open(f.path("a.bmp"));
+             ShowTrueSize(s.st().picture, s.st().view, s.shell, s.shell);
+             s.app.Run(Component::NextFile);
+         },
+         380},
+        {"a step onto the file read ahead",
+         [&](Started& s) {
+             s.open(f.path("a.bmp"));
+             ASSERT_EQ(s.app.stepping().preloadedPath(), f.path("b.bmp"));
+             ShowTrueSize(s.st().picture, s.st().view, s.shell, s.shell);
+             s.app.KeyDown(Key::Right);
+             EXPECT_EQ(s.shell.caption.find("Kadrix - b.bmp"), 0u) << s.shell.caption;
+         },
+         380},
+        {"a paste",
+         [&](Started& s) {
+             s.shell.clipboard = Picture(1230, 852, MakePixel(1, 2, 3));
+             s.app.Run(Component::PasteFromClipboard);
+         },
+         50},
+    };
+    for (const Route& route : routes) {
+        for (const bool on : {false, true}) {
+            Started s;
+            s.st().reading.FitOnOpen = on;
+            route.show(s);
+            const std::int32_t percent = on ? route.fitted : 100;
+            const ViewState& v = s.st().view;
+            EXPECT_EQ(v.ScalePercent, percent) << route.name << (on ? ", on" : ", off");
+            EXPECT_EQ(v.ScaledHeight, ShownPixels(s.st().picture.SourceBitmap.height(), percent)) << route.name;
+            EXPECT_EQ(s.shell.status[1], on ? "Scale: " + std::to_string(percent) + "%" : "Scale 100%") << route.name;
+            EXPECT_EQ(v.ScaleFieldText, std::to_string(percent)) << route.name;
+            EXPECT_TRUE(s.shell.boxes.empty()) << route.name;
+        }
+    }
 }
 
 TEST(FolderStepping, StepsThroughTheFolderInCollationOrderAndWraps) {
@@ -386,7 +449,7 @@ TEST(FolderStepping, NothingBeforeTheFirstFileAndAnUnreadableEntryIsSteppedPast)
     fs::remove(f.root() / "b.bmp");
     s.next();  // b.bmp is gone: reported
     ASSERT_EQ(s.shell.boxes.size(), 1u);
-    EXPECT_EQ(s.st().folder.FolderIndex, 1);
+    EXPECT_EQ(s.st().folder.Index, 1);
     s.next();  // and the next step moves on
     EXPECT_EQ(s.shell.caption, "Kadrix - c.bmp (90x112) 30 KB");
 }

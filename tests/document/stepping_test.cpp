@@ -1,7 +1,6 @@
 #include "document/stepping.h"
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -25,6 +24,7 @@
 #include "support/fake_shell.h"
 #include "support/jpeg_test_support.h"
 #include "support/scratch_folder.h"
+#include "support/test_decode_worker.h"
 
 namespace kadrix {
 namespace {
@@ -32,34 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kData = KADRIX_TEST_DATA;
-
-// Holds the jobs until the test runs them, one at a time, on the test's own
-// thread, as the real worker would: a job stopped before it starts is skipped,
-// one stopped while it runs hands nothing back.
-class FakeWorker : public DecodeWorker {
-public:
-    struct Job {
-        DecodeJob job;
-        Done done;
-    };
-    std::deque<Job> jobs;
-    std::vector<std::string> reads;  // the names of the files read, in order
-
-    void decode(DecodeJob job, Done done) override { jobs.push_back({std::move(job), std::move(done)}); }
-
-    void runOne() {
-        Job next = std::move(jobs.front());
-        jobs.pop_front();
-        if (next.job.stop->load()) return;
-        reads.push_back(FileNamePart(next.job.path));
-        DecodedFile file = DecodeFile(next.job);
-        if (!next.job.stop->load()) next.done(std::move(file));
-    }
-    void runAll() {
-        while (!jobs.empty()) runOne();
-    }
-    bool stopped(std::size_t job) const { return jobs.at(job).job.stop->load(); }
-};
 
 // A folder of small pictures, each different, named a.bmp, b.png, c.gif, ...
 struct Folder : ScratchFolder {
@@ -70,12 +42,21 @@ struct Folder : ScratchFolder {
     }
 };
 
+// The reads are held until the test lets them end.
 struct Stepper {
     FakeShell shell;
     AppState state;
-    FakeWorker worker;
+    TestDecodeWorker worker;
     Stepping stepping{state, shell, worker};
 
+    Stepper() { worker.hold = true; }
+    // The file opened as a drop opens it, its read let end; the reads are
+    // counted from here.
+    void open(const std::string& path) {
+        stepping.open(path);
+        worker.finishNext();
+        worker.reads.clear();
+    }
     std::string shownName() const { return FileNamePart(state.dialogs.OpenDialogFileName); }
     void keys(int direction, int count) {
         for (int i = 0; i < count; ++i) stepping.step(direction, true);
@@ -85,8 +66,8 @@ struct Stepper {
 // The file a run of steps ends on when every step opens its file at once.
 std::string SteppedTo(FolderList list, const std::vector<int>& steps) {
     for (const int direction : steps)
-        list.FolderIndex = direction > 0 ? NextFileIndex(list, list.FolderIndex) : PreviousFileIndex(list, list.FolderIndex);
-    return FileNamePart(list.FolderFiles.at(std::size_t(list.FolderIndex)));
+        list.Index = direction > 0 ? NextFileIndex(list, list.Index) : PreviousFileIndex(list, list.Index);
+    return FileNamePart(list.Files.at(std::size_t(list.Index)));
 }
 
 Picture DirectRead(const std::string& path) {
@@ -120,18 +101,18 @@ TEST(Stepping, EveryKeyDownCountsAndTheNewestTargetIsTheOneShown) {
     };
     for (const Case& c : cases) {
         Stepper s;
-        s.stepping.openNow(f.path("a.bmp"));
+        s.open(f.path("a.bmp"));
         const FolderList before = s.state.folder;
         for (const int direction : c.keys) {
             s.stepping.step(direction, true);
-            if (c.runBetween) s.worker.runOne();
+            if (c.runBetween) s.worker.finishNext();
         }
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         const std::string expected = SteppedTo(before, c.keys);
         EXPECT_EQ(s.shownName(), expected);
         EXPECT_EQ(s.shell.caption.find("Kadrix - " + expected + " ("), 0u) << s.shell.caption;
-        EXPECT_EQ(FileNamePart(s.state.folder.FolderFiles.at(std::size_t(s.state.folder.FolderIndex))), expected);
+        EXPECT_EQ(FileNamePart(s.state.folder.Files.at(std::size_t(s.state.folder.Index))), expected);
         EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path(expected)));
         EXPECT_FALSE(s.stepping.waiting());
         EXPECT_TRUE(s.shell.boxes.empty());
@@ -147,34 +128,34 @@ TEST(Stepping, AReadRunningWhenAStepComesIsShownWhileTheKeyIsHeldAndStoppedOnceI
     PutAll(f);
     Stepper s;
     s.state.reading.Preload = false;
-    s.stepping.openNow(f.path("a.bmp"));
-    EXPECT_TRUE(s.worker.jobs.empty());
+    s.open(f.path("a.bmp"));
+    EXPECT_TRUE(s.worker.heldCount() == 0);
 
     s.keys(1, 1);
-    ASSERT_EQ(s.worker.jobs.size(), 1u);  // b.png
+    ASSERT_EQ(s.worker.heldCount(), 1u);  // b.png
     s.keys(1, 2);                         // to d.jpeg, while b.png is read
-    EXPECT_EQ(s.worker.jobs.size(), 1u);
-    EXPECT_FALSE(s.worker.stopped(0));
-    s.worker.runOne();
+    EXPECT_EQ(s.worker.heldCount(), 1u);
+    EXPECT_FALSE(s.worker.heldStopped(0));
+    s.worker.finishNext();
     EXPECT_EQ(s.shownName(), "b.png");    // went by
     EXPECT_TRUE(s.stepping.waiting());
-    ASSERT_EQ(s.worker.jobs.size(), 1u);  // only the newest: d.jpeg
-    EXPECT_EQ(FileNamePart(s.worker.jobs[0].job.path), "d.jpeg");
+    ASSERT_EQ(s.worker.heldCount(), 1u);  // only the newest: d.jpeg
+    EXPECT_EQ(FileNamePart(s.worker.heldJob(0).path), "d.jpeg");
 
     s.keys(1, 1);                         // to e.png, and the key goes up
     s.stepping.keyReleased();
-    ASSERT_EQ(s.worker.jobs.size(), 2u);
-    EXPECT_TRUE(s.worker.stopped(0));     // d.jpeg, passed over
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 2u);
+    EXPECT_TRUE(s.worker.heldStopped(0));     // d.jpeg, passed over
+    s.worker.finishAll();
     EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.png", "e.png"}));
     EXPECT_EQ(s.shownName(), "e.png");
 
     // A menu step holds no key: a read for a file passed over stops at once.
     s.stepping.step(1, false);
     s.stepping.step(1, false);
-    ASSERT_EQ(s.worker.jobs.size(), 2u);
-    EXPECT_TRUE(s.worker.stopped(0));
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 2u);
+    EXPECT_TRUE(s.worker.heldStopped(0));
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
     EXPECT_EQ(s.worker.reads.back(), "b.png");
 }
@@ -187,17 +168,17 @@ TEST(Stepping, TheBusyPointerShowsWhileAFileAskedForIsRead) {
     Stepper s;
     s.stepping.open(f.path("a.bmp"));
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true}));
-    s.worker.runOne();
+    s.worker.finishNext();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
-    ASSERT_EQ(s.worker.jobs.size(), 1u);  // b.png, read ahead
-    s.worker.runOne();
+    ASSERT_EQ(s.worker.heldCount(), 1u);  // b.png, read ahead
+    s.worker.finishNext();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     s.keys(1, 1);  // onto it: shown at once
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false}));
     s.keys(1, 2);
     s.stepping.keyReleased();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true}));
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shell.busyChanges, (std::vector<bool>{true, false, true, false}));
 }
 
@@ -214,10 +195,9 @@ TEST(Stepping, AFirstLookStandsForTheFileUntilItIsShownAndCommandsWaitOnIt) {
         Stepper s;
         s.shell.client = {80, 50 + kStatusStripHeight};
         s.stepping.open(jpeg);
-        ASSERT_EQ(s.worker.jobs.size(), 1u);
-        FakeWorker::Job job = std::move(s.worker.jobs.front());
-        s.worker.jobs.pop_front();
-        DecodedFile file = DecodeFile(job.job);  // the look is posted meanwhile
+        ASSERT_EQ(s.worker.heldCount(), 1u);
+        auto [job, done] = s.worker.takeNext();
+        DecodedFile file = DecodeFile(job);  // the look is posted meanwhile
         EXPECT_EQ(s.stepping.firstLook(), nullptr);
         const int invalidations = s.shell.invalidations;
         ASSERT_TRUE(s.shell.runPosted(10));
@@ -234,14 +214,14 @@ TEST(Stepping, AFirstLookStandsForTheFileUntilItIsShownAndCommandsWaitOnIt) {
         EXPECT_TRUE(s.stepping.deferUntilShown([&] { ran.push_back(s.state.picture.SourceBitmap.width()); }));
         EXPECT_TRUE(s.stepping.deferUntilShown([&] { ran.push_back(-s.state.picture.SourceBitmap.width()); }));
         if (std::string(ending) == "shown") {
-            job.done(std::move(file));
+            done(std::move(file));
         } else if (std::string(ending) == "failed") {
             file.opened.failure = std::make_exception_ptr(std::runtime_error("broken"));
-            job.done(std::move(file));
+            done(std::move(file));
         } else {
             s.stepping.open(f.path("b.bmp"));
-            EXPECT_TRUE(job.job.stop->load());
-            s.worker.runOne();
+            EXPECT_TRUE(job.stop->load());
+            s.worker.finishNext();
         }
         EXPECT_EQ(s.stepping.firstLook(), nullptr);
         while (s.shell.runPosted(0)) {
@@ -290,8 +270,8 @@ TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
     for (const Case& c : cases) {
         PutAll(f);
         Stepper s;
-        s.stepping.openNow(f.path("a.bmp"));
-        s.worker.runAll();
+        s.open(f.path("a.bmp"));
+        s.worker.finishAll();
         ASSERT_EQ(s.stepping.preloadedPath(), f.path("b.png")) << c.change;
         EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.png"}));
         c.apply(f.path("b.png"));
@@ -301,10 +281,10 @@ TEST(Stepping, AFileReadAheadIsShownWithoutReadingWhileItIsUnchanged) {
             EXPECT_FALSE(s.stepping.waiting()) << "shown at once";
             EXPECT_EQ(s.shownName(), "b.png");
         }
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_EQ(s.worker.reads.size(), c.readAgain ? 3u : 2u) << c.change;  // b again, then c ahead
         EXPECT_EQ(s.shownName(), "b.png") << c.change;
-        EXPECT_EQ(s.state.folder.FolderIndex, 1);
+        EXPECT_EQ(s.state.folder.Index, 1);
         EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path("b.png"))) << c.change;
         EXPECT_EQ(s.stepping.preloadedPath(), f.path("c.gif"));
     }
@@ -319,8 +299,8 @@ TEST(Stepping, AFileRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
     const std::string b = f.put("hat.bmp", "b.bmp");
     f.put("hat.gif", "c.gif");
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
-    s.worker.runAll();
+    s.open(f.path("a.bmp"));
+    s.worker.finishAll();
     ASSERT_EQ(s.stepping.preloadedPath(), b);
     const Picture before = DirectRead(b);
 
@@ -353,7 +333,7 @@ TEST(Stepping, AFileRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
     s.keys(1, 1);
     s.stepping.keyReleased();
     EXPECT_TRUE(s.stepping.waiting()) << "read again, not shown from memory";
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"b.bmp", "b.bmp", "c.gif"}));
     EXPECT_EQ(s.shownName(), "b.bmp");
     EXPECT_TRUE(s.state.picture.SourceBitmap == after);
@@ -369,11 +349,11 @@ TEST(Stepping, AFileAloneInItsFolderIsNotReadAheadAsItsOwnNeighbour) {
     for (const std::vector<int>& steps : cases) {
         Stepper s;
         s.stepping.open(a);
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
         for (const int direction : steps) {
             s.stepping.step(direction, false);
-            s.worker.runAll();
+            s.worker.finishAll();
             EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
         }
         EXPECT_EQ(s.worker.reads, std::vector<std::string>(steps.size() + 1, "a.bmp")) << steps.size() << " steps";
@@ -388,19 +368,19 @@ TEST(Stepping, TheFileReadAheadFollowsTheDirectionOfTheLastStep) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("c.gif"));
-    s.worker.runAll();
+    s.open(f.path("c.gif"));
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("d.jpeg"));
     EXPECT_GT(s.stepping.preloadedBytes(), 0u);
     s.keys(-1, 1);
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);  // not b.gif's: gone before b is read
     s.stepping.keyReleased();
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("a.bmp"));
     s.keys(-1, 1);
     EXPECT_EQ(s.shownName(), "a.bmp");
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("e.png"));  // wrapping
     EXPECT_EQ(s.worker.reads, (std::vector<std::string>{"d.jpeg", "b.png", "a.bmp", "e.png"}));
 }
@@ -411,15 +391,15 @@ TEST(Stepping, ChangedReadingSettingsDropTheFileReadAhead) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
-    ASSERT_EQ(s.worker.jobs.size(), 1u);
-    EXPECT_TRUE(s.worker.jobs[0].job.upright);
+    s.open(f.path("a.bmp"));
+    ASSERT_EQ(s.worker.heldCount(), 1u);
+    EXPECT_TRUE(s.worker.heldJob(0).upright);
     s.state.reading.Upright = false;
     s.stepping.readingChanged();
-    ASSERT_EQ(s.worker.jobs.size(), 2u);
-    EXPECT_TRUE(s.worker.stopped(0));  // read the other way: stopped
-    EXPECT_FALSE(s.worker.jobs[1].job.upright);
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 2u);
+    EXPECT_TRUE(s.worker.heldStopped(0));  // read the other way: stopped
+    EXPECT_FALSE(s.worker.heldJob(1).upright);
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), f.path("b.png"));
 
     s.state.reading.Upright = true;
@@ -427,14 +407,14 @@ TEST(Stepping, ChangedReadingSettingsDropTheFileReadAhead) {
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
     s.state.reading.Preload = false;
     s.stepping.readingChanged();
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
     s.keys(1, 1);
-    ASSERT_EQ(s.worker.jobs.size(), 1u);
-    EXPECT_TRUE(s.worker.jobs[0].job.upright);
-    s.worker.runAll();
+    ASSERT_EQ(s.worker.heldCount(), 1u);
+    EXPECT_TRUE(s.worker.heldJob(0).upright);
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
-    EXPECT_TRUE(s.worker.jobs.empty()) << "nothing read ahead";
+    EXPECT_TRUE(s.worker.heldCount() == 0) << "nothing read ahead";
 }
 
 // Opening a file in another folder gives the stepping a new list: a file read
@@ -445,17 +425,17 @@ TEST(Stepping, AnotherFolderDropsTheFileReadAhead) {
     ScratchFolder other("stepping-other");
     fs::copy_file(kData / "hat.bmp", other.root() / "x.bmp");
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
-    s.worker.runAll();
+    s.open(f.path("a.bmp"));
+    s.worker.finishAll();
     ASSERT_TRUE(s.stepping.preloadedPath());
     s.stepping.open(other.path("x.bmp"));
-    s.worker.runOne();
+    s.worker.finishNext();
     EXPECT_EQ(s.shownName(), "x.bmp");
     EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
 }
 
 // Files passed over are never reported; the file the stepping stops on reports
-// its failure with the box of a direct open, stays as FolderIndex, and leaves
+// its failure with the box of a direct open, stays as the folder's Index, and leaves
 // the picture and title as they were. A file read ahead that fails says
 // nothing until it is stepped onto.
 TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
@@ -467,40 +447,40 @@ TEST(Stepping, OnlyTheFileTheSteppingStopsOnReportsItsFailure) {
     for (const bool preload : {true, false}) {
         Stepper s;
         s.state.reading.Preload = preload;
-        s.stepping.openNow(f.path("a.bmp"));
-        s.worker.runAll();  // b.bmp fails, read ahead
+        s.open(f.path("a.bmp"));
+        s.worker.finishAll();  // b.bmp fails, read ahead
         EXPECT_TRUE(s.shell.boxes.empty());
         EXPECT_EQ(s.stepping.preloadedPath(), std::nullopt);
 
         s.keys(1, 2);
-        s.worker.runOne();  // b.bmp fails on the way to c.gif: not reported
+        s.worker.finishNext();  // b.bmp fails on the way to c.gif: not reported
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_TRUE(s.shell.boxes.empty());
         EXPECT_EQ(s.shownName(), "c.gif");
 
         const std::string caption = s.shell.caption;
         s.keys(-1, 1);  // stops on b.bmp
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         ASSERT_EQ(s.shell.boxes.size(), 1u);
         EXPECT_EQ(s.shell.boxes[0].text, "Bitmap image is not valid.");
         EXPECT_EQ(s.shell.boxes[0].owner, BoxOwner::MainWindow);
-        EXPECT_EQ(s.state.folder.FolderIndex, 1);
+        EXPECT_EQ(s.state.folder.Index, 1);
         EXPECT_EQ(s.shell.caption, caption);
         EXPECT_EQ(s.shownName(), "c.gif");
         EXPECT_EQ(s.shell.busyChanges.back(), false);
 
         s.keys(-1, 1);  // the next step counts from the failed file
         s.stepping.keyReleased();
-        s.worker.runAll();
+        s.worker.finishAll();
         EXPECT_EQ(s.shownName(), "a.bmp");
         s.keys(-1, 1);  // d.png, read ahead in this direction, fails when stepped onto
-        s.worker.runAll();
+        s.worker.finishAll();
         ASSERT_EQ(s.shell.boxes.size(), 2u);
         EXPECT_EQ(s.shell.boxes[1].text, "Image format error");
         EXPECT_EQ(s.shell.boxes[1].caption, "Error");
-        EXPECT_EQ(s.state.folder.FolderIndex, 3);
+        EXPECT_EQ(s.state.folder.Index, 3);
     }
 }
 
@@ -510,12 +490,12 @@ TEST(Stepping, AnOpenReplacesTheStepsAndStepsDuringItCountFromItsFile) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
+    s.open(f.path("a.bmp"));
     s.keys(1, 2);
     s.stepping.open(f.path("d.jpeg"));
     s.keys(1, 3);  // d -> e -> a -> b
     s.stepping.keyReleased();
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "b.png");
     EXPECT_TRUE(s.shell.boxes.empty());
 
@@ -523,7 +503,7 @@ TEST(Stepping, AnOpenReplacesTheStepsAndStepsDuringItCountFromItsFile) {
     s.stepping.open(f.path("missing.bmp"));
     s.keys(1, 1);
     s.stepping.keyReleased();
-    s.worker.runAll();
+    s.worker.finishAll();
     ASSERT_EQ(s.shell.boxes.size(), 1u);
     EXPECT_EQ(s.shownName(), "c.gif");
 }
@@ -535,16 +515,18 @@ TEST(Stepping, OpenedFilesAreNotedForOpenRecentAndStepsAreNot) {
     PutAll(f);
     f.put("README.md", "x.bmp");
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
+    s.stepping.open(f.path("a.bmp"));
+    s.worker.finishAll();
     s.keys(1, 2);
     s.stepping.keyReleased();
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "c.gif");
     s.stepping.open(f.path("e.png"));
-    s.worker.runAll();
+    s.worker.finishAll();
     s.stepping.open(f.path("x.bmp"));  // "Bitmap image is not valid."
-    s.worker.runAll();
-    EXPECT_THROW(s.stepping.openNow(f.path("missing.bmp")), UserError);
+    s.worker.finishAll();
+    s.stepping.open(f.path("missing.bmp"));
+    s.worker.finishAll();
     EXPECT_EQ(s.state.dialogs.RecentFiles, (std::vector<std::string>{f.path("e.png"), f.path("a.bmp")}));
 }
 
@@ -553,16 +535,16 @@ TEST(Stepping, GivingUpKeepsTheStepsCounted) {
     Folder f;
     PutAll(f);
     Stepper s;
-    s.stepping.openNow(f.path("a.bmp"));
+    s.open(f.path("a.bmp"));
     s.keys(1, 2);
     s.stepping.giveUp();
     EXPECT_FALSE(s.stepping.waiting());
     EXPECT_EQ(s.shell.busyChanges.back(), false);
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "a.bmp");
-    EXPECT_EQ(s.state.folder.FolderIndex, 2);
+    EXPECT_EQ(s.state.folder.Index, 2);
     s.keys(1, 1);
-    s.worker.runAll();
+    s.worker.finishAll();
     EXPECT_EQ(s.shownName(), "d.jpeg");
 }
 
@@ -572,16 +554,16 @@ TEST(Stepping, TheCodecFollowsTheJpegFileShown) {
     f.put("peacock.default.jpeg", "a.jpeg");
     f.put("peacock.progressive.jpeg", "b.jpeg");
     Stepper s;
-    s.stepping.openNow(f.path("a.jpeg"));
-    EXPECT_FALSE(s.state.JpegImage.progressive());
-    s.worker.runAll();
+    s.open(f.path("a.jpeg"));
+    EXPECT_FALSE(s.state.SavesProgressive);
+    s.worker.finishAll();
     s.keys(1, 1);
     EXPECT_EQ(s.shownName(), "b.jpeg");
-    EXPECT_TRUE(s.state.JpegImage.progressive());
+    EXPECT_TRUE(s.state.SavesProgressive);
     EXPECT_TRUE(s.state.picture.SourceBitmap == DirectRead(f.path("b.jpeg")));
-    s.worker.runAll();
+    s.worker.finishAll();
     s.keys(1, 1);
-    EXPECT_FALSE(s.state.JpegImage.progressive());
+    EXPECT_FALSE(s.state.SavesProgressive);
 }
 
 // A result that comes back after the stepping is gone is dropped: the window
@@ -591,18 +573,19 @@ TEST(Stepping, AResultAfterTheSteppingIsGoneIsDropped) {
     PutAll(f);
     FakeShell shell;
     AppState state;
-    FakeWorker worker;
+    TestDecodeWorker worker;
+    worker.hold = true;
     {
         Stepping stepping(state, shell, worker);
         stepping.open(f.path("a.bmp"));
-        ASSERT_EQ(worker.jobs.size(), 1u);
-        EXPECT_FALSE(worker.stopped(0));
+        ASSERT_EQ(worker.heldCount(), 1u);
+        EXPECT_FALSE(worker.heldStopped(0));
     }
-    ASSERT_EQ(worker.jobs.size(), 1u);
-    EXPECT_TRUE(worker.stopped(0));
+    ASSERT_EQ(worker.heldCount(), 1u);
+    EXPECT_TRUE(worker.heldStopped(0));
     EXPECT_EQ(shell.busyChanges, (std::vector<bool>{true, false}));
     // Handed back regardless, as a result already queued would be.
-    worker.jobs[0].done(DecodeFile(worker.jobs[0].job));
+    worker.handBackNext();
     EXPECT_TRUE(state.picture.SourceBitmap.empty());
     EXPECT_EQ(shell.caption, "");
 }

@@ -24,7 +24,7 @@
 #include "formats/gif_reader.h"
 #include "formats/image_format_error.h"
 #include "formats/png_reader.h"
-#include "formats/jpeg_codec.h"
+#include "formats/jpeg_library.h"
 
 namespace kadrix {
 namespace {
@@ -64,9 +64,9 @@ Opened Open(const std::string& path) {
         if (extension == ".bmp") {
             opened.picture = ReadBmp(ReadFileBytes(path));
         } else if (extension == ".jpg" || extension == ".jpeg") {
-            JpegCodec codec;
-            codec.loadFromFile(path);
-            opened.picture = codec.picture();
+            Picture picture;
+            DecodeJpeg(ReadFileBytes(path), picture);
+            opened.picture = std::move(picture);
         } else if (extension == ".gif") {
             opened.picture = ReadGif(ReadFileBytes(path));
         } else if (extension == ".png") {

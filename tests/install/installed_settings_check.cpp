@@ -21,8 +21,8 @@ int main() {
         app.Start({}, place);
         app.WindowResized();
         shell.clipboard = Picture(640, 480, MakePixel(90, 120, 150));
-        app.PasteFromClipboard();
-        app.AutoSave();
+        app.Run(Component::PasteFromClipboard);
+        app.Run(Component::AutoSave);
         // The save is written once its encode, on the worker thread, hands back.
         while (app.encoder().running())
             if (!shell.runPosted(60)) {

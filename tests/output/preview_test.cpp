@@ -22,14 +22,14 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     StartedState started;
     AppState& s = started.state;
     FakeShell& shell = started.shell;
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+    ShowPreview(s.picture, s.view, s.target, s.output, s.SavesProgressive, shell,
                 started.app.encoder());  // no picture: nothing
     EXPECT_TRUE(shell.previews.empty());
 
     started.show(Picture(500, 500, MakePixel(30, 160, 220)));
     SetTargetSize(s.target, s.view, shell, shell, 176, 220);
-    const bool progressiveBefore = s.JpegImage.progressive();
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+    const bool progressiveBefore = s.SavesProgressive;
+    ShowPreview(s.picture, s.view, s.target, s.output, s.SavesProgressive, shell,
                 started.app.encoder());
     ASSERT_EQ(shell.previews.size(), 1u);
     const auto [picture, caption] = shell.previews[0];
@@ -38,9 +38,9 @@ TEST(Preview, ShowsTheCropAfterAJpegRoundTripAndChangesNothing) {
     EXPECT_NEAR(GreenOf(picture.at(88, 110)), 160, 3);
     EXPECT_TRUE(caption.starts_with("Preview - 176x220 (")) << caption;
     EXPECT_EQ(s.output.FileCounter, 0);
-    EXPECT_EQ(s.JpegImage.progressive(), progressiveBefore);
+    EXPECT_EQ(s.SavesProgressive, progressiveBefore);
     // Again without a change: the same picture and caption.
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+    ShowPreview(s.picture, s.view, s.target, s.output, s.SavesProgressive, shell,
                 started.app.encoder());
     EXPECT_EQ(shell.previews[1].second, caption);
     EXPECT_TRUE(shell.previews[1].first == picture);
@@ -57,10 +57,11 @@ TEST(Preview, WithoutTheSizeLimitIsBaselineEvenAfterAProgressiveOpen) {
     for (int y = 0; y < busy.height(); ++y)
         for (int x = 0; x < busy.width(); ++x)
             busy.set(x, y, MakePixel(std::uint8_t(x * 37 + y * 11), std::uint8_t(x * x + y * 7), std::uint8_t(x * y)));
+    started.app.BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/peacock.progressive.jpeg");
+    ASSERT_TRUE(s.SavesProgressive);
     started.show(busy);
-    s.JpegImage.noteOpened(JpegHeader{.width = 300, .height = 400, .progressive = true});
     SetTargetSize(s.target, s.view, shell, shell, 240, 320);
-    ShowPreview(s.picture, s.view, s.target, s.output, s.JpegImage.progressive(), shell,
+    ShowPreview(s.picture, s.view, s.target, s.output, s.SavesProgressive, shell,
                 started.app.encoder());
     ASSERT_EQ(shell.previews.size(), 1u);
 
@@ -72,7 +73,7 @@ TEST(Preview, WithoutTheSizeLimitIsBaselineEvenAfterAProgressiveOpen) {
     Picture decoded;
     DecodeJpeg(baseline, decoded);
     EXPECT_TRUE(shell.previews[0].first == decoded);
-    EXPECT_TRUE(s.JpegImage.progressive());  // saves stay progressive
+    EXPECT_TRUE(s.SavesProgressive);  // saves stay progressive
 }
 
 }  // namespace

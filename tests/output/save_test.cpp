@@ -49,18 +49,18 @@ struct Saving : StartedState {
     }
     AppState& st() { return state; }
     std::string dir() const { return scratch.dir(); }
-    using Command = void (*)(const PictureState&, const ViewState&, const TargetSize&, JpegCodec&, OutputSettings&,
+    using Command = void (*)(const PictureState&, const ViewState&, const TargetSize&, bool, OutputSettings&,
                              DialogMemory&, Dialogs&);
     void run(Command command) {
         RunHandler(shell, [&] {
-            command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell);
+            command(state.picture, state.view, state.target, state.SavesProgressive, state.output, state.dialogs, shell);
         });
     }
-    using SayingCommand = void (*)(const PictureState&, const ViewState&, const TargetSize&, JpegCodec&,
+    using SayingCommand = void (*)(const PictureState&, const ViewState&, const TargetSize&, bool,
                                    OutputSettings&, DialogMemory&, Dialogs&, StatusPanels&, OutputEncoder&);
     void run(SayingCommand command) {
         RunHandler(shell, [&] {
-            command(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
+            command(state.picture, state.view, state.target, state.SavesProgressive, state.output, state.dialogs, shell,
                     shell, app.encoder());
         });
     }
@@ -68,7 +68,7 @@ struct Saving : StartedState {
                              Dialogs&, OutputEncoder&);
     void run(Preview preview) {
         RunHandler(shell, [&] {
-            preview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell,
+            preview(state.picture, state.view, state.target, state.output, state.SavesProgressive, shell,
                     app.encoder());
         });
     }
@@ -231,7 +231,6 @@ TEST(SaveAs, AProgressiveOpenMakesProgressiveFilesUntilABaselineOne) {
     };
     s.run(AutoSave);
     EXPECT_FALSE(progressiveFlag("Photo000.jpg"));
-    s.st().JpegImage.assign(Picture(8, 8, MakePixel(1, 2, 3)));
     std::vector<std::uint8_t> progressive = EncodeJpeg(Picture(8, 8, MakePixel(1, 2, 3)), 75, true);
     const std::string path = s.dir() + "p.jpg";
     fs::remove(path);
@@ -239,7 +238,10 @@ TEST(SaveAs, AProgressiveOpenMakesProgressiveFilesUntilABaselineOne) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(progressive.data()),
                                                     std::streamsize(progressive.size()));
     }
-    s.st().JpegImage.loadFromFile(path);
+    const Picture shown = s.st().picture.SourceBitmap;
+    s.app.BeginOpenImage(path);  // opened as a drop opens it
+    ASSERT_TRUE(s.st().SavesProgressive);
+    s.show(shown);
     s.run(AutoSave);
     EXPECT_TRUE(progressiveFlag("Photo001.jpg"));
 }
@@ -454,7 +456,7 @@ namespace {
 // The crop a save makes at size, encoded as a save encodes it without a limit.
 std::vector<std::uint8_t> ExpectedFile(Saving& s, OutputSize size) {
     return EncodeJpeg(RenderTarget(s.st().picture.SourceBitmap, s.st().view, size.width, size.height),
-                      s.st().output.JpegQuality, s.st().JpegImage.progressive());
+                      s.st().output.JpegQuality, s.st().SavesProgressive);
 }
 
 // With 480 x 640 and 720 x 960 kept beside the 240 x 320 target, one AutoSave

@@ -178,12 +178,12 @@ struct Limited : StartedState {
         state.dialogs.LastSaveDir = scratch.dir();
     }
     void preview() {
-        ShowPreview(state.picture, state.view, state.target, state.output, state.JpegImage.progressive(), shell,
+        ShowPreview(state.picture, state.view, state.target, state.output, state.SavesProgressive, shell,
                     app.encoder());
     }
     std::vector<std::uint8_t> autoSave() {
         RunHandler(shell, [&] {
-            AutoSave(state.picture, state.view, state.target, state.JpegImage, state.output, state.dialogs, shell,
+            AutoSave(state.picture, state.view, state.target, state.SavesProgressive, state.output, state.dialogs, shell,
                      shell, app.encoder());
         });
         const std::string path = scratch.path("Photo" + CounterText(state.output.FileCounter - 1) + ".jpg");
@@ -200,7 +200,7 @@ TEST(SizeLimit, OffLeavesEveryByteAsBeforeAndOnWritesTheCodecsFileAtTheChosenQua
         DecodeJpeg(plain, p);
         return p;
     }();
-    EXPECT_EQ(plain.size(), SizeAt(off.state.JpegImage.picture(), 100));
+    EXPECT_EQ(plain.size(), SizeAt(CropOnWhite(), 100));
     off.preview();
     ASSERT_EQ(off.shell.previews.size(), 1u);
     EXPECT_EQ(off.shell.previews[0].second.find("quality"), std::string::npos);
@@ -226,8 +226,9 @@ TEST(SizeLimit, OffLeavesEveryByteAsBeforeAndOnWritesTheCodecsFileAtTheChosenQua
 
 TEST(SizeLimit, PreviewShowsTheFileASaveWritesAfterAProgressiveOpen) {
     Limited s;
-    s.state.JpegImage.loadFromFile(std::string(KADRIX_TEST_DATA) + "/peacock.progressive.jpeg");
-    ASSERT_TRUE(s.state.JpegImage.progressive());  // saves are progressive now
+    s.app.BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/peacock.progressive.jpeg");
+    ASSERT_TRUE(s.state.SavesProgressive);  // saves are progressive now
+    s.show(Photo());
     const Picture crop = CropOnWhite();
     s.state.output.SizeLimit = {true, std::int32_t(SizeAt(crop, 100, true) / 1024 / 2)};
     s.preview();
@@ -238,10 +239,9 @@ TEST(SizeLimit, PreviewShowsTheFileASaveWritesAfterAProgressiveOpen) {
     ASSERT_EQ(EncodeJpeg(crop, q, true), file);
     ASSERT_EQ(s.shell.previews.size(), 1u);
     EXPECT_EQ(s.shell.previews[0].second, PreviewCaption(200, 230, file.size(), q));
-    JpegCodec decoder;
-    std::stringstream stream(std::string(file.begin(), file.end()));
-    decoder.loadFromStream(stream);
-    EXPECT_TRUE(s.shell.previews[0].first == decoder.picture());
+    Picture decoded;
+    DecodeJpeg(file, decoded);
+    EXPECT_TRUE(s.shell.previews[0].first == decoded);
 }
 
 TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
@@ -251,11 +251,11 @@ TEST(SizeLimit, WhenNothingFitsNothingIsWrittenAndABoxSaysSo) {
     AppState& st = s.state;
     RunHandler(s.shell,
                [&] {
-                   AutoSave(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell,
+                   AutoSave(st.picture, st.view, st.target, st.SavesProgressive, st.output, st.dialogs, s.shell, s.shell,
                             s.app.encoder());
                });
     RunHandler(s.shell, [&] {
-        SaveAs(st.picture, st.view, st.target, st.JpegImage, st.output, st.dialogs, s.shell, s.shell,
+        SaveAs(st.picture, st.view, st.target, st.SavesProgressive, st.output, st.dialogs, s.shell, s.shell,
                s.app.encoder());
     });
     s.preview();

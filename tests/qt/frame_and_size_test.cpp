@@ -127,7 +127,7 @@ TEST(SetSizeDialogOnTheWindow, OkAcceptsRefusesZeroAndCancelChangesNothing) {
 
 TEST(FramePositionOnTheWindow, TheTypedPlaceIsTakenAndTheFieldsAreReadByTheirLabels) {
     Window w;
-    w.mainWindow->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");  // 90 x 112
+    w.mainWindow->app().BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");  // 90 x 112
     w.mainWindow->action(Component::Size128x128)->trigger();
     std::vector<std::string> names;
     QString height;

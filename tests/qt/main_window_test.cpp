@@ -182,7 +182,7 @@ TEST(MainWindow, TheEmptyViewSaysHowToOpenAPictureUntilOneIsShown) {
     };
     EXPECT_EQ(EmptyViewHint(w.state().picture), "Open a picture: File > Open, drop one here, or paste");
     EXPECT_GT(markedInTheMiddle(), 0);
-    w.mainWindow->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");  // 90 x 112, at the top left
+    w.mainWindow->app().BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");  // 90 x 112, at the top left
     EXPECT_EQ(markedInTheMiddle(), 0);
 }
 

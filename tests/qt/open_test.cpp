@@ -110,7 +110,7 @@ TEST(OpenOnTheWindow, ArrowKeysWithAnyModifierStepAndPasteReachesCore) {
     Window w;
     w.put("hat.gif", "a.gif");
     w.put("hat.bmp", "b.bmp");
-    w.mainWindow->app().OpenImage((w.folder / "a.gif").string());
+    w.mainWindow->app().BeginOpenImage((w.folder / "a.gif").string());
     w.key(Qt::Key_Right, Qt::ControlModifier);
     w.waitForOpening();
     EXPECT_EQ(w.title(), "Kadrix - b.bmp (90x112) 30 KB");

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,7 +27,7 @@ struct Window : TestWindow {
     using TestWindow::TestWindow;
     SettingsDialog& settings() { return mainWindow->settingsDialog(); }
     void openPicture() {
-        mainWindow->app().OpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
+        mainWindow->app().BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/hat.bmp");
         QApplication::processEvents();
     }
 };
@@ -47,25 +48,25 @@ TEST(SettingsOnTheWindow, FirstlyABoxThenTheDialogBesideTheWindow) {
     EXPECT_EQ(w.modalTitles, std::vector<std::string>{"Settings"});
     EXPECT_EQ(at, w.mainWindow->frameGeometry().topLeft() + QPoint(150, 50));
     SettingsDialog& d = w.settings();
-    EXPECT_EQ(d.size(), QSize(201, 365));  // with the Photos group below AutoSave
+    EXPECT_EQ(d.size(), QSize(201, 385));  // with the Photos group's two boxes below AutoSave
     EXPECT_EQ(d.scaleEdit()->text(), "100");
     EXPECT_EQ(d.stepEdit()->text(), "5");
     EXPECT_EQ(d.qualityEdit()->text(), "7");
     EXPECT_EQ(d.nameEdit()->text(), "Photo");
     EXPECT_EQ(d.nameEdit()->geometry(), QRect(48, 40, 121, 21));
-    EXPECT_EQ(d.okButton()->geometry(), QRect(40, 336, 75, 23));
+    EXPECT_EQ(d.okButton()->geometry(), QRect(40, 356, 75, 23));
     EXPECT_FALSE(d.okButton()->isDefault() || d.okButton()->autoDefault() || d.cancelButton()->autoDefault());
-    EXPECT_EQ(d.uprightCheck()->text(), "Turn photos upright");
+    EXPECT_EQ(d.check(kUprightSetting.key)->text(), "Turn photos upright");
     EXPECT_EQ(d.autoSaveCheck()->text(), "Enable AutoSave");
     // The ranges in the labels are the ones OK applies.
     EXPECT_EQ(d.findChild<QLabel*>("ScaleLabel")->text(), "Current scale (0 - 100%)");
     EXPECT_EQ(d.findChild<QLabel*>("StepLabel")->text(), "Scaling step (1 - 20%)");
     EXPECT_EQ(d.findChild<QLabel*>("QualityLabel")->text(), "Quality (1 - 10)");
-    EXPECT_TRUE(d.uprightCheck()->isChecked());
+    EXPECT_TRUE(d.check(kUprightSetting.key)->isChecked());
 
     // The box acts at once, as "Enable AutoSave" does.
     w.driveDialog = [&](QDialog&) {
-        d.uprightCheck()->click();
+        d.check(kUprightSetting.key)->click();
         d.cancelButton()->click();
     };
     w.mainWindow->action(Component::Settings)->trigger();
@@ -171,6 +172,50 @@ TEST(SettingsOnTheWindow, ReadAtStartAndWrittenAtClose) {
                                  "Quality=3\r\nAutoFNCheck=0\r\nOtherX=640\r\n"))
         << text;
     EXPECT_NE(text.find("[Form Settings]\r\nLeft="), std::string::npos) << text;
+}
+
+// "Fit new pictures to the window" acts at once and is kept in set.ini: a
+// picture opened from then on, from the command line of the next run too,
+// shows as "Adjust size" shows it; the one shown stays as it is.
+TEST(SettingsOnTheWindow, FitNewPicturesToTheWindowShowsThemAsAdjustSizeDoes) {
+    Window w;
+    w.openPicture();
+    w.mainWindow->fitToWindowButton()->click();
+    const ViewState adjusted = w.view();
+    const QString adjustedText = w.panel(1);
+    ASSERT_NE(adjusted.ScalePercent, 100);
+    w.mainWindow->trueSizeButton()->click();
+
+    SettingsDialog& d = w.settings();
+    QCheckBox* fit = d.check(kFitOnOpenSetting.key);
+    ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(fit->text(), "Fit new pictures to the window");
+    EXPECT_EQ(fit->parentWidget()->objectName(), "PhotosGroup");
+    EXPECT_FALSE(fit->isChecked());
+    w.driveDialog = [&](QDialog&) {
+        fit->click();
+        d.cancelButton()->click();  // the box has acted already
+    };
+    w.mainWindow->action(Component::Settings)->trigger();
+    EXPECT_TRUE(w.state().reading.FitOnOpen);
+    EXPECT_EQ(w.view().ScalePercent, 100);
+
+    w.openPicture();
+    EXPECT_EQ(w.view().ScalePercent, adjusted.ScalePercent);
+    EXPECT_EQ(w.view().ScaledWidth, adjusted.ScaledWidth);
+    EXPECT_EQ(w.view().ScaledHeight, adjusted.ScaledHeight);
+    EXPECT_EQ(w.panel(1), adjustedText);
+
+    w.mainWindow->action(Component::Exit)->trigger();
+    const std::string text = FileText(w.settingsPlace.path);
+    EXPECT_NE(text.find("\r\nFitOnOpen=1\r\n"), std::string::npos) << text;
+    Window next({std::string(KADRIX_TEST_DATA) + "/hat.bmp"}, text);
+    next.waitForOpening();
+    EXPECT_TRUE(next.settings().check(kFitOnOpenSetting.key)->isChecked());
+    const std::int32_t shownAtStart = next.view().ScalePercent;
+    next.mainWindow->fitToWindowButton()->click();
+    EXPECT_EQ(shownAtStart, next.view().ScalePercent);
+    EXPECT_NE(shownAtStart, 100);
 }
 
 TEST(SizeLimitOnTheWindow, AfterSettingsInTheOptionsMenuAndOkStoresTheLimit) {

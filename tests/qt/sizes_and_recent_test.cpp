@@ -55,7 +55,7 @@ void TypeFrame(Window& w, int left, int top, int width) {
 TEST(EnlargementOnTheWindow, TheWarningAndTheFrameColourFollowTheFrame) {
     ScratchFolder folder("enlarged");
     Window w;
-    w.mainWindow->app().OpenImage(PutPicture(folder, "big.jpg", 1000, 800));
+    w.mainWindow->app().BeginOpenImage(PutPicture(folder, "big.jpg", 1000, 800));
     w.mainWindow->refreshEntries();
     QLabel* warning = w.mainWindow->statusPanel(int(StatusPanel::Enlargement));
     EXPECT_EQ(warning->text(), "");
@@ -94,8 +94,8 @@ TEST(OpenRecentOnTheWindow, ListsOpensForgetsAndClears) {
     // Nothing read ahead, so that the file deleted is not on its way already.
     auto w = std::make_unique<Window>(std::vector<std::string>{a}, "[Settings]\r\nPreload=0\r\n");
     w->waitForOpening();
-    w->mainWindow->app().OpenImage(b);
-    w->mainWindow->app().OpenImage(c);
+    w->mainWindow->app().BeginOpenImage(b);
+    w->mainWindow->app().BeginOpenImage(c);
     QMenu* file = w->mainWindow->menu(Component::FileMenu);
     emit file->aboutToShow();
     const auto entry = [&](int i) { return w->mainWindow->action(kRecentFileEntries[i]); };

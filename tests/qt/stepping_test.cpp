@@ -21,8 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of JPEG photos large enough that their reads are still running when
-// the next keys come, each with pixels of its own, and a few small files.
+// A folder of JPEG photos, each with pixels of its own, and a few small files.
 struct PhotoFolder : ScratchFolder {
     std::vector<std::string> names;
     PhotoFolder() : ScratchFolder("qt-stepping") {
@@ -53,30 +52,31 @@ void Release(TestWindow& w, int key) {
     QApplication::sendEvent(w.mainWindow->view(), &event);
 }
 
-// Held keys while reads are in flight, with the event loop running now and
-// then: the window ends on the file that stepping file by file ends on, with
-// that file's pixels, title and place in the list.
+// Held keys while reads are in flight, a read ending now and then: the window
+// ends on the file that stepping file by file ends on, with that file's
+// pixels, title and place in the list.
 TEST(SteppingOnTheWindow, HeldKeysEndOnTheFileEveryKeyDownCountsTo) {
     PhotoFolder folder;
     TestWindow w;
-    w.mainWindow->app().OpenImage(folder.path("photo0.jpg"));
+    w.mainWindow->app().BeginOpenImage(folder.path("photo0.jpg"));
+    w.decodes.hold = true;
     FolderList list = w.state().folder;
-    struct Burst { int key; int presses; int eventsEvery; } bursts[] = {
+    struct Burst { int key; int presses; int readEndsEvery; } bursts[] = {
         {Qt::Key_Right, 9, 2}, {Qt::Key_Left, 4, 1}, {Qt::Key_Down, 13, 5}, {Qt::Key_Up, 1, 1}, {Qt::Key_Right, 2, 9},
     };
     for (const Burst& b : bursts) {
         const bool next = b.key == Qt::Key_Right || b.key == Qt::Key_Down;
         for (int i = 0; i < b.presses; ++i) {
-            list.FolderIndex = next ? NextFileIndex(list, list.FolderIndex) : PreviousFileIndex(list, list.FolderIndex);
+            list.Index = next ? NextFileIndex(list, list.Index) : PreviousFileIndex(list, list.Index);
             w.key(b.key, Qt::NoModifier, i > 0);
-            if (i % b.eventsEvery == 0) QApplication::processEvents();
+            if (i % b.readEndsEvery == 0 && w.decodes.heldCount() > 0) w.decodes.finishNext();
         }
         Release(w, b.key);
         w.waitForOpening();
-        const std::string& expected = list.FolderFiles[std::size_t(list.FolderIndex)];
+        const std::string& expected = list.Files[std::size_t(list.Index)];
         const std::string name = FileNamePart(expected);
         EXPECT_EQ(FileNamePart(w.state().dialogs.OpenDialogFileName), name);
-        EXPECT_EQ(w.state().folder.FolderIndex, list.FolderIndex);
+        EXPECT_EQ(w.state().folder.Index, list.Index);
         EXPECT_EQ(w.title().find("Kadrix - " + name + " ("), 0u) << w.title();
         EXPECT_TRUE(w.state().picture.SourceBitmap == DirectRead(expected)) << name;
     }
@@ -87,12 +87,9 @@ TEST(SteppingOnTheWindow, HeldKeysEndOnTheFileEveryKeyDownCountsTo) {
 TEST(SteppingOnTheWindow, TheFileReadAheadIsShownByTheKeyItself) {
     PhotoFolder folder;
     TestWindow w;
-    w.mainWindow->app().OpenImage(folder.path("photo1.jpg"));
+    w.mainWindow->app().BeginOpenImage(folder.path("photo1.jpg"));
     const Stepping& stepping = w.mainWindow->app().stepping();
-    const QDeadlineTimer deadline(30000);
-    QTimer wake;
-    wake.start(100);
-    while (!stepping.idle() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(stepping.idle());
     ASSERT_EQ(stepping.preloadedPath(), folder.path("photo2.jpg"));
     w.key(Qt::Key_Right);
     EXPECT_FALSE(stepping.waiting());
@@ -105,7 +102,8 @@ TEST(SteppingOnTheWindow, TheFileReadAheadIsShownByTheKeyItself) {
 TEST(SteppingOnTheWindow, ATurnWhileAFileIsReadActsOnTheShownPicture) {
     PhotoFolder folder;
     TestWindow w;
-    w.mainWindow->app().OpenImage(folder.path("hat.bmp"));
+    w.mainWindow->app().BeginOpenImage(folder.path("hat.bmp"));
+    w.decodes.hold = true;
     const std::string title = w.title();
     w.key(Qt::Key_Left);
     w.key(Qt::Key_Left, Qt::NoModifier, true);  // two ahead: never read ahead
@@ -123,9 +121,11 @@ TEST(SteppingOnTheWindow, ATurnWhileAFileIsReadActsOnTheShownPicture) {
 TEST(SteppingOnTheWindow, ExitWhileAFileIsReadEndsCleanly) {
     PhotoFolder folder;
     TestWindow w;
-    w.mainWindow->app().OpenImage(folder.path("photo0.jpg"));
+    w.mainWindow->app().BeginOpenImage(folder.path("photo0.jpg"));
+    w.decodes.hold = true;
     w.key(Qt::Key_Right);
     w.key(Qt::Key_Right, Qt::NoModifier, true);
+    ASSERT_TRUE(w.mainWindow->app().stepping().waiting());
     w.mainWindow->action(Component::Exit)->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(w.mainWindow->isVisible());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "view/set_size_dialog.h"
 #include "base/paths.h"
 #include "support/scratch_folder.h"
+#include "support/test_decode_worker.h"
 #include "support/test_encode_worker.h"
 
 namespace kadrix {
@@ -45,7 +45,9 @@ struct TestWindow {
     std::optional<std::string> openAnswer, saveAnswer;
     std::vector<std::string> modalTitles;
     std::function<void(QDialog&)> driveDialog = [](QDialog&) {};
-    // Where saves and the preview encode: at once, unless told to hold them.
+    // Where files are read, and where saves and the preview encode: at once,
+    // unless told to hold them.
+    TestDecodeWorker decodes;
     TestEncodeWorker encodes;
 
     // The settings file of this window, in a folder of its own; the file dialogs
@@ -84,22 +86,23 @@ struct TestWindow {
             driveDialog(d);
             d.hide();
         };
-        ownedWindow = std::make_unique<MainWindow>(args, settingsPlace, hooks);
+        // A file named on the command line is read once the window shows, as the
+        // decode thread's result comes back through the event loop.
+        decodes.hold = true;
+        ownedWindow = std::make_unique<MainWindow>(args, settingsPlace, hooks, &decodes);
         mainWindow = ownedWindow.get();
         mainWindow->app().encoder().useWorker(encodes);
         mainWindow->show();
         QApplication::processEvents();
+        decodes.hold = false;
+        decodes.finishAll();
     }
 
-    // Runs the window's events until the file last asked for is shown or
-    // reported: files are read on a worker thread, whose result comes back
-    // through the event queue. A timer wakes the loop to give up after a while.
+    // Runs the window's queued events (a drop opens from there) and reads the
+    // files held, until the file last asked for is shown or reported.
     void waitForOpening() {
-        const QDeadlineTimer deadline(30000);
-        QTimer wake;
-        wake.start(1000);
-        while (mainWindow->app().stepping().waiting() && !deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+        decodes.finishAll();
         ASSERT_FALSE(mainWindow->app().stepping().waiting()) << "a read never came back";
     }
 

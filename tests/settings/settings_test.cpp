@@ -28,13 +28,13 @@ std::string FileText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The sixteen keys and the size limit's two as a first close writes them
-// without a settings file.
+// The sixteen keys and the later ones as a first close writes them without a
+// settings file.
 const std::string kFreshFile =
     "[Directories]\r\nOpenDir=/opt/kadrix/\r\nSaveDir=/opt/kadrix/\r\n"
     "[Settings]\r\nQuality=7\r\nStep=5\r\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nCheck=21\r\n"
     "AutoFileName=Photo\r\nFCount=0\r\nAutoFNCheck=1\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\n"
-    "MoreSizes=\r\n[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
+    "FitOnOpen=0\r\nMoreSizes=\r\n[Form Settings]\r\nLeft=0\r\nTop=0\r\nWidth=700\r\nHeight=500\r\n";
 
 TEST(IniFile, ReadsByTheFileRules) {
     const IniFile file(
@@ -200,7 +200,7 @@ TEST(LoadSettings, AnAutoFileNameWithANulIsReadUpToIt) {
     // AutoSave then names its file from the name read and the counter.
     l.show(Picture(300, 400, MakePixel(1, 2, 3)));
     l.state.dialogs.LastSaveDir = folder.dir();
-    l.app.AutoSave();
+    l.app.Run(Component::AutoSave);
     EXPECT_TRUE(l.shell.boxes.empty());
     EXPECT_TRUE(fs::is_regular_file(folder.path("ab007.jpg")));
     EXPECT_EQ(folder.entries(), 1u);
@@ -245,17 +245,23 @@ TEST(LoadSettings, TheSizeLimitsKeysAreReadAfterTheOthersAndMayBeAbsent) {
     }
 }
 
-TEST(LoadSettings, UprightAndPreloadAreOnUnlessAZeroTurnsThemOff) {
-    struct Case { const char* lines; bool upright, preload; } cases[] = {
-        {"", true, true},
-        {"Upright=0\r\n", false, true},
-        {"Preload=0\r\n", true, false},
-        {"Upright=x\r\nPreload=7\r\n", true, true},
+// Upright and Preload are on and FitOnOpen off without a value; any number
+// but 0 is on, anything else keeps the default.
+TEST(LoadSettings, TheReadingSwitchesTakeAnyNumberButZeroAsOn) {
+    struct Case { const char* lines; bool upright, preload, fitOnOpen; } cases[] = {
+        {"", true, true, false},
+        {"Upright=0\r\n", false, true, false},
+        {"Preload=0\r\n", true, false, false},
+        {"Upright=x\r\nPreload=7\r\n", true, true, false},
+        {"FitOnOpen=1\r\n", true, true, true},
+        {"FitOnOpen=-3\r\n", true, true, true},
+        {"FitOnOpen=on\r\n", true, true, false},
     };
     for (const auto& c : cases) {
         Loaded l(std::string("[Settings]\r\n") + c.lines);
         EXPECT_EQ(l.state.reading.Upright, c.upright) << c.lines;
         EXPECT_EQ(l.state.reading.Preload, c.preload) << c.lines;
+        EXPECT_EQ(l.state.reading.FitOnOpen, c.fitOnOpen) << c.lines;
     }
 }
 
@@ -367,7 +373,7 @@ TEST(SaveSettings, WritesBackWhatWasUsedAndKeepsEveryOtherLine) {
     EXPECT_EQ(FileText(place.path),
               "; mine\r\n[Mine]\r\nKey = kept \r\n\r\n[settings]\r\nStep=10\r\nQuality=3\r\nAutoFNCheck=1\r\n"
               "Check=21\r\nUnknown=1\nSizeX=240\r\nSizeY=320\r\nOtherX=640\r\nOtherY=480\r\nAutoFileName=Photo\r\n"
-              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\nMoreSizes=\r\n"
+              "FCount=42\r\nSizeLimit=0\r\nSizeLimitKB=50\r\nUpright=1\r\nPreload=1\r\nFitOnOpen=0\r\nMoreSizes=\r\n"
               "[Directories]\r\nOpenDir=/home/a/in/\r\nSaveDir=/home/a/out/\r\n"
               "[Form Settings]\r\nLeft=-20\r\nTop=30\r\nWidth=800\r\nHeight=640\r\n");
 }
@@ -566,10 +572,11 @@ TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnThe
     s.shell.answers = {BoxAnswer::Yes};
     std::string qualityShown;
     s.shell.settingsDialogDrive = [&](const Dialogs::SettingsControls& controls) {
-        controls.autoSaveToggled(false);
+        controls.switchToggled(kAutoSaveSetting.key, false);
         controls.autoFileNameEdited("Shot");
         controls.resetCounterClicked();
-        controls.uprightToggled(false);
+        controls.switchToggled(kUprightSetting.key, false);
+        controls.switchToggled(kFitOnOpenSetting.key, true);
         qualityShown = controls.ok("50", "21", "abc");  // the step is out of range, the quality no number
         return true;
     };
@@ -580,6 +587,7 @@ TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnThe
     EXPECT_EQ(st.output.AutoFileName, "Shot");
     EXPECT_EQ(st.output.FileCounter, 0);
     EXPECT_FALSE(st.reading.Upright);
+    EXPECT_TRUE(st.reading.FitOnOpen);
     EXPECT_EQ(st.view.ScalePercent, 50);
     EXPECT_EQ(st.view.ScaleStep, 5);
     EXPECT_EQ(st.output.JpegQuality, 90);

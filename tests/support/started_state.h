@@ -9,26 +9,22 @@
 #include "view/placement.h"
 #include "view/target_size.h"
 #include "support/fake_shell.h"
+#include "support/test_decode_worker.h"
 #include "support/test_encode_worker.h"
 
 namespace kadrix {
-
-// Runs what the decode worker hands back to the user-interface thread until the
-// file last asked for is shown or reported.
-inline void WaitForOpening(const App& app, FakeShell& shell) {
-    while (app.stepping().waiting()) ASSERT_TRUE(shell.runPosted(30)) << "a read never came back";
-}
 
 // The program state and a fake shell as the main window leaves them once created
 // and shown, without a settings file: the real start-up, then the resize of the
 // first showing. That leaves the 240 x 320 target in the frame at the origin,
 // scale 100, the view area measured from the client area, both folders at the
-// program folder. Saves and the preview encode through encodes, at once unless
-// it is told to hold them.
+// program folder. Files are read through decodes and saves and the preview
+// encode through encodes, each at once unless it is told to hold them.
 struct StartedState {
     FakeShell shell;
     TestEncodeWorker encodes;
-    App app{shell, "/opt/kadrix/"};
+    TestDecodeWorker decodes;
+    App app{shell, "/opt/kadrix/", &decodes};
     AppState& state = app.state();
     explicit StartedState(ClientSize client = {615, 446}) {
         app.encoder().useWorker(encodes);
@@ -36,7 +32,11 @@ struct StartedState {
         app.Start({}, SettingsPlace{"", "/opt/kadrix/"});
         app.WindowResized();
     }
-    void waitForOpening() { WaitForOpening(app, shell); }
+    // Reads the files held until the file last asked for is shown or reported.
+    void waitForOpening() {
+        decodes.finishAll();
+        ASSERT_FALSE(app.stepping().waiting());
+    }
     // A picture of w x h put in the source and shown unscaled, as after an open.
     void show(const Picture& picture) {
         state.picture.SourceBitmap = picture;

@@ -92,7 +92,7 @@ TEST(UpdateCheck, TheEntryStaysDisabledUntilTheResultIsShown) {
     StartedState s;  // reads the host once, at start
     ::unsetenv("KADRIX_UPDATE_HOST");
     s.shell.answers = {BoxAnswer::Yes};
-    s.app.CheckForUpdate();
+    s.app.Run(Component::CheckForUpdate);
     EXPECT_FALSE(s.shell.enabled[Component::CheckForUpdate]);  // while the check runs
     ASSERT_TRUE(s.shell.runPosted(10));
     ASSERT_EQ(s.shell.boxes.size(), 1u);

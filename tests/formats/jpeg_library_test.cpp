@@ -1,23 +1,19 @@
-#include "formats/jpeg_codec.h"
+#include "formats/jpeg_library.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include <jpeglib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "support/jpeg_test_support.h"
-#include "support/scratch_folder.h"
 
 namespace kadrix {
 namespace {
@@ -37,11 +33,10 @@ Picture Colourful(int width, int height) {
     return picture;
 }
 
-std::vector<std::uint8_t> Saved(JpegCodec& codec) {
-    std::ostringstream out;
-    codec.saveToStream(out);
-    const std::string text = out.str();
-    return {text.begin(), text.end()};
+Picture Decoded(const std::vector<std::uint8_t>& bytes) {
+    Picture picture;
+    DecodeJpeg(bytes, picture);
+    return picture;
 }
 
 std::string ErrorText(const std::function<void()>& action) {
@@ -54,30 +49,10 @@ std::string ErrorText(const std::function<void()>& action) {
 }
 
 
-TEST(JpegCodec, StartsEmptyAtQuality90AndBaseline) {
-    JpegCodec codec;
-    EXPECT_EQ(codec.quality(), 90);
-    EXPECT_FALSE(codec.progressive());
-    EXPECT_TRUE(codec.picture().empty());
-    EXPECT_TRUE(Saved(codec).empty());
-}
-
-TEST(JpegCodec, KeepsQualityWithinWhatLibjpegTakes) {
-    const std::pair<int, int> cases[] = {{-5, 1}, {0, 1}, {1, 1}, {10, 10}, {70, 70}, {100, 100}, {101, 100}, {255, 100}};
-    for (auto [given, kept] : cases) {
-        JpegCodec codec;
-        codec.setQuality(given);
-        EXPECT_EQ(codec.quality(), kept) << given;
-    }
-}
-
 // The file of a 240 x 320 picture at quality 70 is a baseline JFIF 1.01 file
 // with 4:2:0 sampling, the standard Huffman tables and no other marker.
-TEST(JpegCodec, WritesABaselineJfifFileWith420Sampling) {
-    JpegCodec codec;
-    codec.setQuality(70);
-    codec.assign(Colourful(240, 320));
-    const std::vector<std::uint8_t> file = Saved(codec);
+TEST(EncodeJpeg, WritesABaselineJfifFileWith420Sampling) {
+    const std::vector<std::uint8_t> file = EncodeJpeg(Colourful(240, 320), 70, false);
 
     std::vector<int> markers;
     for (const Segment& s : Segments(file)) markers.push_back(s.marker);
@@ -105,7 +80,7 @@ struct TableCase {
 // Annex K's first rows are 16 11 10 16 24 40 51 61 and 17 18 24 47 99 99 99 99.
 // libjpeg scales them by 5000 / q per cent below 50 and by 200 - 2q from 50 on,
 // rounding (x * s + 50) / 100, and limits entries to 1..255.
-TEST(JpegCodec, ScalesTheStandardTablesToTheQuality) {
+TEST(EncodeJpeg, ScalesTheStandardTablesToTheQuality) {
     const TableCase cases[] = {
         {100, {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}},              // 0 %, raised to 1
         {70, {10, 7, 6, 10, 14, 24, 31, 37}, {10, 11, 14, 28, 59, 59, 59, 59}},  // 60 %
@@ -113,10 +88,7 @@ TEST(JpegCodec, ScalesTheStandardTablesToTheQuality) {
         {10, {80, 55, 50, 80, 120, 200, 255, 255}, {85, 90, 120, 235, 255, 255, 255, 255}},  // 500 %, cut at 255
     };
     for (const TableCase& c : cases) {
-        JpegCodec codec;
-        codec.setQuality(c.quality);
-        codec.assign(Colourful(16, 16));
-        const auto tables = QuantisationTables(Saved(codec));
+        const auto tables = QuantisationTables(EncodeJpeg(Colourful(16, 16), c.quality, false));
         ASSERT_EQ(tables.size(), 2u) << c.quality;
         EXPECT_EQ(std::vector<int>(tables[0].begin(), tables[0].begin() + 8), c.luminanceRow) << c.quality;
         EXPECT_EQ(std::vector<int>(tables[1].begin(), tables[1].begin() + 8), c.chrominanceRow) << c.quality;
@@ -126,10 +98,10 @@ TEST(JpegCodec, ScalesTheStandardTablesToTheQuality) {
     }
 }
 
-// The codec's bytes equal libjpeg's own for the recipe: RGB input,
+// The bytes equal libjpeg's own for the recipe: RGB input,
 // jpeg_set_defaults, jpeg_set_quality with baseline tables, the floating-point
 // DCT and, for progressive files, jpeg_simple_progression; nothing else.
-TEST(JpegCodec, EncodesExactlyWithTheListedLibjpegCalls) {
+TEST(EncodeJpeg, EncodesExactlyWithTheListedLibjpegCalls) {
     const Picture picture = Colourful(37, 23);
     LibjpegInput rgb{.width = 37, .height = 23};
     for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
@@ -143,14 +115,7 @@ TEST(JpegCodec, EncodesExactlyWithTheListedLibjpegCalls) {
             cinfo->dct_method = JDCT_FLOAT;
             if (progressive) jpeg_simple_progression(cinfo);
         });
-        JpegCodec codec;
-        if (progressive) {
-            codec.loadFromFile(kData + "/peacock.progressive.jpeg");
-            ASSERT_TRUE(codec.progressive());
-        }
-        codec.setQuality(70);
-        codec.assign(picture);
-        EXPECT_EQ(Saved(codec), expected) << (progressive ? "progressive" : "baseline");
+        EXPECT_EQ(EncodeJpeg(picture, 70, progressive), expected) << (progressive ? "progressive" : "baseline");
     }
 }
 
@@ -171,26 +136,19 @@ TEST(EncodeJpeg, AStopFlagLeavesTheFileAsItWasUntilItIsSet) {
     }
 }
 
-// Every load sets the flag from the file; assigning and encoding leave it.
-TEST(JpegCodec, SavesProgressiveAfterAProgressiveFileAndBaselineAfterABaselineOne) {
-    JpegCodec codec;
-    codec.loadFromFile(kData + "/peacock.progressive.jpeg");
-    EXPECT_TRUE(codec.progressive());
-    for (int save = 0; save < 2; ++save) {
-        codec.assign(Colourful(40, 30));
-        const auto file = Saved(codec);
-        EXPECT_EQ(SegmentsOf(file, 0xC2).size(), 1u);
-        EXPECT_EQ(SegmentsOf(file, 0xC0).size(), 0u);
-        EXPECT_EQ(SegmentsOf(file, 0xDA).size(), 10u);  // libjpeg's standard script
-        EXPECT_TRUE(codec.progressive());
-    }
-    codec.loadFromFile(kData + "/peacock.default.jpeg");
-    EXPECT_FALSE(codec.progressive());
-    codec.assign(Colourful(40, 30));
-    const auto file = Saved(codec);
-    EXPECT_EQ(SegmentsOf(file, 0xC0).size(), 1u);
-    EXPECT_EQ(SegmentsOf(file, 0xC2).size(), 0u);
-    EXPECT_EQ(SegmentsOf(file, 0xDA).size(), 1u);
+// A progressive file's header says so, and a progressive encode writes
+// libjpeg's standard script; a baseline one, one scan.
+TEST(EncodeJpeg, WritesTheFormTheHeaderOfTheFileOpenedHad) {
+    EXPECT_TRUE(ReadJpegHeader(ReadBytes(kData + "/peacock.progressive.jpeg")).progressive);
+    const auto progressive = EncodeJpeg(Colourful(40, 30), 70, true);
+    EXPECT_EQ(SegmentsOf(progressive, 0xC2).size(), 1u);
+    EXPECT_EQ(SegmentsOf(progressive, 0xC0).size(), 0u);
+    EXPECT_EQ(SegmentsOf(progressive, 0xDA).size(), 10u);  // libjpeg's standard script
+    EXPECT_FALSE(ReadJpegHeader(ReadBytes(kData + "/peacock.default.jpeg")).progressive);
+    const auto baseline = EncodeJpeg(Colourful(40, 30), 70, false);
+    EXPECT_EQ(SegmentsOf(baseline, 0xC0).size(), 1u);
+    EXPECT_EQ(SegmentsOf(baseline, 0xC2).size(), 0u);
+    EXPECT_EQ(SegmentsOf(baseline, 0xDA).size(), 1u);
 }
 
 struct ReferenceCase {
@@ -201,16 +159,14 @@ struct ReferenceCase {
 
 // Pixels as djpeg -dct float decoded them once (full size, fancy upsampling,
 // block smoothing): baseline 4:2:0, progressive, and grey in all three channels.
-TEST(JpegCodec, DecodesLikeTheReferenceDecoder) {
+TEST(DecodeJpeg, DecodesLikeTheReferenceDecoder) {
     const ReferenceCase cases[] = {
         {"peacock.default.jpeg", "peacock.default.ppm", {false, 24}},
         {"peacock.progressive.jpeg", "peacock.progressive.ppm", {false, 24}},
         {"peacock.grayscale.jpeg", "peacock.grayscale.pgm", {true, 8}},
     };
     for (const ReferenceCase& c : cases) {
-        JpegCodec codec;
-        codec.loadFromFile(kData + "/" + c.jpeg);
-        const Picture& picture = codec.picture();
+        const Picture picture = Decoded(ReadBytes(kData + "/" + c.jpeg));
         const Picture expected = ReadPnm(kData + "/" + c.pixels);
         EXPECT_TRUE(picture == expected) << c.jpeg;  // compares the opaque 0xFF byte too
         EXPECT_EQ(picture.format.palette, c.format.palette) << c.jpeg;
@@ -221,16 +177,13 @@ TEST(JpegCodec, DecodesLikeTheReferenceDecoder) {
 
 // A grey ramp of all 256 levels keeps (nearly) every level: no reduction to a
 // smaller palette.
-TEST(JpegCodec, DecodesGreyWithAllLevels) {
+TEST(DecodeJpeg, DecodesGreyWithAllLevels) {
     LibjpegInput grey{.width = 256, .height = 8, .components = 1, .inColorSpace = JCS_GRAYSCALE};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 256; ++x) grey.samples.push_back(std::uint8_t(x));
-    JpegCodec codec;
     const auto bytes = LibjpegEncode(grey, [](void* c) { jpeg_set_quality(static_cast<jpeg_compress_struct*>(c), 100, TRUE); });
-    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
-    codec.loadFromStream(stream);
-    EXPECT_TRUE(codec.header().grey);
-    const Picture& picture = codec.picture();
+    EXPECT_TRUE(ReadJpegHeader(bytes).grey);
+    const Picture picture = Decoded(bytes);
     std::set<int> levels;
     for (int x = 0; x < 256; ++x) {
         const Pixel p = picture.at(x, 3);
@@ -251,7 +204,7 @@ struct FourComponentCase {
 
 // Adobe's files store inverted inks: R = C * K / 255 and so on. Files without
 // Adobe's marker store them plainly: R = (255 - C) * (255 - K) / 255.
-TEST(JpegCodec, ConvertsCmykAndYcckToRgb) {
+TEST(DecodeJpeg, ConvertsCmykAndYcckToRgb) {
     const FourComponentCase cases[] = {
         {"AdobeCmykMagenta", JCS_CMYK, true, {255, 0, 255, 255}, MakePixel(255, 0, 255)},
         {"AdobeCmykHalfBlack", JCS_CMYK, true, {255, 255, 255, 128}, MakePixel(128, 128, 128)},
@@ -267,56 +220,34 @@ TEST(JpegCodec, ConvertsCmykAndYcckToRgb) {
             cinfo->write_Adobe_marker = c.adobeMarker;
             jpeg_set_quality(cinfo, 100, TRUE);
         });
-        JpegCodec codec;
-        std::istringstream stream(std::string(bytes.begin(), bytes.end()));
-        codec.loadFromStream(stream);
-        const Pixel p = codec.picture().at(8, 8);
+        const Picture picture = Decoded(bytes);
+        const Pixel p = picture.at(8, 8);
         EXPECT_NEAR(RedOf(p), RedOf(c.expected), 2) << c.name;
         EXPECT_NEAR(GreenOf(p), GreenOf(c.expected), 2) << c.name;
         EXPECT_NEAR(BlueOf(p), BlueOf(c.expected), 2) << c.name;
-        EXPECT_EQ(codec.picture().format.bitsPerPixel, 24) << c.name;
+        EXPECT_EQ(picture.format.bitsPerPixel, 24) << c.name;
     }
 }
 
-TEST(JpegCodec, EncodesAnEmptyPictureToZeroBytes) {
-    JpegCodec codec;
-    codec.assign(Picture(0, 5));
-    EXPECT_TRUE(Saved(codec).empty());
-}
-
 // libjpeg cannot write a side longer than 65500.
-TEST(JpegCodec, ReportsLibjpegsCodeForAPictureTooWide) {
-    JpegCodec codec;
-    codec.assign(Picture(65501, 1, MakePixel(1, 2, 3)));
-    EXPECT_EQ(ErrorText([&] { Saved(codec); }), "JPEG error #41");
+TEST(EncodeJpeg, ReportsLibjpegsCodeForAPictureTooWide) {
+    EXPECT_EQ(ErrorText([&] { EncodeJpeg(Picture(65501, 1, MakePixel(1, 2, 3)), 70, false); }), "JPEG error #41");
 }
 
-TEST(JpegCodec, ReportsLibjpegsCodeForDataThatIsNoJpeg) {
-    JpegCodec codec;
-    codec.loadFromFile(kData + "/peacock.progressive.jpeg");
+TEST(DecodeJpeg, ReportsLibjpegsCodeForDataThatIsNoJpeg) {
     const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13};
-    std::istringstream stream(std::string(png.begin(), png.end()));
-    EXPECT_EQ(ErrorText([&] { codec.loadFromStream(stream); }), "JPEG error #53");
-    // The codec holds the rejected data; the flag stays as the last good load left it.
-    EXPECT_EQ(codec.data(), png);
-    EXPECT_TRUE(codec.progressive());
-    EXPECT_EQ(ErrorText([&] { codec.picture(); }), "JPEG error #53");
+    EXPECT_EQ(ErrorText([&] { ReadJpegHeader(png); }), "JPEG error #53");
+    EXPECT_EQ(ErrorText([&] { Decoded(png); }), "JPEG error #53");
 }
 
-// An empty file loads without reading a header; decoding it is libjpeg's error 42.
-TEST(JpegCodec, ReportsLibjpegsCodeForAnEmptyFile) {
-    ScratchFolder folder{"jpeg"};
-    const std::string path = folder.path("empty.jpg");
-    std::fclose(std::fopen(path.c_str(), "wb"));
-    JpegCodec codec;
-    codec.loadFromFile(path);
-    EXPECT_FALSE(codec.progressive());
-    EXPECT_EQ(ErrorText([&] { codec.picture(); }), "JPEG error #42");
+// Decoding an empty file is libjpeg's error 42.
+TEST(DecodeJpeg, ReportsLibjpegsCodeForAnEmptyFile) {
+    EXPECT_EQ(ErrorText([&] { Decoded({}); }), "JPEG error #42");
 }
 
 // A header promising 60000 x 60000 pixels is refused with libjpeg's code for a
 // picture too large before anything is allocated.
-TEST(JpegCodec, RefusesAPictureBeyondThePixelLimit) {
+TEST(DecodeJpeg, RefusesAPictureBeyondThePixelLimit) {
     std::vector<std::uint8_t> bytes = ReadBytes(kData + "/peacock.default.jpeg");
     for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
         if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
@@ -325,75 +256,18 @@ TEST(JpegCodec, RefusesAPictureBeyondThePixelLimit) {
             break;
         }
     }
-    JpegCodec codec;
-    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
-    codec.loadFromStream(stream);
-    EXPECT_EQ(codec.header().width, 60000);
-    EXPECT_EQ(ErrorText([&] { codec.picture(); }), "JPEG error #41");
+    EXPECT_EQ(ReadJpegHeader(bytes).width, 60000);
+    EXPECT_EQ(ErrorText([&] { Decoded(bytes); }), "JPEG error #41");
 }
 
 // libjpeg's warnings are ignored: a file cut in half decodes, the missing part
 // as libjpeg fills it.
-TEST(JpegCodec, DecodesATruncatedFile) {
+TEST(DecodeJpeg, DecodesATruncatedFile) {
     std::vector<std::uint8_t> bytes = ReadBytes(kData + "/peacock.default.jpeg");
     bytes.resize(bytes.size() / 2);
-    JpegCodec codec;
-    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
-    codec.loadFromStream(stream);
-    EXPECT_EQ(codec.picture().width(), 100);
-    EXPECT_EQ(codec.picture().height(), 75);
-}
-
-TEST(JpegCodec, NamesAFileItCannotOpenByItsFullPath) {
-    JpegCodec codec;
-    EXPECT_EQ(ErrorText([&] { codec.loadFromFile("/nonexistent/a.jpg"); }),
-              "Cannot open file \"/nonexistent/a.jpg\". No such file or directory");
-}
-
-// Assigning drops the data, loading drops the picture; saving loaded data
-// writes it unchanged, without encoding.
-TEST(JpegCodec, KeepsEitherDataOrPictureAsTheLastUseLeftIt) {
-    const std::vector<std::uint8_t> original = ReadBytes(kData + "/peacock.default.jpeg");
-    JpegCodec codec;
-    codec.setQuality(20);
-    codec.loadFromFile(kData + "/peacock.default.jpeg");
-    EXPECT_EQ(codec.picture().width(), 100);
-    EXPECT_EQ(Saved(codec), original);
-
-    codec.assign(Colourful(8, 8));
-    EXPECT_TRUE(codec.data().empty());
-    EXPECT_EQ(codec.picture().width(), 8);
-    const auto encoded = Saved(codec);
-    EXPECT_EQ(codec.data(), encoded);
-
-    // The preview's round trip: its data, loaded into a fresh codec from a stream.
-    JpegCodec preview;
-    std::istringstream stream("junk" + std::string(encoded.begin(), encoded.end()));
-    stream.seekg(4);
-    preview.loadFromStream(stream);
-    EXPECT_EQ(preview.data(), encoded);
-    EXPECT_EQ(preview.picture().width(), 8);
-    EXPECT_EQ(preview.picture().height(), 8);
-}
-
-// Handing the picture over leaves the codec holding neither the picture nor the
-// data; the flag and the header stay. A decode that fails hands nothing over.
-TEST(JpegCodec, HandsItsPictureOverAndKeepsNoBuffer) {
-    JpegCodec codec;
-    codec.loadFromFile(kData + "/peacock.progressive.jpeg");
-    Picture target(3, 3, MakePixel(1, 2, 3));
-    codec.handPictureTo(target);
-    EXPECT_TRUE(target == ReadPnm(kData + "/peacock.progressive.ppm"));
-    EXPECT_TRUE(codec.data().empty());
-    EXPECT_TRUE(codec.picture().empty());
-    EXPECT_TRUE(Saved(codec).empty());
-    EXPECT_TRUE(codec.progressive());
-    EXPECT_EQ(codec.header().width, 100);
-
-    std::istringstream junk("no JPEG");
-    EXPECT_EQ(ErrorText([&] { codec.loadFromStream(junk); }), "JPEG error #53");
-    EXPECT_EQ(ErrorText([&] { codec.handPictureTo(target); }), "JPEG error #53");
-    EXPECT_EQ(target.width(), 100);
+    const Picture picture = Decoded(bytes);
+    EXPECT_EQ(picture.width(), 100);
+    EXPECT_EQ(picture.height(), 75);
 }
 
 }  // namespace
