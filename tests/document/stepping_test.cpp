@@ -233,6 +233,13 @@ TEST(Stepping, AFirstLookStandsForTheFileUntilItIsShownAndCommandsWaitOnIt) {
         // Without a look, nothing waits.
         EXPECT_FALSE(s.stepping.deferUntilShown([] {}));
     }
+    // A picture fitted to the window as it opens shows no corner at 100 %.
+    Stepper fitted;
+    fitted.shell.client = {80, 50 + kStatusStripHeight};
+    fitted.state.reading.FitOnOpen = true;
+    fitted.stepping.open(jpeg);
+    ASSERT_EQ(fitted.worker.heldCount(), 1u);
+    EXPECT_FALSE(fitted.worker.heldJob().firstLook.has_value());
 }
 
 // The next file in the direction of the last step is read ahead and shown from
