@@ -455,6 +455,19 @@ void DecodeLowerPart(LowerJob& lower) {
     session.run(DecodeStep, job);
 }
 
+// The last output pass of a lower decoder: the rows from `from` down, the
+// coefficients it has read given back as it goes.
+void OutputRowsFrom(Decompression& session, DecodeJob& job, Picture& picture, JDIMENSION from) {
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    std::vector<JSAMPROW> rows = RowsFrom(picture, int(from));
+    job.rows = rows.data();
+    job.skipRows = from;
+    job.readTo = session.cinfo.output_height;
+    session.run(StartOutputStep, job);
+    session.run(ReadRowsStep, job);
+    session.run(FinishOutputStep, job);
+}
+
 // A file of several scans split between two decoders: the upper one reads
 // every scan into the coefficient arrays, then hands them over; both then
 // output their rows from them. The lower one meanwhile reads just the file's
@@ -554,14 +567,7 @@ bool OutputLowerRows(ScansLowerJob& lower) {
     session.run(ShareScansStep, share);
     if (!share.lent) return false;
     lower.outputStarted = true;
-    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
-    std::vector<JSAMPROW> rows = RowsFrom(*lower.picture, int(lower.splitRow));
-    job.rows = rows.data();
-    job.skipRows = lower.splitRow;
-    job.readTo = session.cinfo.output_height;
-    session.run(StartOutputStep, job);
-    session.run(ReadRowsStep, job);
-    session.run(FinishOutputStep, job);
+    OutputRowsFrom(session, job, *lower.picture, lower.splitRow);
     return true;
 }
 
@@ -907,14 +913,7 @@ bool ReadScansApart(ApartJob& apart) {
     if (apart.meeting->await(&ApartMeeting::next, ApartMeeting::Next::Waiting) != ApartMeeting::Next::Output)
         return false;
     apart.outputStarted = true;
-    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
-    std::vector<JSAMPROW> rows = RowsFrom(*apart.picture, int(apart.splitRow));
-    job.rows = rows.data();
-    job.skipRows = apart.splitRow;
-    job.readTo = session.cinfo.output_height;
-    session.run(StartOutputStep, job);
-    session.run(ReadRowsStep, job);
-    session.run(FinishOutputStep, job);
+    OutputRowsFrom(session, job, *apart.picture, apart.splitRow);
     return true;
 }
 
