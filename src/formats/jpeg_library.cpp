@@ -655,6 +655,21 @@ void ShowFirstScan(Decompression& session, DecodeJob& job, const JpegDecodeContr
     control.firstLook->ready(std::move(corner), false);
 }
 
+// The last output pass of the upper decoder, up to row `end`: the first look's
+// rows first and shown, the coefficients it has read given back as it goes.
+void OutputUpperRows(Decompression& session, DecodeJob& job, const Picture& picture, JDIMENSION end,
+                     JDIMENSION lookRows, const JpegDecodeControl& control) {
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    session.run(StartOutputStep, job);
+    if (lookRows > 0) {
+        job.readTo = lookRows;
+        session.run(ReadRowsStep, job);
+        ShowFirstLook(control, picture, lookRows, true);
+    }
+    job.readTo = end;
+    session.run(ReadRowsStep, job);
+}
+
 // A file of one scan: its rows in order, the lower ones perhaps by a second decoder.
 void DecodeScan(std::span<const std::uint8_t> data, Decompression& session, DecodeJob& job, StopBridge& stop,
                 Picture& picture, const std::optional<LowerPart>& lower, const JpegDecodeControl& control) {
@@ -1022,15 +1037,7 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
             return false;
         }
         meeting.set(&ApartMeeting::next, ApartMeeting::Next::Output);
-        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
-        session.run(StartOutputStep, job);
-        if (lookRows > 0) {
-            job.readTo = lookRows;
-            session.run(ReadRowsStep, job);
-            ShowFirstLook(control, picture, lookRows, true);
-        }
-        job.readTo = splitRow;
-        session.run(ReadRowsStep, job);
+        OutputUpperRows(session, job, picture, splitRow, lookRows, control);
         if (!second.join()) {
             // Its rows are output here, unless it had begun giving back their coefficients.
             if (apart.outputStarted && second.failure()) std::rethrow_exception(second.failure());
@@ -1088,15 +1095,7 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Dec
         }
         session.run(ConsumeStep, job);
         handover.set(ScansHandover::State::Read);
-        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
-        session.run(StartOutputStep, job);
-        if (lookRows > 0) {
-            job.readTo = lookRows;
-            session.run(ReadRowsStep, job);
-            ShowFirstLook(control, picture, lookRows, true);
-        }
-        job.readTo = upperEnd;
-        session.run(ReadRowsStep, job);
+        OutputUpperRows(session, job, picture, upperEnd, lookRows, control);
         if (lowerPart && !lowerPart->join() && upperEnd < height) {
             // The lower decoder gave up before its output, or failed: its rows
             // are output here, unless it had begun giving back their coefficients.
