@@ -19,7 +19,8 @@ usr="$stage/usr"
 
 status=0
 for f in bin/kadrix bin/kadrix-batch share/man/man1/kadrix-batch.1 share/kadrix/help.htm "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
-         share/icons/hicolor/scalable/apps/kadrix.svg share/man/man1/kadrix.1 share/doc/kadrix/COPYING; do
+         share/icons/hicolor/scalable/apps/kadrix.svg share/man/man1/kadrix.1 share/doc/kadrix/COPYING \
+         share/bash-completion/completions/kadrix-batch; do
   [ -f "$usr/$f" ] || { echo "missing: /usr/$f"; status=1; }
 done
 for size in 16 24 32 48 64 128 256; do
