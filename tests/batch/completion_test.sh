@@ -12,7 +12,7 @@ completions() {
     COMP_WORDS=("$@")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _kadrix_batch
-    printf '%s\n' "${COMPREPLY[@]}" | sort
+    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
 expect() {
