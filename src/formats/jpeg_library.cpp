@@ -495,6 +495,23 @@ struct ScansHandover {
     }
 };
 
+// Gives component c of `to` the quantisation table `from` decoded it with
+// (libjpeg latches it at the component's first scan); inside a libjpeg step.
+void GiveQuantTable(const jpeg_decompress_struct& from, jpeg_decompress_struct& to, int c) {
+    JQUANT_TBL*& table = to.comp_info[c].quant_table;
+    if (table == nullptr)
+        table = static_cast<JQUANT_TBL*>(
+            to.mem->alloc_small(reinterpret_cast<j_common_ptr>(&to), JPOOL_IMAGE, sizeof(JQUANT_TBL)));
+    *table = *from.comp_info[c].quant_table;
+}
+
+// Tells a decoder that every bit of every coefficient is known, so that its
+// last output pass does no block smoothing.
+void KnowEveryCoefficient(jpeg_decompress_struct& cinfo) {
+    if (cinfo.coef_bits != nullptr)
+        std::memset(cinfo.coef_bits, 0, sizeof(int[DCTSIZE2]) * std::size_t(cinfo.num_components));
+}
+
 struct ShareJob {
     const jpeg_decompress_struct* upper;
     jpeg_decompress_struct* lower;
@@ -519,20 +536,12 @@ void ShareScansStep(ShareJob* job) {
                                       reinterpret_cast<j_common_ptr>(lower));
     if (!job->lent) return;
     for (int c = 0; c < lower->num_components; ++c) {
-        const JQUANT_TBL* from = upper->comp_info[c].quant_table;
-        JQUANT_TBL*& to = lower->comp_info[c].quant_table;
-        if (from == nullptr) {
-            to = nullptr;
-            continue;
-        }
-        if (to == nullptr)
-            to = static_cast<JQUANT_TBL*>(
-                lower->mem->alloc_small(reinterpret_cast<j_common_ptr>(lower), JPOOL_IMAGE, sizeof(JQUANT_TBL)));
-        *to = *from;
+        if (upper->comp_info[c].quant_table == nullptr)
+            lower->comp_info[c].quant_table = nullptr;
+        else
+            GiveQuantTable(*upper, *lower, c);
     }
-    // Every coefficient is known: nothing is smoothed.
-    if (lower->coef_bits != nullptr)
-        std::memset(lower->coef_bits, 0, sizeof(int[DCTSIZE2]) * std::size_t(lower->num_components));
+    KnowEveryCoefficient(*lower);
 }
 
 struct ScansLowerJob {
@@ -655,12 +664,9 @@ void ShowFirstScan(Decompression& session, DecodeJob& job, const JpegDecodeContr
     control.firstLook->ready(std::move(corner), false);
 }
 
-// The last output pass of the upper decoder, up to row `end`: the first look's
-// rows first and shown, the coefficients it has read given back as it goes.
-void OutputUpperRows(Decompression& session, DecodeJob& job, const Picture& picture, JDIMENSION end,
+// The rows of a pass up to `end`, the first look's first and shown as final.
+void ReadRowsLooking(Decompression& session, DecodeJob& job, const Picture& picture, JDIMENSION end,
                      JDIMENSION lookRows, const JpegDecodeControl& control) {
-    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
-    session.run(StartOutputStep, job);
     if (lookRows > 0) {
         job.readTo = lookRows;
         session.run(ReadRowsStep, job);
@@ -668,6 +674,15 @@ void OutputUpperRows(Decompression& session, DecodeJob& job, const Picture& pict
     }
     job.readTo = end;
     session.run(ReadRowsStep, job);
+}
+
+// The last output pass of the upper decoder, up to row `end`: the first look's
+// rows first and shown, the coefficients it has read given back as it goes.
+void OutputUpperRows(Decompression& session, DecodeJob& job, const Picture& picture, JDIMENSION end,
+                     JDIMENSION lookRows, const JpegDecodeControl& control) {
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    session.run(StartOutputStep, job);
+    ReadRowsLooking(session, job, picture, end, lookRows, control);
 }
 
 // A file of one scan: its rows in order, the lower ones perhaps by a second decoder.
@@ -678,13 +693,7 @@ void DecodeScan(std::span<const std::uint8_t> data, Decompression& session, Deco
     const JDIMENSION lookRows = FirstLookRows(control, upperEnd);
     const auto upperRows = [&] {
         session.run(StartStep, job);
-        if (lookRows > 0) {
-            job.readTo = lookRows;
-            session.run(ReadRowsStep, job);
-            ShowFirstLook(control, picture, lookRows, true);
-        }
-        job.readTo = upperEnd;
-        session.run(ReadRowsStep, job);
+        ReadRowsLooking(session, job, picture, upperEnd, lookRows, control);
         session.run(EndStep, job);
     };
     if (!lower) {
@@ -963,17 +972,11 @@ void MeetStep(MeetJob* job) {
         }
         if (coded != ~0ull && job->decoders[0]->progressive_mode) return;
         if (firstReader < 0) return;
-        const JQUANT_TBL* table = job->decoders[std::size_t(firstReader)]->comp_info[c].quant_table;
-        if (table == nullptr) return;
-        jpeg_decompress_struct* other = job->decoders[std::size_t(1 - firstReader)];
-        JQUANT_TBL*& to = other->comp_info[c].quant_table;
-        if (to == nullptr)
-            to = static_cast<JQUANT_TBL*>(
-                other->mem->alloc_small(reinterpret_cast<j_common_ptr>(other), JPOOL_IMAGE, sizeof(JQUANT_TBL)));
-        *to = *table;
+        const jpeg_decompress_struct& reader = *job->decoders[std::size_t(firstReader)];
+        if (reader.comp_info[c].quant_table == nullptr) return;
+        GiveQuantTable(reader, *job->decoders[std::size_t(1 - firstReader)], c);
     }
-    for (jpeg_decompress_struct* d : job->decoders)
-        if (d->coef_bits != nullptr) std::memset(d->coef_bits, 0, sizeof(int[DCTSIZE2]) * std::size_t(components));
+    for (jpeg_decompress_struct* d : job->decoders) KnowEveryCoefficient(*d);
     job->complete = true;
 }
 
