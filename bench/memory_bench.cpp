@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         }
         const double bytes = double(state.picture.SourceBitmap.pixelCount()) * sizeof(kadrix::Pixel);
         std::printf("ratio (high-water mark opening one photo over another / picture bytes): %.2f (goal 2.5; "
-                    "the window at start with both pictures: %.2f)\n",
+                    "the window at start with two whole pictures would be %.2f)\n",
                     StatusKilobytes("VmHWM:") * 1024.0 / bytes, (startKb * 1024.0 + 2 * bytes) / bytes);
         std::filesystem::remove_all(scratch);
         return 0;

@@ -91,6 +91,12 @@ void App::PaintView(Picture& canvas, Pixel background, const ClientRect& area) c
         ComposeView(canvas, area, background, *look, 0, 0, 0, 0, v.FrameWidth, v.FrameHeight);
         return;
     }
+    // What the view showed of a picture let go for the file on its way.
+    if (const Stepping::ShownPart* part = stepping_.shownPart()) {
+        ComposeView(canvas, area, background, part->pixels, part->left, part->top, v.FrameLeft, v.FrameTop,
+                    v.FrameWidth, v.FrameHeight, part->enlarged ? kFrameWarning : kFrameBlue);
+        return;
+    }
     const PictureState& picture = state_.picture;
     const bool enlarged = EnlargementHundredths(picture, v, state_.target).has_value();
     ComposeView(canvas, area, background, picture.Displayed(), v.ImageLeft + picture.DisplayLeft,
@@ -154,14 +160,15 @@ void App::KeyUp(Key key) {
     if (key == Key::Left || key == Key::Up || key == Key::Right || key == Key::Down) stepping_.keyReleased();
 }
 
-// The frame and the picture stay put under a first look: a drag begun on it does nothing.
+// The frame and the picture stay put under a first look, and while the picture
+// shown before is away: a drag begun then does nothing.
 void App::MouseDown(std::int32_t x, std::int32_t y) {
-    if (stepping_.firstLook() != nullptr) return;
+    if (stepping_.pictureAway()) return;
     kadrix::MouseDown(state_.view, x, y);
 }
 
 void App::MouseMove(ButtonsAndKeys held, std::int32_t x, std::int32_t y) {
-    if (stepping_.firstLook() != nullptr) return;
+    if (stepping_.pictureAway()) return;
     const ViewState& v = state_.view;
     const ClientSize client = shell_.clientSize();
     const MoveOutcome out = kadrix::MouseMove(state_.view, client, held, x, y);

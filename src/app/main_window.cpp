@@ -128,9 +128,9 @@ void MainWindow::viewMouseMove(ButtonsAndKeys shift, std::int32_t x, std::int32_
     guarded([&] { app_->MouseMove(shift, x, y); });
 }
 
-// No hint over the first look at a file on its way.
+// No hint over the first look at a file on its way, nor while the picture shown before is away.
 std::string MainWindow::viewHint() {
-    return app_->stepping().firstLook() != nullptr ? "" : EmptyViewHint(app_->state().picture);
+    return app_->stepping().pictureAway() ? "" : EmptyViewHint(app_->state().picture);
 }
 
 void MainWindow::viewMouseUp() {

@@ -18,6 +18,7 @@ void PasteFromClipboard(PictureState& s, ViewState& view, Shell& shell, bool fit
     if (!image) throw UserError("Unsupported clipboard format");
     s.SourceBitmap = std::move(*image);
     s.SourceBitmap.transparentColor.reset();
+    s.Origin.reset();
     s.ShowSourceUnscaled();
     PresentNewImage(s, view, shell, shell, shell, ClipboardTitle(s.SourceBitmap.width(), s.SourceBitmap.height()),
                     fitToWindow);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/picture.h"
+
 namespace kadrix {
 
 struct PictureState;
@@ -8,6 +10,9 @@ class StatusPanels;
 class ViewPort;
 
 enum class Turn { Left, Right };
+
+// The picture turned a quarter turn, as a picture of its own.
+Picture Turned(const Picture& picture, Turn turn);
 
 // Turns the picture itself a quarter turn and shows it at 100 per cent; the
 // frame, target, title and folder list stay as they were.

@@ -1,11 +1,16 @@
 #include "document/stepping.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "document/folder_list.h"
 #include "document/recent_files.h"
+#include "document/rotate_image.h"
 #include "program/shell.h"
 #include "program/state.h"
+#include "view/display.h"
+#include "view/enlargement.h"
 
 namespace kadrix {
 namespace {
@@ -28,7 +33,7 @@ Stepping::~Stepping() {
 }
 
 bool Stepping::deferUntilShown(std::function<void()> command) {
-    if (!firstLook_) return false;
+    if (!pictureAway()) return false;
     deferred_.push_back(std::move(command));
     return true;
 }
@@ -68,6 +73,7 @@ void Stepping::giveUp() {
     wanted_.reset();
     stepsAfterOpen_.clear();
     setBusy(false);
+    comeBackIfNothingComes();
     startNext();
 }
 
@@ -93,11 +99,11 @@ void Stepping::want(Wanted wanted) {
     wanted_ = std::move(wanted);
     const std::string& path = wanted_->path;
     if (preload_ && preload_->path == path && usable(*preload_)) {
-        OpenedFile opened = std::move(preload_->opened);
+        Read read{std::move(preload_->opened), preload_->identity, preload_->upright};
         preload_.reset();
         // Whatever still runs was asked for before this step.
         abandonRunning();
-        finishWanted(std::move(opened));
+        finishWanted(std::move(read));
         startNext();
         return;
     }
@@ -142,13 +148,19 @@ void Stepping::start(const std::string& path, Role role) {
     // A new picture opens at 100 % at the view's top-left corner, unless it is
     // fitted to the window: the view's size of it is what shows.
     const ClientSize view = shell_.clientSize();
+    UiThread& ui = shell_;
     if (role == Role::Wanted && !state_.reading.FitOnOpen && view.width > 0 && view.viewHeight() > 0)
         job.firstLook = FirstLookRequest{
             view.width, view.viewHeight(),
-            [&ui = static_cast<UiThread&>(shell_), this, alive = std::weak_ptr<int>(alive_), id](Picture&& corner, bool) {
+            [&ui, this, alive = std::weak_ptr<int>(alive_), id](Picture&& corner, bool) {
                 auto shared = std::make_shared<Picture>(std::move(corner));
                 ui.postToUiThread([this, alive, id, shared] {
                     if (alive.lock()) lookArrived(id, std::move(*shared));
+                });
+            },
+            [&ui, this, alive = std::weak_ptr<int>(alive_), id] {
+                ui.postToUiThread([this, alive, id] {
+                    if (alive.lock()) readBegun(id);
                 });
             }};
     running_ = std::move(read);
@@ -187,18 +199,21 @@ void Stepping::finished(std::uint64_t id, DecodedFile&& file) {
     running_.reset();
     if (IsReadStopped(file.opened.failure)) {
         dropLook();
+        comeBackIfNothingComes();
         startNext();
         return;
     }
     switch (read.role) {
-        case Role::Wanted: finishWanted(std::move(file.opened)); break;
+        case Role::Wanted: finishWanted(Read{std::move(file.opened), file.identity, read.upright}); break;
         case Role::PassedOver:
             // Shown on the way, as it is there; a failure here is not where the
             // stepping stops.
-            if (file.opened.failure)
+            if (file.opened.failure) {
                 dropLook();
-            else
-                show(std::move(file.opened));
+                comeBackIfNothingComes();
+            } else {
+                show(Read{std::move(file.opened), file.identity, read.upright});
+            }
             break;
         case Role::Preload: keepPreload(read, std::move(file)); break;
     }
@@ -207,18 +222,18 @@ void Stepping::finished(std::uint64_t id, DecodedFile&& file) {
 
 // The file the user waited for, shown or reported. A box may run a nested event
 // loop, so everything here is settled before it is shown.
-void Stepping::finishWanted(OpenedFile&& opened) {
+void Stepping::finishWanted(Read&& read) {
     const Wanted wanted = std::move(*wanted_);
     wanted_.reset();
     setBusy(false);
     FolderList& folder = state_.folder;
     // A step that fails stays on its file, as StepToNextFile left it.
-    if (opened.failure && wanted.index) folder.Index = *wanted.index;
+    if (read.opened.failure && wanted.index) folder.Index = *wanted.index;
     if (!wanted.index) direction_ = 1;
-    const bool read = !opened.failure;
-    show(std::move(opened));
+    const bool shown = !read.opened.failure;
+    show(std::move(read));
     if (wanted.index) return;
-    if (read) NoteRecentFile(state_.dialogs.RecentFiles, wanted.path);
+    if (shown) NoteRecentFile(state_.dialogs.RecentFiles, wanted.path);
     // Steps taken while the opened file was read count from where it left the list.
     const std::vector<int> steps = std::exchange(stepsAfterOpen_, {});
     if (steps.empty() || !CanStep(folder)) return;
@@ -228,18 +243,28 @@ void Stepping::finishWanted(OpenedFile&& opened) {
     want(Wanted{folder.Files[std::size_t(at)], at});
 }
 
-void Stepping::show(OpenedFile&& opened) {
+void Stepping::show(Read&& read) {
     AppState& s = state_;
     const std::string folderBefore = s.folder.Path;
     // The look goes before the picture or the failure's box is shown; what
-    // waited on it runs after the picture.
+    // waited on it runs after the picture. A picture let go for it comes back
+    // first when this one fails.
     std::vector<std::function<void()>> deferred = std::exchange(deferred_, {});
-    const bool shows = !opened.failure;
+    const bool shows = !read.opened.failure;
     dropLook();
+    if (shows) {
+        wayBack_.reset();
+        shownPart_.reset();
+        shownIdentity_ = read.identity;
+    } else {
+        comeBackIfNothingComes();
+    }
+    const std::string path = read.opened.path;
     RunHandler(shell_, [&] {
-        ShowOpenedFile(s.SavesProgressive, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_, std::move(opened),
-                       s.reading.FitOnOpen);
+        ShowOpenedFile(s.SavesProgressive, s.picture, s.view, s.dialogs, s.folder, s.Collator, shell_,
+                       std::move(read.opened), s.reading.FitOnOpen);
     });
+    if (shows) s.picture.Origin = PictureOrigin{path, read.upright, 0};
     if (s.folder.Path != folderBefore) preload_.reset();
     if (shows)
         for (std::function<void()>& command : deferred) shell_.postToUiThread(std::move(command));
@@ -249,6 +274,68 @@ void Stepping::lookArrived(std::uint64_t id, Picture&& corner) {
     // A dialog standing over the picture keeps it as it was.
     if (!running_ || running_->id != id || running_->role == Role::Preload || holds_ > 0) return;
     firstLook_ = std::move(corner);
+    letShownGo();
+    shownPart_.reset();
+    shell_.invalidate();
+}
+
+void Stepping::readBegun(std::uint64_t id) {
+    if (!running_ || running_->id != id || running_->role == Role::Preload || holds_ > 0) return;
+    letShownGo();
+}
+
+void Stepping::letShownGo() {
+    PictureState& picture = state_.picture;
+    if (wayBack_ || picture.SourceBitmap.empty() || !picture.Origin || !shownIdentity_) return;
+    if (IdentityOf(picture.Origin->path) != shownIdentity_) return;
+    wayBack_ = WayBack{*picture.Origin, *shownIdentity_};
+    if (!firstLook_) {
+        // The view's part of the picture stays on the screen until the look comes.
+        const ViewState& v = state_.view;
+        const Picture& shown = picture.Displayed();
+        const std::int32_t left = v.ImageLeft + picture.DisplayLeft, top = v.ImageTop + picture.DisplayTop;
+        const ClientSize client = shell_.clientSize();
+        const std::int32_t x0 = std::clamp(-left, 0, shown.width());
+        const std::int32_t x1 = std::clamp(client.width - left, x0, shown.width());
+        const std::int32_t y0 = std::clamp(-top, 0, shown.height());
+        const std::int32_t y1 = std::clamp(client.viewHeight() - top, y0, shown.height());
+        ShownPart part{Picture(x1 - x0, y1 - y0), left + x0, top + y0,
+                       EnlargementHundredths(picture, v, state_.target).has_value()};
+        for (std::int32_t y = y0; y < y1; ++y)
+            std::memcpy(part.pixels.row(y - y0), shown.row(y) + x0, std::size_t(x1 - x0) * sizeof(Pixel));
+        shownPart_ = std::move(part);
+    }
+    picture.SourceBitmap = Picture();
+    picture.DisplayBitmap = Picture();
+    picture.DisplaySpare = Picture();
+}
+
+void Stepping::comeBackIfNothingComes() {
+    if (wayBack_ && !wanted_ && !(running_ && running_->role == Role::PassedOver)) comeBack();
+}
+
+// Read on this thread: this only follows a failure or an opening given up.
+void Stepping::comeBack() {
+    const WayBack back = std::move(*wayBack_);
+    wayBack_.reset();
+    shownPart_.reset();
+    PictureState& picture = state_.picture;
+    {
+        BusyCursor busy(shell_);
+        OpenedFile opened = ReadForOpening(back.origin.path, ReadOptions{.upright = back.origin.upright});
+        if (!opened.failure && IdentityOf(back.origin.path) == back.identity) {
+            picture.SourceBitmap = std::move(opened.file.picture);
+            for (std::int32_t turns = back.origin.quarterTurnsRight; turns > 0; --turns)
+                picture.SourceBitmap = Turned(picture.SourceBitmap, Turn::Right);
+            UpdateDisplayIfPossible(picture, state_.view, shell_.clientSize());
+            shell_.invalidate();
+            return;
+        }
+    }
+    // Its file changed or went meanwhile: the window shows no picture.
+    picture = PictureState();
+    shownIdentity_.reset();
+    shell_.setCaption("Kadrix");
     shell_.invalidate();
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "document/decode_worker.h"
+#include "program/state.h"
 
 namespace kadrix {
 
-struct AppState;
 class Shell;
 
 // Opening files and stepping through their folder without making the user wait
@@ -34,6 +34,16 @@ class Shell;
 // on. Until the file is shown, the commands that act on the picture wait
 // (deferUntilShown) and run once it is; should it fail or be given up, they
 // are dropped with the look.
+//
+// Once the read of a file that gives a first look is under way, the picture
+// shown before need not stay whole: when it can be read again from its file
+// (it came from one, unchanged since), its memory goes, so that two whole
+// pictures are never held together. What the view showed of it is kept and
+// painted until the look comes.
+// Should no new file be shown in the end (the read fails, or the opening is
+// given up), it is read again and turned as it was, and the view shows it as
+// before; if that fails too, no picture is shown. Until then commands wait as
+// under a look.
 //
 // When nothing is waited for, the next file in the direction of the last step
 // is read ahead into a picture of its own, shown at once when stepped onto while
@@ -81,9 +91,22 @@ public:
     // The corner of the file waited for, to paint in place of the picture; null
     // while there is none.
     const Picture* firstLook() const { return firstLook_ ? &*firstLook_ : nullptr; }
-    // While a first look is painted, keeps command to run once its file is
-    // shown, and says so; otherwise false, and the caller runs it now.
+    // What the view showed of the picture let go, painted in its place until
+    // the look comes; null while there is none.
+    struct ShownPart {
+        Picture pixels;
+        std::int32_t left = 0, top = 0;  // where it stands in the view
+        bool enlarged = false;           // its frame was drawn as a warning
+    };
+    const ShownPart* shownPart() const { return shownPart_ ? &*shownPart_ : nullptr; }
+    // While a first look is painted, or the picture shown before has gone,
+    // keeps command to run once a file is shown, and says so; otherwise false,
+    // and the caller runs it now.
     bool deferUntilShown(std::function<void()> command);
+    // The picture in the program's state is not the one the view stands for:
+    // a first look is painted, or the picture shown before has given its memory
+    // up. Presses on the view do nothing meanwhile.
+    bool pictureAway() const { return firstLook_.has_value() || wayBack_.has_value(); }
     // No read runs either.
     bool idle() const { return !wanted_ && !running_; }
     // The file read ahead and its picture's bytes; none while nothing usable is kept.
@@ -126,14 +149,26 @@ private:
     void received(std::uint64_t id, DecodedFile&& file);
     void release();
     void finished(std::uint64_t id, DecodedFile&& file);
-    void finishWanted(OpenedFile&& opened);
-    void show(OpenedFile&& opened);
+    // A file read, with the identity its file had while it was read and how it was read.
+    struct Read {
+        OpenedFile opened;
+        std::optional<FileIdentity> identity;
+        bool upright = true;
+    };
+    void finishWanted(Read&& read);
+    void show(Read&& read);
     void keepPreload(const Running& read, DecodedFile&& file);
     bool usable(const Preloaded& preloaded) const;
     void setBusy(bool busy);
     void lookArrived(std::uint64_t id, Picture&& corner);
+    void readBegun(std::uint64_t id);
     // The look goes, repainting what it covered, and the commands waiting on it with it.
     void dropLook();
+    // The picture shown gives up its memory when it can be read again as it is.
+    void letShownGo();
+    // Once nothing is on its way to be shown, the picture let go is read again.
+    void comeBackIfNothingComes();
+    void comeBack();
 
     AppState& state_;
     Shell& shell_;
@@ -149,6 +184,15 @@ private:
     std::uint64_t nextId_ = 1;
     int holds_ = 0;
     std::optional<Picture> firstLook_;
+    // The identity of the file shown, as it was read.
+    std::optional<FileIdentity> shownIdentity_;
+    // The picture shown before a look, let go: read again from here.
+    struct WayBack {
+        PictureOrigin origin;
+        FileIdentity identity;
+    };
+    std::optional<WayBack> wayBack_;
+    std::optional<ShownPart> shownPart_;
     std::vector<std::function<void()>> deferred_;
     // Reads that ended while on hold, in the order they came.
     std::vector<std::pair<std::uint64_t, DecodedFile>> heldBack_;

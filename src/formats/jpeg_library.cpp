@@ -1148,6 +1148,7 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     // Inks are no pixels to look at yet.
     JpegDecodeControl steering = control;
     if (FourComponents(cinfo)) steering.firstLook = nullptr;
+    if (steering.firstLook != nullptr && steering.firstLook->begun) steering.firstLook->begun();
     if (job.multipleScans) {
         if (!lower || !DecodeScansApart(data, picture, stop, lower->splitRow, steering))
             DecodeScans(data, session, job, stop, picture, lower, steering);

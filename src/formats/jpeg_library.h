@@ -35,6 +35,9 @@ struct JpegFirstLook {
     int columns = 0;
     int rows = 0;
     std::function<void(Picture&& corner, bool final)> ready;
+    // Called once the header is read and the picture's memory is taken, before
+    // the first pixel is decoded; may be empty.
+    std::function<void()> begun;
 };
 
 // How a decode may be steered from outside.

@@ -39,7 +39,7 @@ Picture ReadJpegFile(std::span<const std::uint8_t> bytes, const ReadOptions& opt
                                  ConvertToSrgb(corner, file.jpegHeader.grey ? SampleModel::Grey : SampleModel::Rgb,
                                                metadata.iccProfile);
                                  request->show(std::move(corner), final);
-                             }};
+                             }, request->begun};
     const JpegInks inks = DecodeJpeg(bytes, picture,
                                      {.stop = options.stop,
                                       .keepInks = !metadata.iccProfile.empty(),

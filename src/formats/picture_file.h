@@ -23,6 +23,10 @@ struct FirstLookRequest {
     int width = 0;
     int height = 0;
     std::function<void(Picture&& corner, bool final)> show;
+    // Called on the reading thread once the file's header has been read and the
+    // picture's memory is taken, before any pixel is decoded, when a corner will
+    // be given: the picture shown so far may give its memory up.
+    std::function<void()> begun;
 };
 
 // How a file is read.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +16,20 @@
 
 namespace kadrix {
 
+// Where a picture shown came from, so that its pixels can be read again: its
+// file, read upright by its orientation tag or not, turned since by this many
+// quarter turns to the right (0 to 3).
+struct PictureOrigin {
+    std::string path;
+    bool upright = true;
+    std::int32_t quarterTurnsRight = 0;
+};
+
 // The picture at full resolution and what the view paints of it.
 struct PictureState {
     Picture SourceBitmap;  // the picture at full resolution
+    // None for a pasted picture.
+    std::optional<PictureOrigin> Origin;
     // What the view paints. At one source pixel per display pixel (DisplayIsSource)
     // that is SourceBitmap itself, rather than a copy of a photo that may be
     // hundreds of megabytes. Otherwise DisplayBitmap holds only a window of the

@@ -74,7 +74,8 @@ TEST(CommandTable, ACommandOnThePictureWaitsForTheFileOnItsWay) {
     s.app.BeginOpenImage(std::string(KADRIX_TEST_DATA) + "/peacock.default.jpeg");  // 100 x 75
     auto [job, done] = s.decodes.takeNext();
     DecodedFile file = DecodeFile(job);
-    ASSERT_TRUE(s.shell.runPosted(0));  // the look the read posted
+    ASSERT_TRUE(s.shell.runPosted(0));  // the read under way
+    ASSERT_TRUE(s.shell.runPosted(0));  // the look it posted
     ASSERT_NE(s.app.stepping().firstLook(), nullptr);
 
     s.app.Run(Component::RotateLeft);

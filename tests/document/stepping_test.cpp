@@ -1,6 +1,7 @@
 #include "document/stepping.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "base/paths.h"
 #include "document/folder_list.h"
 #include "document/recent_files.h"
+#include "document/rotate_image.h"
 #include "formats/picture_file.h"
 #include "program/extensions.h"
 #include "program/state.h"
@@ -200,7 +202,8 @@ TEST(Stepping, AFirstLookStandsForTheFileUntilItIsShownAndCommandsWaitOnIt) {
         DecodedFile file = DecodeFile(job);  // the look is posted meanwhile
         EXPECT_EQ(s.stepping.firstLook(), nullptr);
         const int invalidations = s.shell.invalidations;
-        ASSERT_TRUE(s.shell.runPosted(10));
+        ASSERT_TRUE(s.shell.runPosted(10));  // the read under way
+        ASSERT_TRUE(s.shell.runPosted(10));  // the look
         const Picture* look = s.stepping.firstLook();
         ASSERT_NE(look, nullptr);
         EXPECT_GT(s.shell.invalidations, invalidations);
@@ -240,6 +243,90 @@ TEST(Stepping, AFirstLookStandsForTheFileUntilItIsShownAndCommandsWaitOnIt) {
     fitted.stepping.open(jpeg);
     ASSERT_EQ(fitted.worker.heldCount(), 1u);
     EXPECT_FALSE(fitted.worker.heldJob().firstLook.has_value());
+}
+
+// Under a first look the picture shown before is not painted: when its file can
+// give it again, its memory goes at once. A new file shown keeps it gone; a
+// failure or an opening given up reads it again, turned as it was; a file changed
+// meanwhile leaves no picture. One changed before the look is kept in memory.
+TEST(Stepping, ThePictureShownBeforeALookGoesAndComesBackWhenNothingElseIsShown) {
+    Folder f;
+    const std::string before = f.put("hat.jpeg", "a.jpeg");
+    const std::string next = f.put("peacock.default.jpeg", "b.jpeg");
+    const Picture turned = Turned(DirectRead(before), Turn::Right);
+    struct Case {
+        const char* ending;
+        bool changedBeforeLook = false, changedAfterLook = false;
+    } cases[] = {{"shown"}, {"failed"}, {"given up"}, {"failed", false, true}, {"failed", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ending) + (c.changedBeforeLook ? ", changed before the look" : "") +
+                     (c.changedAfterLook ? ", changed after the look" : ""));
+        f.put("hat.jpeg", "a.jpeg");
+        Stepper s;
+        s.shell.client = {80, 50 + kStatusStripHeight};
+        s.state.reading.Preload = false;  // b.jpeg would be read ahead, with no look
+        s.open(before);
+        RotateImage(s.state.picture, s.state.view, s.shell, s.shell, Turn::Right);
+        const std::string caption = s.shell.caption;
+        const auto change = [&] { f.put("hat.gif", "a.jpeg"); };
+        if (c.changedBeforeLook) change();
+
+        while (s.shell.runPosted(0)) {
+        }
+        s.stepping.open(next);
+        auto [job, done] = s.worker.takeNext();
+        DecodedFile file = DecodeFile(job);
+        // Once the read is under way, the view's part of the picture stands in for it.
+        ASSERT_TRUE(s.shell.runPosted(10));
+        EXPECT_EQ(s.stepping.firstLook(), nullptr);
+        EXPECT_EQ(s.state.picture.SourceBitmap.empty(), !c.changedBeforeLook);
+        if (const Stepping::ShownPart* part = s.stepping.shownPart()) {
+            EXPECT_FALSE(c.changedBeforeLook);
+            ASSERT_EQ(part->pixels.width(), std::min(80, turned.width()));
+            ASSERT_EQ(part->pixels.height(), std::min(50, turned.height()));
+            for (int y = 0; y < part->pixels.height(); ++y)
+                ASSERT_EQ(0, std::memcmp(part->pixels.row(y), turned.row(y),
+                                         std::size_t(part->pixels.width()) * sizeof(Pixel)));
+        } else {
+            EXPECT_TRUE(c.changedBeforeLook);
+        }
+        ASSERT_TRUE(s.shell.runPosted(10));
+        ASSERT_NE(s.stepping.firstLook(), nullptr);
+        EXPECT_EQ(s.stepping.shownPart(), nullptr);
+        EXPECT_TRUE(s.stepping.pictureAway());
+        EXPECT_EQ(s.state.picture.SourceBitmap.empty(), !c.changedBeforeLook);
+        if (c.changedAfterLook) change();
+
+        if (std::string(c.ending) == "shown") {
+            done(std::move(file));
+            EXPECT_EQ(s.shownName(), "b.jpeg");
+            EXPECT_EQ(s.state.picture.SourceBitmap.width(), DirectRead(next).width());
+        } else {
+            if (std::string(c.ending) == "failed") {
+                file.opened.failure = std::make_exception_ptr(std::runtime_error("broken"));
+                done(std::move(file));
+                while (s.shell.runPosted(0)) {
+                }
+            } else {
+                s.stepping.giveUp();
+            }
+            EXPECT_EQ(s.shownName(), "a.jpeg");
+            if (c.changedAfterLook) {
+                EXPECT_TRUE(s.state.picture.SourceBitmap.empty());
+                EXPECT_EQ(s.shell.caption, "Kadrix");
+            } else {
+                EXPECT_EQ(s.shell.caption, caption);
+                const Picture& back = s.state.picture.SourceBitmap;
+                ASSERT_EQ(back.width(), turned.width());
+                ASSERT_EQ(back.height(), turned.height());
+                for (int y = 0; y < back.height(); ++y)
+                    ASSERT_EQ(0, std::memcmp(back.row(y), turned.row(y), std::size_t(back.width()) * sizeof(Pixel)))
+                        << y;
+            }
+        }
+        EXPECT_FALSE(s.stepping.pictureAway());
+        EXPECT_FALSE(s.stepping.deferUntilShown([] {}));
+    }
 }
 
 // The next file in the direction of the last step is read ahead and shown from
