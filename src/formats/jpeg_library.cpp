@@ -116,6 +116,13 @@ private:
 
 using Decompression = Session<jpeg_decompress_struct, jpeg_destroy_decompress>;
 
+// Where a decoder that reads part of a file's scans says how far its last
+// scan has gone, for another decoder to output the rows behind it.
+struct RowsRead {
+    int lastScan = 0;  // the decoder's own count of its scans
+    void (*told)(RowsRead& self, JDIMENSION iMCURows) = nullptr;
+};
+
 struct DecodeJob {
     jpeg_decompress_struct* cinfo;
     const std::uint8_t* data;
@@ -137,7 +144,10 @@ struct DecodeJob {
     bool borrowed = false;
     JDIMENSION readTo = 0;       // ReadRowsStep reads the rows up to this one
     bool firstScanOnly = false;  // ConsumeStep stops after the first scan
+    // Told by ConsumeStep of every row of coefficients read; may be null.
+    RowsRead* rowsRead = nullptr;
 };
+
 
 // libjpeg's source manager comes first, so the pointer libjpeg hands back is this.
 struct PieceSource {
@@ -257,6 +267,9 @@ void ConsumeStep(DecodeJob* job) {
         const int read = jpeg_consume_input(cinfo);
         if (read == JPEG_REACHED_EOI || read == JPEG_SUSPENDED) return;
         if (read == JPEG_SCAN_COMPLETED && job->firstScanOnly) return;
+        if (job->rowsRead != nullptr && cinfo->input_scan_number == job->rowsRead->lastScan &&
+            (read == JPEG_ROW_COMPLETED || read == JPEG_SCAN_COMPLETED))
+            job->rowsRead->told(*job->rowsRead, cinfo->input_iMCU_row);
         // libjpeg looks at the stop flag only between output rows.
         if (cinfo->progress != nullptr) cinfo->progress->progress_monitor(reinterpret_cast<j_common_ptr>(cinfo));
     }
@@ -877,8 +890,8 @@ std::vector<std::span<const std::uint8_t>> ScansOf(std::span<const std::uint8_t>
 }
 
 // Where the two decoders that read a file's scans apart meet: the second
-// says whether it has read its scans, the first whether the two go on to
-// output the picture.
+// says whether it has read its scans, and how far its last scan has gone;
+// the first whether the two go on to output the picture.
 struct ApartMeeting {
     enum class Read { Reading, Done, Failed };
     enum class Next { Waiting, Output, GiveUp };
@@ -886,6 +899,24 @@ struct ApartMeeting {
     std::condition_variable changed;
     Read read = Read::Reading;
     Next next = Next::Waiting;
+    JDIMENSION lastScanRows = 0;  // iMCU rows the second's last scan has read
+    struct Told : RowsRead {
+        ApartMeeting* meeting = nullptr;
+    } told;
+
+    ApartMeeting() {
+        told.meeting = this;
+        told.told = [](RowsRead& self, JDIMENSION rows) {
+            static_cast<Told&>(self).meeting->set(&ApartMeeting::lastScanRows, rows);
+        };
+    }
+    // Waits until the second's last scan has read more than `rows` iMCU rows,
+    // or its reading has ended; gives how far it has gone, and whether it ended.
+    std::pair<JDIMENSION, Read> awaitRows(JDIMENSION rows) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return lastScanRows > rows || read != Read::Reading; });
+        return {lastScanRows, read};
+    }
 
     template <typename Field, typename Value>
     void set(Field ApartMeeting::*field, Value value) {
@@ -922,6 +953,7 @@ bool ReadScansApart(ApartJob& apart) {
     job.pieces = apart.pieces;
     job.borrow = true;
     job.borrowFrom = apart.first;
+    job.rowsRead = &apart.meeting->told;
     apart.cinfo = &session.cinfo;
     try {
         session.run(ReadHeaderStep, job);
@@ -950,39 +982,98 @@ struct MeetJob {
     std::array<jpeg_decompress_struct*, 2> decoders;
     const ScanLayout* layout;
     const std::vector<int>* dealt;
+    // The first decoder's scans were found whole before it began its output,
+    // and it is told every coefficient is known already: it is not touched.
+    bool firstKnown = false;
     bool complete = false;
 };
 
+// Whether decoder `which` knows every bit of every coefficient its scans code.
+bool ScansKnown(const jpeg_decompress_struct& reader, const ScanLayout& layout, const std::vector<int>& dealt,
+                int which) {
+    if (reader.coef_bits == nullptr) return true;
+    for (std::size_t i = 0; i < layout.scans.size(); ++i) {
+        if (dealt[i] != which) continue;
+        for (int c = 0; c < reader.num_components; ++c) {
+            const std::uint64_t here = layout.scans[i].coefficients[std::size_t(c)];
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if ((here >> k) & 1 && reader.coef_bits[c][k] != 0) return false;
+        }
+    }
+    return true;
+}
+
+// The decoder that reads each component's first scan: -1 for one with none.
+int FirstReaderOf(const ScanLayout& layout, const std::vector<int>& dealt, int c) {
+    for (std::size_t i = 0; i < layout.scans.size(); ++i)
+        if (layout.scans[i].coefficients[std::size_t(c)] != 0) return dealt[i];
+    return -1;
+}
+
 void MeetStep(MeetJob* job) {
     const ScanLayout& layout = *job->layout;
+    const std::vector<int>& dealt = *job->dealt;
+    for (int which = job->firstKnown ? 1 : 0; which < 2; ++which)
+        if (!ScansKnown(*job->decoders[std::size_t(which)], layout, dealt, which)) return;
     const int components = job->decoders[0]->num_components;
     for (int c = 0; c < components; ++c) {
-        int firstReader = -1;
         std::uint64_t coded = 0;
-        for (std::size_t i = 0; i < layout.scans.size(); ++i) {
-            const std::uint64_t here = layout.scans[i].coefficients[std::size_t(c)];
-            if (here == 0) continue;
-            if (firstReader < 0) firstReader = (*job->dealt)[i];
-            coded |= here;
-            // The coefficients this scan codes are known as far as the decoder that read it says.
-            const jpeg_decompress_struct* reader = job->decoders[std::size_t((*job->dealt)[i])];
-            if (reader->coef_bits == nullptr) continue;
-            for (int k = 0; k < DCTSIZE2; ++k)
-                if ((here >> k) & 1 && reader->coef_bits[c][k] != 0) return;
-        }
+        for (const ScanLayout::Scan& scan : layout.scans) coded |= scan.coefficients[std::size_t(c)];
         if (coded != ~0ull && job->decoders[0]->progressive_mode) return;
-        if (firstReader < 0) return;
+        const int firstReader = FirstReaderOf(layout, dealt, c);
+        if (firstReader < 0 || (job->firstKnown && firstReader != 0)) return;
         const jpeg_decompress_struct& reader = *job->decoders[std::size_t(firstReader)];
         if (reader.comp_info[c].quant_table == nullptr) return;
         GiveQuantTable(reader, *job->decoders[std::size_t(1 - firstReader)], c);
     }
-    for (jpeg_decompress_struct* d : job->decoders) KnowEveryCoefficient(*d);
+    for (int which = job->firstKnown ? 1 : 0; which < 2; ++which) KnowEveryCoefficient(*job->decoders[std::size_t(which)]);
     job->complete = true;
+}
+
+// Whether the first decoder may output rows while the second still reads its
+// last scan: its own scans are read whole, and it read the first scan of every
+// component, so the quantisation tables it latched are the file's.
+bool OutputsBehind(const jpeg_decompress_struct& first, const ScanLayout& layout, const std::vector<int>& dealt) {
+    if (!first.progressive_mode || !ScansKnown(first, layout, dealt, 0)) return false;
+    for (int c = 0; c < first.num_components; ++c)
+        if (FirstReaderOf(layout, dealt, c) != 0 || first.comp_info[c].quant_table == nullptr) return false;
+    return true;
+}
+
+JDIMENSION RowsPerIMCURow(const jpeg_decompress_struct& cinfo) {
+    return JDIMENSION(cinfo.max_v_samp_factor) * JDIMENSION(cinfo.min_DCT_scaled_size);
+}
+
+// Outputs the rows the second decoder's last scan has passed, as it passes
+// them, until its reading ends; gives the rows output. An output row may need
+// the coefficients of the next iMCU row as well (the upsampling's context),
+// so the rows stay two iMCU rows behind.
+JDIMENSION OutputBehindTheLastScan(Decompression& session, DecodeJob& job, ApartMeeting& meeting) {
+    const jpeg_decompress_struct& cinfo = session.cinfo;
+    const JDIMENSION step = RowsPerIMCURow(cinfo);
+    constexpr JDIMENSION kMargin = 2, kAtOnce = 4;  // iMCU rows
+    JDIMENSION output = 0;
+    for (;;) {
+        const auto [passed, read] = meeting.awaitRows(output / step + kMargin + kAtOnce - 1);
+        if (read != ApartMeeting::Read::Reading) return output;
+        job.readTo = std::min(cinfo.output_height, (passed - kMargin) * step);
+        session.run(ReadRowsStep, job);
+        output = cinfo.output_scanline;
+    }
+}
+
+// Where the second decoder takes over once every scan is read, the first
+// having output `output` rows: halfway through the rest, on an iMCU row.
+JDIMENSION SplitOfTheRest(const jpeg_decompress_struct& cinfo, JDIMENSION output) {
+    const JDIMENSION step = RowsPerIMCURow(cinfo);
+    const JDIMENSION half = output + (cinfo.output_height - output) / 2;
+    return std::min(cinfo.output_height, std::max(output, half / step * step));
 }
 
 // A file of several scans read by two decoders at once, each its share of the
 // scans into the same coefficient arrays, then output by both, the upper and
-// the lower rows. False when the file does not lend itself to it, or the two
+// the lower rows. Where the first may, it outputs rows while the second still
+// reads, behind that one's last scan, and the rest is then shared out. False when the file does not lend itself to it, or the two
 // could not do it (a failure, a file cut short): nothing is left in the
 // picture to rely on, and the caller decodes the file the other way.
 bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, const StopBridge& stop,
@@ -1010,6 +1101,7 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
     session.run(StartStep, job);  // the arrays, which the second decoder borrows
 
     ApartMeeting meeting;
+    meeting.told.lastScan = int(std::count(dealt->begin(), dealt->end(), 1));
     std::atomic<bool> firstFailed = false, secondFailed = false;
     ApartJob apart{&pieces[1], &cinfo, &picture, stop, &meeting, splitRow};
     apart.stop.manager.progress_monitor = JpegCheckStop;
@@ -1028,19 +1120,40 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
             job.firstScanOnly = false;
         }
         session.run(ConsumeStep, job);
+        // With its own scans whole, and the first of every component among
+        // them, this decoder outputs the rows the second's last scan has
+        // passed while that scan goes on.
+        JDIMENSION output = 0;
+        const bool behind = OutputsBehind(cinfo, *layout, *dealt);
+        if (behind) {
+            KnowEveryCoefficient(cinfo);
+            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
+            session.run(StartOutputStep, job);
+            output = OutputBehindTheLastScan(session, job, meeting);
+        }
         if (meeting.await(&ApartMeeting::read, ApartMeeting::Read::Reading) != ApartMeeting::Read::Done) {
             giveUp();
             if (IsReadStopped(second.failure())) throw ReadStopped();
             return false;
         }
-        MeetJob meet{{&cinfo, apart.cinfo}, &*layout, &*dealt};
+        MeetJob meet{{&cinfo, apart.cinfo}, &*layout, &*dealt, behind};
         session.run(MeetStep, meet);
         if (!meet.complete) {
             giveUp();
             return false;
         }
-        meeting.set(&ApartMeeting::next, ApartMeeting::Next::Output);
-        OutputUpperRows(session, job, picture, splitRow, lookRows, control);
+        if (behind) {
+            // The rest is shared out anew: what is left below what this one has output.
+            apart.splitRow = SplitOfTheRest(cinfo, output);
+            meeting.set(&ApartMeeting::next, ApartMeeting::Next::Output);
+            // The corner is shown as final only now that the file has proved whole.
+            const JDIMENSION look = std::min(lookRows, apart.splitRow);
+            if (look > 0 && look <= output) ShowFirstLook(control, picture, look, true);
+            ReadRowsLooking(session, job, picture, apart.splitRow, look > output ? look : 0, control);
+        } else {
+            meeting.set(&ApartMeeting::next, ApartMeeting::Next::Output);
+            OutputUpperRows(session, job, picture, splitRow, lookRows, control);
+        }
         if (!second.join()) {
             // Its rows are output here, unless it had begun giving back their coefficients.
             if (apart.outputStarted && second.failure()) std::rethrow_exception(second.failure());
