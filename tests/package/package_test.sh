@@ -77,7 +77,7 @@ done
   fail "the packaged kadrix-batch --version does not say kadrix-batch (Kadrix) $version"
 
 # lintian: no error. Its warnings and notes are printed for the log.
-lintian --fail-on error --display-info --pedantic "$deb" 2>/dev/null >"$scratch/lintian" || fail "lintian failed"
+lintian --fail-on error --display-info --pedantic "$deb" >"$scratch/lintian" 2>&1 || fail "lintian failed or found errors"
 cat "$scratch/lintian"
 ! grep -q "^E:" "$scratch/lintian" || fail "lintian reports errors"
 exit $status
