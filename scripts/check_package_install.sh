@@ -23,9 +23,17 @@ while read -r path; do
   [ -d "$path" ] || [ ! -e "$path" ] || { echo "$path exists already; not replacing it" >&2; exit 1; }
 done < <(dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }')
 
+# apt-get's and dpkg's progress goes to a log, shown when a step fails.
+log=$(mktemp)
+apt_get() {
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq "$@" >"$log" 2>&1 ||
+    { cat "$log" >&2; echo "apt-get $* failed" >&2; return 1; }
+}
+
+# From here on kadrix is this script's own to remove, also after a failed or half-done install.
+trap 'apt_get remove kadrix; rm -f "$log"' EXIT
 echo "Installing $deb"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
-trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kadrix' EXIT
+apt_get install "$deb"
 
 status=0
 # Neither program needs a display for --version.
@@ -34,9 +42,9 @@ status=0
 [ "$(/usr/bin/kadrix-batch --version)" = "kadrix-batch (Kadrix) $version" ] ||
   { echo "/usr/bin/kadrix-batch --version does not say kadrix-batch (Kadrix) $version"; status=1; }
 
-trap - EXIT
+trap 'rm -f "$log"' EXIT
 echo "Removing kadrix"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kadrix
+apt_get remove kadrix
 [ ! -e /usr/bin/kadrix ] || { echo "/usr/bin/kadrix is left after the removal"; status=1; }
 [ $status -eq 0 ] && echo "The package installed, both programs ran from /usr/bin, and it was removed"
 exit $status
