@@ -5,8 +5,9 @@
 # with it, what the tests take as well (scripts/test.sh): GoogleTest and GoogleMock;
 # clang, its sanitizer and libFuzzer runtimes and ninja for the fuzz targets;
 # Google Benchmark for the benchmarks; desktop-file-utils and appstream to check
-# the installed desktop entry and metadata; libheif's encoders, through which the
-# HEIF tests make their files, and its example tools (heif-convert, heif-enc).
+# the installed desktop entry and metadata; dpkg-dev and lintian to build and
+# check the Debian package; libheif's encoders, through which the HEIF tests
+# make their files, and its example tools (heif-convert, heif-enc).
 # Further arguments are packages to add.
 #
 # libheif comes from Debian 12's bookworm-backports suite: 1.15 in bookworm
@@ -24,7 +25,7 @@ heif_packages=(libheif-dev libheif1 libheif-plugin-libde265 libheif-plugin-dav1d
 if [ "${1:-}" = --for-tests ]; then
   shift
   packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev ninja-build desktop-file-utils appstream
-             libbenchmark-dev)
+             libbenchmark-dev dpkg-dev lintian)
   heif_packages+=(libheif-plugin-x265 libheif-plugin-aomenc libheif-examples)
 fi
 # A libheif package asked for by name has to come from the same suite as the library.
