@@ -2,14 +2,15 @@
 # Fails when a catalogue is malformed, or lacks a translation for a text the
 # sources show now: each po/<lang>.po of po/LINGUAS is merged with a template
 # made afresh and must then have every entry translated and none fuzzy.
-#   po/check_catalogues.sh SOURCE_FOLDER SCRATCH_FOLDER VERSION
+#   po/check_catalogues.sh SOURCE_FOLDER SCRATCH_FOLDER VERSION BUGS_ADDRESS
 set -euo pipefail
 
 source_folder=$1
 scratch=$2
 version=$3
+bugs_address=$4
 mkdir -p "$scratch"
-"$source_folder/po/make_template.sh" "$source_folder" "$scratch/kadrix.pot" "$version"
+"$source_folder/po/make_template.sh" "$source_folder" "$scratch/kadrix.pot" "$version" "$bugs_address"
 
 status=0
 for lang in $(sed 's/#.*//' "$source_folder/po/LINGUAS"); do

@@ -38,8 +38,8 @@ constexpr const char* kUsage = kadrix::Translatable(
 // Exit status 1 when the text could not be written (a closed or full output).
 int Print(const std::string& text) { return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1; }
 
-}  // namespace
-
+// Messages in the user's language, from the catalogues beside the program or
+// in the install prefix's share/locale/.
 void UseUserLanguage() {
     kadrix::UseMessageLanguage(kadrix::LocaleFolder(kadrix::ProgramFolder(), kadrix::kLocaleFromProgram));
 }

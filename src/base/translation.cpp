@@ -13,10 +13,7 @@ namespace {
 
 constexpr char kDomain[] = "kadrix";
 
-// gettext's separator between a context and its text in a catalogue's key.
-constexpr char kContextSeparator = '\x04';
-
-const char* Set(const char* name) {
+const char* NonEmptyVariable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
@@ -28,13 +25,6 @@ std::string Translated(std::string_view text) {
     if (text.empty()) return {};
     const std::string key(text);
     return dgettext(kDomain, key.c_str());
-}
-
-std::string TranslatedIn(const char* context, std::string_view text) {
-    const std::string key = std::string(context) + kContextSeparator + std::string(text);
-    const char* answer = dgettext(kDomain, key.c_str());
-    // Without a translation gettext hands the key back, context and all.
-    return answer == key.c_str() || key == answer ? std::string(text) : std::string(answer);
 }
 
 std::string TranslatedCount(const char* singular, const char* plural, unsigned long count) {
@@ -70,8 +60,10 @@ void UseMessageLanguage(const std::string& localeFolder) {
         // The environment names a locale that is not installed (de_DE.UTF-8 on a
         // machine without it): gettext would fall back to English. The built-in
         // C.UTF-8 lets it follow LANGUAGE, which then takes the named locale.
-        const char* named = Set("LC_ALL") ? Set("LC_ALL") : Set("LC_MESSAGES") ? Set("LC_MESSAGES") : Set("LANG");
-        if (named != nullptr && !Set("LANGUAGE")) setenv("LANGUAGE", named, 1);
+        const char* named = NonEmptyVariable("LC_ALL")        ? NonEmptyVariable("LC_ALL")
+                            : NonEmptyVariable("LC_MESSAGES") ? NonEmptyVariable("LC_MESSAGES")
+                                                              : NonEmptyVariable("LANG");
+        if (named != nullptr && !NonEmptyVariable("LANGUAGE")) setenv("LANGUAGE", named, 1);
         std::setlocale(LC_MESSAGES, "C.UTF-8");
     }
     bindtextdomain(kDomain, localeFolder.c_str());
@@ -81,7 +73,8 @@ void UseMessageLanguage(const std::string& localeFolder) {
 
 std::string MessageLanguage() {
     // The empty key answers the header of the catalogue in use, with a "Language:" line.
-    const std::string header = dgettext(kDomain, "");
+    static constexpr char kHeaderKey[] = "";
+    const std::string header = dgettext(kDomain, kHeaderKey);
     constexpr std::string_view kField = "Language: ";
     const std::size_t start = header.find(kField);
     if (start == std::string::npos) return {};

@@ -17,10 +17,6 @@ constexpr const char* Translatable(const char* text) { return text; }
 // The text in the user's language, when the catalogue has it. An empty text stays empty.
 std::string Translated(std::string_view text);
 
-// The same for a short text whose meaning the context tells apart ("Size" the menu
-// and "Size" the field), so that translators may render each differently.
-std::string TranslatedIn(const char* context, std::string_view text);
-
 // The form for count: in English singular for 1 and plural otherwise, in other
 // languages by the catalogue's plural rule.
 std::string TranslatedCount(const char* singular, const char* plural, unsigned long count);
