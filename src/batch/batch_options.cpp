@@ -38,7 +38,8 @@ OutputSize ParseOutputSize(const std::string& text) {
     if (const std::optional<OutputSize> size = ReadOutputSize(text)) return *size;
     // TRANSLATORS: WIDTHxHEIGHT is typed as it is, such as 240x320.
     throw UserError(
-        Filled(Translated("size \"{1}\": give WIDTHxHEIGHT, each side 1 to {2}"), {text, std::to_string(kMaxJpegSide)}));
+        Filled(Translated("size \"{1}\": give WIDTHxHEIGHT, each side 1 to {2}"),
+               {text, std::to_string(kMaxJpegSide)}));
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version, std::ostream& out,
@@ -80,7 +81,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const std::strin
                                         Translated("Largest file in KB (1024 bytes): the highest quality up to -q "
                                                    "that fits"))
                              ->check(CLI::Range(1, std::numeric_limits<std::int32_t>::max()));
-    app.add_option("-o,--output", options.outputFolder, Translated("Output folder, made when missing"))->capture_default_str();
+    app.add_option("-o,--output", options.outputFolder, Translated("Output folder, made when missing"))
+        ->capture_default_str();
     std::string name(kDefaultNamePattern);
     app.add_option("--name", name, Translated("Output file name pattern"))->capture_default_str();
     app.add_flag("--overwrite", options.overwrite, Translated("Replace existing output files"));

@@ -217,8 +217,9 @@ std::string SummaryText(const BatchCounts& counts, std::size_t total) {
         Filled(TranslatedCount("{1} picture written, {2} failed", "{1} pictures written, {2} failed", counts.written),
                {std::to_string(counts.written), std::to_string(counts.failed)});
     if (counts.stopped)
-        return Filled(TranslatedCount("Stopped after {1} of {2} files, {3}", "Stopped after {1} of {2} files, {3}", total),
-                      {std::to_string(counts.files), std::to_string(total), rest});
+        return Filled(
+            TranslatedCount("Stopped after {1} of {2} files, {3}", "Stopped after {1} of {2} files, {3}", total),
+            {std::to_string(counts.files), std::to_string(total), rest});
     return Filled(TranslatedCount("{1} file, {2}", "{1} files, {2}", total), {std::to_string(total), rest});
 }
 
@@ -248,7 +249,8 @@ int RunBatchCommand(int argc, const char* const* argv, const std::string& versio
         return kExitUsage;
     }
     // An empty folder beside other inputs fails the run as a file that fails does.
-    for (const std::string& folder : inputs.emptyFolders) err << Filled(Translated("{1}: no picture files"), {folder}) << '\n';
+    for (const std::string& folder : inputs.emptyFolders)
+        err << Filled(Translated("{1}: no picture files"), {folder}) << '\n';
     {
         std::error_code ec;
         fs::create_directories(options.outputFolder, ec);

@@ -22,8 +22,9 @@ std::string ProgressText(std::size_t done, std::size_t total, std::chrono::durat
         text += Filled(Translated(", {1} files/s, {2} left"), {rateText, leftText});
     }
     if (fitting != 0)
-        text += Filled(TranslatedCount(", fitting {1} picture into {2} KB", ", fitting {1} pictures into {2} KB", fitting),
-                       {std::to_string(fitting), std::to_string(limitKilobytes)});
+        text += Filled(
+            TranslatedCount(", fitting {1} picture into {2} KB", ", fitting {1} pictures into {2} KB", fitting),
+            {std::to_string(fitting), std::to_string(limitKilobytes)});
     return text;
 }
 

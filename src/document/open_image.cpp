@@ -63,12 +63,13 @@ void ShowOpenedFile(bool& savesProgressive, PictureState& shown, ViewState& view
         } catch (const std::exception&) {
             // No format at all: neither the bytes nor the extension named one.
             if (!opened.format) {
-                shell.messageBox(Translated("Unsupported format"), Translated("Unsupported format"), BoxIcon::Information, BoxButtons::Ok,
-                                 BoxOwner::None);
+                shell.messageBox(Translated("Unsupported format"), Translated("Unsupported format"),
+                                 BoxIcon::Information, BoxButtons::Ok, BoxOwner::None);
                 return;
             }
             if (!FailsWithFormatBox(*opened.format)) throw;
-            shell.messageBox(Translated("Image format error"), Translated("Error"), BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
+            shell.messageBox(Translated("Image format error"), Translated("Error"), BoxIcon::Error, BoxButtons::Ok,
+                             BoxOwner::None);
             return;
         }
     }

@@ -159,13 +159,15 @@ Picture ToPicture(const heif_image* image, heif_chroma chroma, int channels, boo
     const int width = heif_image_get_width(image, heif_channel_interleaved);
     const int height = heif_image_get_height(image, heif_channel_interleaved);
     if (width <= 0 || height <= 0) throw ImageFormatError(Translated("no picture size"));
-    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height))) throw ImageFormatError(Translated("picture too large"));
+    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height)))
+        throw ImageFormatError(Translated("picture too large"));
     const int depth = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
     if (deep ? depth <= 8 || depth > 16 : depth != 8) throw ImageFormatError(Translated("unsupported bit depth"));
     int stride = 0;
     const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     const std::size_t rowBytes = std::size_t(width) * std::size_t(channels) * (deep ? 2 : 1);
-    if (plane == nullptr || stride < 0 || std::size_t(stride) < rowBytes) throw ImageFormatError(Translated("no pixels"));
+    if (plane == nullptr || stride < 0 || std::size_t(stride) < rowBytes)
+        throw ImageFormatError(Translated("no pixels"));
 
     Picture picture(width, height);
     for (int y = 0; y < height; ++y)

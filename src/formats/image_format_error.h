@@ -13,7 +13,8 @@ namespace kadrix {
 // reason() keeps what went wrong for tests.
 class ImageFormatError : public std::runtime_error {
 public:
-    explicit ImageFormatError(std::string reason) : std::runtime_error(Translated("Image format error")), reason_(std::move(reason)) {}
+    explicit ImageFormatError(std::string reason)
+        : std::runtime_error(Translated("Image format error")), reason_(std::move(reason)) {}
     const std::string& reason() const { return reason_; }
 
 protected:

@@ -55,7 +55,8 @@ bool FramePositionOk(PictureState& picture, ViewState& v, ViewPort& port, Status
             refusal = Range(Translatable("Top must be from {1} to {2}."), 0, pictureHeight - height);
     }
     if (!refusal.empty()) {
-        dialogs.messageBox(refusal, Translated("Frame position"), BoxIcon::Information, BoxButtons::Ok, BoxOwner::ActiveDialog);
+        dialogs.messageBox(refusal, Translated("Frame position"), BoxIcon::Information, BoxButtons::Ok,
+                           BoxOwner::ActiveDialog);
         return false;
     }
 

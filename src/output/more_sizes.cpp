@@ -75,7 +75,8 @@ MoreSizesRequest MoreSizesShown(const OutputSettings& output, const TargetSize& 
     }
     SortByWidth(request.sizes);
     // TRANSLATORS: {1} is a list of sizes such as "480 x 640, 720 x 960".
-    if (!others.empty()) request.note = Filled(Translated("Not written while the frame has another shape: {1}."), {others});
+    if (!others.empty())
+        request.note = Filled(Translated("Not written while the frame has another shape: {1}."), {others});
     return request;
 }
 
@@ -89,7 +90,8 @@ std::optional<std::vector<SizeChoice>> AddMoreSize(const TargetSize& target, Dia
         return std::nullopt;
     }
     if (*size == own) {
-        Refuse(dialogs, Filled(Translated("{1} is the frame's own size, which every save writes."), {OutputSizeText(own)}));
+        Refuse(dialogs,
+               Filled(Translated("{1} is the frame's own size, which every save writes."), {OutputSizeText(own)}));
         return std::nullopt;
     }
     if (!SameShape(*size, own)) {

@@ -214,7 +214,8 @@ std::optional<std::string> AskSaveName(const SaveParts& s, const std::vector<Siz
 }  // namespace
 
 std::string ReplaceQuestionText(const std::vector<std::string>& names) {
-    if (names.size() == 1) return Filled(Translated("{1} already exists.\nDo you want to replace it?"), {names.front()});
+    if (names.size() == 1)
+        return Filled(Translated("{1} already exists.\nDo you want to replace it?"), {names.front()});
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : "\n") + name;
     // TRANSLATORS: {1} is the files' names, one a line.

@@ -43,6 +43,8 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::MainMenu, "MainMenu", ""},
     {Component::FileMenu, "FileMenu", Translatable("File")},
     {Component::Open, "Open", Translatable("Open...")},
+    // TRANSLATORS: saves at once under the next numbered name (Photo003.jpg); also
+    // the heading of its group in the Settings dialog.
     {Component::AutoSave, "AutoSave", Translatable("AutoSave")},
     {Component::SaveAs, "SaveAs", Translatable("Save As...")},
     {Component::FileSeparator1, "FileSeparator1", "-"},
@@ -60,9 +62,11 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::Size176x220, "Size176x220", "176 x 220"},
     {Component::Size240x320, "Size240x320", "240 x 320"},
     {Component::SizeSeparator, "SizeSeparator", "-"},
+    // TRANSLATORS: the target size taken from the picture's own width and height.
     {Component::ImageSize, "ImageSize", Translatable("Image size")},
     {Component::OtherSize, "OtherSize", Translatable("Other size...")},
     {Component::OptionsMenu, "OptionsMenu", Translatable("Options")},
+    // TRANSLATORS: swaps the target size's width and height.
     {Component::RotateFrame, "RotateFrame", Translatable("Rotate frame")},
     {Component::RotateImage, "RotateImage", Translatable("Rotate image")},
     {Component::RotateLeft, "RotateLeft", Translatable("Left 90\xC2\xB0")},

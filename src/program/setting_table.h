@@ -104,7 +104,8 @@ inline constexpr FolderSetting kSaveDirSetting{"Directories", "SaveDir", [](auto
 inline constexpr NumberSetting kQualitySetting{"Settings", "Quality", 7, 1, 10,
                                                [](auto& s) -> auto& { return s.quality; }, Translatable("Quality")};
 inline constexpr NumberSetting kStepSetting{"Settings", "Step", 5, 1, 20,
-                                            [](auto& s) -> auto& { return s.view.ScaleStep; }, Translatable("Scaling step"), "%"};
+                                            [](auto& s) -> auto& { return s.view.ScaleStep; },
+                                            Translatable("Scaling step"), "%"};
 inline constexpr NumberSetting kSizeXSetting{"Settings", "SizeX", 240, 1, kNoHigh,
                                              [](auto& s) -> auto& { return s.target.Width; }};
 inline constexpr NumberSetting kSizeYSetting{"Settings", "SizeY", 320, 1, kNoHigh,
@@ -148,7 +149,8 @@ inline constexpr NumberSetting kSizeLimitKBSetting{"Settings", "SizeLimitKB", 50
 inline constexpr SwitchSetting kUprightSetting{"Settings", "Upright", true,
                                                [](auto& s) -> auto& { return s.reading.Upright; },
                                                Translatable("Turn photos upright"),
-                                               Translatable("Turns each photo opened as its camera's orientation tag says")};
+                                               Translatable("Turns each photo opened as its camera's orientation "
+                                                            "tag says")};
 inline constexpr SwitchSetting kPreloadSetting{"Settings", "Preload", true,
                                                [](auto& s) -> auto& { return s.reading.Preload; }};
 inline constexpr SwitchSetting kFitOnOpenSetting{"Settings", "FitOnOpen", false,

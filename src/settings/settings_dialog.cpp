@@ -57,6 +57,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     setFixedSize(201, 365 + kExtraHeight);
     setModal(true);
 
+    // TRANSLATORS: the Settings dialog is about 200 pixels wide; keep its texts short.
     QGroupBox* scalingGroup = MakeGroup(this, "ScalingGroup", UiText("Scaling settings"), {8, 8, 185, 105});
     scaleEdit_ = MakeEdit(scalingGroup, "ScaleEdit", {8, 16, 57, 21});
     MakeLabel(scalingGroup, "ScaleLabel", Text(RangeLabel(kScaleField)), {8, 40}, scaleEdit_);
@@ -71,10 +72,12 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     nameEdit_ = MakeEdit(autoSaveGroup, "NameEdit", {48, 40, 121, 21});
     // Right-aligned against its field, as high as the field, so that the word fits
     // before the field in any font.
+    // TRANSLATORS: the start of AutoSave's file names ("Photo" gives Photo000.jpg); at most 40 pixels wide.
     QLabel* nameLabel = MakeLabel(autoSaveGroup, "NameLabel", UiText("Name"), {16, 48}, nameEdit_);
     nameLabel->setGeometry(4, 40, 40, 21);
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    resetCounterButton_ = MakeButton(autoSaveGroup, "ResetCounterButton", UiText("Reset files counter"), {48, 64, 121, 23});
+    resetCounterButton_ =
+        MakeButton(autoSaveGroup, "ResetCounterButton", UiText("Reset files counter"), {48, 64, 121, 23});
 
     QGroupBox* photosGroup = MakeGroup(this, "PhotosGroup", UiText("Photos"), {8, 288, 185, 41 + kExtraHeight});
     int photoTop = 16;

@@ -60,8 +60,8 @@ bool SetSizeDialogOk(TargetSize& target, ViewState& v, ViewPort& port, StatusPan
     const std::int32_t w = ReadWholeNumber(widthText, kOtherXSetting.fallback);
     const std::int32_t h = ReadWholeNumber(heightText, kOtherYSetting.fallback);
     if (w < 1 || h < 1) {
-        dialogs.messageBox(Translated("Width and height must be larger then 0"), "Kadrix", BoxIcon::None, BoxButtons::Ok,
-                           BoxOwner::ActiveDialog);
+        dialogs.messageBox(Translated("Width and height must be larger then 0"), "Kadrix", BoxIcon::None,
+                           BoxButtons::Ok, BoxOwner::ActiveDialog);
         return false;
     }
     SetTargetSize(target, v, port, status, w, h);
