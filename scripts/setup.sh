@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kadrix needs, when any is missing:
 #   scripts/setup.sh [--for-tests] [package...]
-# Without --for-tests, what building and running the program take (scripts/run.sh);
+# Without --for-tests, what building and running the program take (scripts/run.sh):
+# gettext compiles the catalogues of the translations, qt6-translations-l10n
+# holds Qt's own texts (the buttons of the file dialogs) in the same languages;
 # with it, what the tests take as well (scripts/test.sh): GoogleTest and GoogleMock;
 # clang, its sanitizer and libFuzzer runtimes and ninja for the fuzz targets;
 # Google Benchmark for the benchmarks; desktop-file-utils and appstream to check
@@ -19,7 +21,8 @@ set -euo pipefail
 
 min_libheif=1.17
 packages=(cmake g++ make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libicu-dev
-          libcurl4-openssl-dev libwebp-dev liblcms2-dev libexif-dev libcli11-dev fonts-dejavu-core)
+          libcurl4-openssl-dev libwebp-dev liblcms2-dev libexif-dev libcli11-dev fonts-dejavu-core
+          gettext qt6-translations-l10n)
 # Decoders for HEIC (HEVC through libde265) and AVIF (AV1 through dav1d).
 heif_packages=(libheif-dev libheif1 libheif-plugin-libde265 libheif-plugin-dav1d)
 if [ "${1:-}" = --for-tests ]; then

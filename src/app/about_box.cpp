@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "program/qt_text.h"
+
 namespace kadrix {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName("AboutBox");
-    setWindowTitle("About");
+    setWindowTitle(UiText("About"));
     setFixedSize(249, 93);
     setModal(true);
 
@@ -24,7 +26,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     name->move(64, 8);
     name->adjustSize();
 
-    auto* close = new QPushButton("Close", this);
+    auto* close = new QPushButton(UiText("Close"), this);
     close->setObjectName("CloseButton");
     close->setGeometry(168, 64, 75, 23);
     close->setDefault(true);

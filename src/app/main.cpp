@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +11,8 @@
 
 #include "app/main_window.h"
 #include "base/paths.h"
+#include "base/translation.h"
+#include "program/build_config.h"
 
 namespace {
 
@@ -16,7 +21,9 @@ bool Set(const char* name) {
     return v != nullptr && *v != '\0';
 }
 
-constexpr char kUsage[] =
+// TRANSLATORS: --help and --version are typed as they are; keep the lines under
+// 80 characters.
+constexpr const char* kUsage = kadrix::Translatable(
     "Usage: kadrix [picture]\n"
     "       kadrix --help | --version\n"
     "\n"
@@ -26,22 +33,29 @@ constexpr char kUsage[] =
     "--help or --version.\n"
     "\n"
     "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n";
+    "  --version  print the version and exit\n");
 
 // Exit status 1 when the text could not be written (a closed or full output).
-int Print(const char* text) { return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1; }
+int Print(const std::string& text) { return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1; }
+
+// Messages in the user's language, from the catalogues beside the program or
+// in the install prefix's share/locale/.
+void UseUserLanguage() {
+    kadrix::UseMessageLanguage(kadrix::LocaleFolder(kadrix::ProgramFolder(), kadrix::kLocaleFromProgram));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseUserLanguage();
     // Only a first argument that is exactly one of these two is an option; they
     // need no display.
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return Print(kUsage);
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return Print(kadrix::Translated(kUsage));
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return Print("Kadrix " KADRIX_VERSION "\n");
 
     // Without a display Qt would abort with a long diagnostic; one line says more.
     if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "kadrix: no display to open a window on (DISPLAY is not set)\n");
+        std::fputs(kadrix::Translated("kadrix: no display to open a window on (DISPLAY is not set)\n").c_str(), stderr);
         return 1;
     }
 
@@ -56,6 +70,17 @@ int main(int argc, char** argv) {
     // The icons are compiled into a static library; its resources need registering.
     Q_INIT_RESOURCE(resources);
     QApplication application(qtArgc, qtArgv);
+    // Qt has set every locale category from the environment. Numbers the program
+    // writes or reads (set.ini, file names) keep the C locale's form; messages
+    // follow the user's language, and so do Qt's own texts (the buttons of the
+    // file dialogs and message boxes) where Qt's catalogue of it is installed.
+    std::setlocale(LC_NUMERIC, "C");
+    UseUserLanguage();
+    QTranslator qtTexts;
+    const std::string language = kadrix::MessageLanguage();
+    if (!language.empty() && qtTexts.load(QString::fromStdString("qtbase_" + language),
+                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QApplication::setApplicationName("Kadrix");
     // Desktops match the window to its installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(KADRIX_APP_ID);

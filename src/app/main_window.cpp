@@ -183,7 +183,7 @@ void MainWindow::buildMenu() {
     QMenu* sub = nullptr;
     for (const MenuEntry& e : kMenu) {
         const ComponentInfo& info = InfoOf(e.item);
-        const QString caption = Text(info.caption);
+        const QString caption = UiText(info.caption);
         if (e.depth == 0) {
             top = menuBar()->addMenu(caption);
             top->setObjectName(Text(info.name));
@@ -247,7 +247,7 @@ void MainWindow::buildStatusBar() {
         auto* label = new QLabel(Text(texts[i]), bar);
         label->setObjectName(QString("Panel%1").arg(i));
         // A screen reader reads a label's accessible name, which is its text.
-        label->setAccessibleDescription(QString("Status panel %1").arg(i));
+        label->setAccessibleDescription(Text(Filled(Translated("Status panel {1}"), {std::to_string(i)})));
         label->setTextFormat(Qt::PlainText);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
@@ -259,7 +259,7 @@ void MainWindow::buildStatusBar() {
     layOutPanels();
 
     // The two zoom buttons sit inside the status bar, on panel 1 after its text.
-    auto makeButton = [&](Component item, const char* icon, const char* tip, int left) {
+    auto makeButton = [&](Component item, const char* icon, const QString& tip, int left) {
         auto* b = new QToolButton(bar);
         b->setObjectName(Text(InfoOf(item).name));
         b->setIcon(QIcon(QString::fromLatin1(icon)));
@@ -268,14 +268,14 @@ void MainWindow::buildStatusBar() {
         b->setAutoRaise(true);
         b->setStyleSheet("QToolButton { border: none; padding: 0px; }");
         b->setCursor(Qt::PointingHandCursor);
-        b->setToolTip(QString::fromLatin1(tip));
-        b->setAccessibleName(QString::fromLatin1(tip));
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
         b->move(left, 2);
         b->raise();
         return b;
     };
-    fitToWindowButton_ = makeButton(Component::FitToWindowButton, ":/icons/adjust.png", "Adjust size", 220);
-    trueSizeButton_ = makeButton(Component::TrueSizeButton, ":/icons/truesize.png", "True size", 240);
+    fitToWindowButton_ = makeButton(Component::FitToWindowButton, ":/icons/adjust.png", UiText("Adjust size"), 220);
+    trueSizeButton_ = makeButton(Component::TrueSizeButton, ":/icons/truesize.png", UiText("True size"), 240);
 
     passingNote_ = new QLabel(bar);
     passingNote_->setObjectName("PassingNote");
@@ -293,7 +293,7 @@ void MainWindow::buildStatusBar() {
     enlargementNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The frame's warning red, darkened to read on the bar.
     enlargementNote_->setStyleSheet("QLabel { color: #c00000; font-weight: bold; }");
-    enlargementNote_->setAccessibleDescription("Enlargement warning");
+    enlargementNote_->setAccessibleDescription(UiText("Enlargement warning"));
     enlargementNote_->hide();
     layOutPanels();
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/translation.h"
+
 namespace kadrix {
 
 UserError CannotOpenFile(const std::string& path, int errorNumber) {
@@ -9,7 +11,8 @@ UserError CannotOpenFile(const std::string& path, int errorNumber) {
 }
 
 UserError CannotOpenFile(const std::string& path, const std::string& reason) {
-    return UserError("Cannot open file \"" + path + "\". " + reason);
+    // TRANSLATORS: {1} is the file's path, {2} the system's reason, such as "No such file or directory".
+    return UserError(Filled(Translated("Cannot open file \"{1}\". {2}"), {path, reason}));
 }
 
 UserError CannotCreateFile(const std::string& path, int errorNumber) {
@@ -17,7 +20,7 @@ UserError CannotCreateFile(const std::string& path, int errorNumber) {
 }
 
 UserError CannotCreateFile(const std::string& path, const std::string& reason) {
-    return UserError("Cannot create file \"" + path + "\". " + reason);
+    return UserError(Filled(Translated("Cannot create file \"{1}\". {2}"), {path, reason}));
 }
 
 std::string ErrorReportText(const std::string& text) {

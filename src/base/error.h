@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/translation.h"
+
 namespace kadrix {
 
 // A failure the user must read: what() is exactly the text of the report.
@@ -13,7 +15,7 @@ public:
 
 // The reason given for a path that names a FIFO, a device or a socket: such a
 // thing may block or never end, so it is neither read nor replaced.
-inline constexpr const char* kNotARegularFile = "Not a regular file";
+inline constexpr const char* kNotARegularFile = Translatable("Not a regular file");
 
 // "Cannot open file "<path>". <reason>" for errno, or with a reason of its own.
 UserError CannotOpenFile(const std::string& path, int errorNumber);

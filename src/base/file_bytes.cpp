@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/file_descriptor.h"
+#include "base/translation.h"
 
 namespace kadrix {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 void RequireRegular(const std::string& path, const struct stat& status) {
     if (S_ISREG(status.st_mode)) return;
     if (S_ISDIR(status.st_mode)) throw CannotOpenFile(FullPath(path), EISDIR);
-    throw CannotOpenFile(FullPath(path), kNotARegularFile);
+    throw CannotOpenFile(FullPath(path), Translated(kNotARegularFile));
 }
 
 // The file opened for reading, with its status. The type is checked on the name

@@ -19,6 +19,7 @@
 #include "base/file_bytes.h"
 #include "base/file_writing.h"
 #include "base/paths.h"
+#include "base/translation.h"
 
 namespace kadrix {
 namespace {
@@ -335,8 +336,9 @@ private:
                 if (CopyFileBytes(copy.file.get(), 0, file.get(), 0, r.oldLength, options_.progress) == 0 &&
                     ftruncate(file.get(), off_t(r.oldLength)) == 0 && fsync(file.get()) == 0) {
                     remove(copy);
-                    tell("\"" + r.path + "\" was left half-written by a save that did not finish; it holds its "
-                         "old bytes again");
+                    tell(Filled(Translated("\"{1}\" was left half-written by a save that did not finish; it "
+                                           "holds its old bytes again"),
+                                {r.path}));
                 }
                 return;  // where they cannot be written back now, another run tries again
             case Holds::SomethingElse:
@@ -366,8 +368,11 @@ private:
             if (error != 0) return;
             FlushFolder(folder_);
             const std::string shown = FullPath(folder_ + backup);
-            tell("\"" + shown + "\" holds " + (filePath.empty() ? "a file's bytes" : "what \"" + filePath + "\" held") +
-                 " before a save that did not finish");
+            // TRANSLATORS: {1} is the backup's path, {2} the path of the file it was a copy of.
+            tell(filePath.empty()
+                     ? Filled(Translated("\"{1}\" holds a file's bytes before a save that did not finish"), {shown})
+                     : Filled(Translated("\"{1}\" holds what \"{2}\" held before a save that did not finish"),
+                              {shown, filePath}));
             return;
         }
     }

@@ -24,13 +24,14 @@
 #include "base/file_writing.h"
 #include "base/kept_copy.h"
 #include "base/paths.h"
+#include "base/translation.h"
 
 namespace kadrix {
 
 namespace {
 
 UserError CannotWriteFile(const std::string& path, int errorNumber) {
-    return UserError("Cannot write file \"" + path + "\". " + std::strerror(errorNumber));
+    return UserError(Filled(Translated("Cannot write file \"{1}\". {2}"), {path, std::strerror(errorNumber)}));
 }
 
 // The file that writing to path would change: the end of a chain of links. A
@@ -198,7 +199,8 @@ bool WriteInPlace(int fd, bool readable, const std::string& target, const std::s
             kept = KeptCopy::Make(elsewhere, false, fd, old, full, bytes, options.progress);
     }
     if (!kept) {
-        if (!options.writeWithoutCopy) throw UserError("Cannot write file \"" + shown + "\". " + kCannotBeKept);
+        if (!options.writeWithoutCopy)
+            throw UserError(Filled(Translated("Cannot write file \"{1}\". {2}"), {shown, Translated(kCannotBeKept)}));
         if (!options.writeWithoutCopy(WriteWithoutCopyQuestion(shown))) return false;
     }
     int error = WriteWhole(fd, bytes, options.progress);
@@ -224,9 +226,9 @@ std::string UserStateFolder() {
 }
 
 std::string WriteWithoutCopyQuestion(const std::string& fullPath) {
-    return "A copy of \"" + fullPath +
-           "\" cannot be kept while it is written over: if the save is cut short (a crash, a lost power), the file "
-           "is lost. Write over it all the same?";
+    return Filled(Translated("A copy of \"{1}\" cannot be kept while it is written over: if the save is cut short "
+                             "(a crash, a lost power), the file is lost. Write over it all the same?"),
+                  {fullPath});
 }
 
 void SeeToKeptCopies(const std::vector<std::string>& folders, const ReplaceOptions& options) {
@@ -251,7 +253,7 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, c
     }
     // A FIFO, device or socket is neither waited on nor replaced by a file.
     if (S_ISDIR(old.st_mode)) throw CannotCreateFile(shown, EISDIR);
-    if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, kNotARegularFile);
+    if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, Translated(kNotARegularFile));
 
     // An existing file the user may not write is not replaced behind their back.
     // Open for reading too where allowed, so that its old bytes can be kept.
@@ -261,7 +263,7 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, c
     if (!readable && errno == EACCES) file = FileDescriptor(open(target.c_str(), O_WRONLY | kFlags));
     if (file.get() < 0) throw CannotCreateFile(shown, errno);
     if (fstat(file.get(), &old) != 0) throw CannotCreateFile(shown, errno);
-    if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, kNotARegularFile);  // changed meanwhile
+    if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, Translated(kNotARegularFile));  // changed meanwhile
     if (options.checkFile) options.checkFile(std::uint64_t(old.st_dev), std::uint64_t(old.st_ino));
 
     // A rename gives the name a new file. That is the safe way only for a file of

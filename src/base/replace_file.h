@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/translation.h"
+
 namespace kadrix {
 
 // progress, given by tests and benchmarks only, is called before each piece of
@@ -76,7 +78,7 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, c
 
 // The reason given where a file's old bytes can be kept nowhere while it is
 // written over.
-inline constexpr const char* kCannotBeKept = "A copy of it cannot be kept while it is written over";
+inline constexpr const char* kCannotBeKept = Translatable("A copy of it cannot be kept while it is written over");
 
 // The question put to the user then.
 std::string WriteWithoutCopyQuestion(const std::string& fullPath);

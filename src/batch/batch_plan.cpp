@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "base/paths.h"
+#include "base/translation.h"
 #include "document/file_identity.h"
 #include "document/folder_list.h"
 
@@ -26,7 +27,6 @@ std::string SameFileKey(const std::string& path) {
     return ec ? path : key.string();
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The output folder as a prefix of names: "/" added unless it ends in one.
 std::string FolderPrefix(const std::string& folder) {
@@ -44,7 +44,7 @@ std::optional<DeviceAndInode> DeviceAndInodeOf(const std::string& path) {
 }  // namespace
 
 UserError WrittenOverInput(const std::string& output, const std::string& input) {
-    return UserError(Quoted(output) + " would be written over the input " + Quoted(input));
+    return UserError(Filled(Translated("\"{1}\" would be written over the input \"{2}\""), {output, input}));
 }
 
 Inputs ExpandInputs(const std::vector<std::string>& arguments, const PathCollator& collator) {
@@ -130,10 +130,11 @@ std::vector<PlannedFile> PlanOutputs(const std::vector<std::string>& inputs, con
                 if (const auto input = inputOfFile.find(*existing); input != inputOfFile.end())
                     throw WrittenOverInput(path, input->second);
             if (const auto [other, added] = writerOfPath.emplace(key, i); !added)
-                throw UserError((other->second == i ? Quoted(inputs[i]) + " would write " + Quoted(path) + " twice"
-                                                    : Quoted(inputs[other->second]) + " and " + Quoted(inputs[i]) +
-                                                          " would both write " + Quoted(path)) +
-                                " (see --name)");
+                throw UserError(
+                    other->second == i
+                        ? Filled(Translated("\"{1}\" would write \"{2}\" twice (see --name)"), {inputs[i], path})
+                        : Filled(Translated("\"{1}\" and \"{2}\" would both write \"{3}\" (see --name)"),
+                                 {inputs[other->second], inputs[i], path}));
             file.outputs.push_back({size, path});
         }
         plan.push_back(std::move(file));

@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/row_bands.h"
+#include "base/translation.h"
 #include "document/file_identity.h"
 #include "batch/progress.h"
 #include "formats/jpeg_library.h"
@@ -33,7 +34,7 @@ bool Reported(const std::string& path, Reporter& reporter, const Step& step) {
         step();
         return true;
     } catch (const std::bad_alloc&) {
-        reporter.failed(path, "Out of memory");
+        reporter.failed(path, Translated("Out of memory"));
     } catch (const std::exception& e) {
         reporter.failed(path, e.what());
     }
@@ -55,9 +56,15 @@ void CheckOutputFolder(const std::string& folder) {
         const fs::file_status status = fs::status(part, ec);
         if (fs::is_directory(status)) return;
         if (fs::exists(status)) {
-            const std::string what = fs::is_regular_file(status) ? " is a file, not a folder" : " is not a folder";
-            if (part == whole) throw UserError("--output \"" + folder + "\"" + what);
-            throw UserError("--output \"" + folder + "\": \"" + part.string() + "\"" + what);
+            const bool file = fs::is_regular_file(status);
+            if (part == whole)
+                throw UserError(Filled(file ? Translated("--output \"{1}\" is a file, not a folder")
+                                            : Translated("--output \"{1}\" is not a folder"),
+                                       {folder}));
+            // TRANSLATORS: {2} is the part of the folder's path {1} that is in the way.
+            throw UserError(Filled(file ? Translated("--output \"{1}\": \"{2}\" is a file, not a folder")
+                                        : Translated("--output \"{1}\": \"{2}\" is not a folder"),
+                                   {folder, part.string()}));
         }
         if (part == part.parent_path()) return;
     }
@@ -92,7 +99,7 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
         if (settings.overwrite || !Exists(output.path))
             outputs.push_back(&output);
         else {
-            reporter.failed(file.input, "\"" + output.path + "\" exists (--overwrite replaces it)");
+            reporter.failed(file.input, Filled(Translated("\"{1}\" exists (--overwrite replaces it)"), {output.path}));
             result.failed = true;
         }
     }
@@ -205,11 +212,15 @@ BatchCounts RunBatch(const std::vector<PlannedFile>& files, const MakeSettings& 
 }
 
 std::string SummaryText(const BatchCounts& counts, std::size_t total) {
-    const std::string rest = std::to_string(counts.written) + (counts.written == 1 ? " picture" : " pictures") +
-                             " written, " + std::to_string(counts.failed) + " failed";
+    // TRANSLATORS: the end of kadrix-batch's summary, after "12 files, " or "Stopped after 3 of 12 files, ".
+    const std::string rest =
+        Filled(TranslatedCount("{1} picture written, {2} failed", "{1} pictures written, {2} failed", counts.written),
+               {std::to_string(counts.written), std::to_string(counts.failed)});
     if (counts.stopped)
-        return "Stopped after " + std::to_string(counts.files) + " of " + std::to_string(total) + " files, " + rest;
-    return std::to_string(total) + (total == 1 ? " file, " : " files, ") + rest;
+        return Filled(
+            TranslatedCount("Stopped after {1} of {2} files, {3}", "Stopped after {1} of {2} files, {3}", total),
+            {std::to_string(counts.files), std::to_string(total), rest});
+    return Filled(TranslatedCount("{1} file, {2}", "{1} files, {2}", total), {std::to_string(total), rest});
 }
 
 int RunBatchCommand(int argc, const char* const* argv, const std::string& version, std::ostream& out,
@@ -227,17 +238,19 @@ int RunBatchCommand(int argc, const char* const* argv, const std::string& versio
         plan = PlanOutputs(LeaveOutEarlierOutputs(inputs.files, options.sizes, options.name, options.outputFolder),
                            options.sizes, options.name, options.outputFolder);
     } catch (const UserError& e) {
-        err << "kadrix-batch: " << e.what() << "\nNothing was written.\n";
+        err << "kadrix-batch: " << e.what() << '\n' << Translated("Nothing was written.") << '\n';
         return kExitUsage;
     }
     // Every argument an empty folder: nothing was given to work on.
     if (plan.empty()) {
-        for (const std::string& folder : inputs.emptyFolders) err << "kadrix-batch: " << folder << ": no picture files\n";
-        err << "Nothing was written.\n";
+        for (const std::string& folder : inputs.emptyFolders)
+            err << "kadrix-batch: " << Filled(Translated("{1}: no picture files"), {folder}) << '\n';
+        err << Translated("Nothing was written.") << '\n';
         return kExitUsage;
     }
     // An empty folder beside other inputs fails the run as a file that fails does.
-    for (const std::string& folder : inputs.emptyFolders) err << folder << ": no picture files\n";
+    for (const std::string& folder : inputs.emptyFolders)
+        err << Filled(Translated("{1}: no picture files"), {folder}) << '\n';
     {
         std::error_code ec;
         fs::create_directories(options.outputFolder, ec);

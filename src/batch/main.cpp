@@ -4,7 +4,10 @@
 #include <csignal>
 #include <iostream>
 
+#include "base/paths.h"
+#include "base/translation.h"
 #include "batch/batch_run.h"
+#include "program/build_config.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ int main(int argc, char** argv) {
     // run: its lines are lost, but the pictures are still written and the exit
     // status still says how the run went.
     std::signal(SIGPIPE, SIG_IGN);
+    // Messages in the user's language; numbers, such as -q 7 and --max-kb, keep the C locale's form.
+    kadrix::UseMessageLanguage(kadrix::LocaleFolder(kadrix::ProgramFolder(), kadrix::kLocaleFromProgram));
     return kadrix::RunBatchCommand(argc, argv, "kadrix-batch (Kadrix) " KADRIX_VERSION, std::cout, std::cerr,
                                    ::isatty(STDERR_FILENO) == 1, gStop, gStopSignal);
 }

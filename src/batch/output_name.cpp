@@ -1,6 +1,7 @@
 #include "batch/output_name.h"
 
 #include "base/error.h"
+#include "base/translation.h"
 
 namespace kadrix {
 namespace {
@@ -13,7 +14,7 @@ UserError BadPattern(std::string_view pattern, const std::string& why) {
 
 NamePattern::NamePattern(std::string_view pattern) : pattern_(pattern) {
     if (pattern.find('/') != std::string_view::npos)
-        throw BadPattern(pattern, "a name must not contain \"/\" (use -o for the folder)");
+        throw BadPattern(pattern, Translated("a name must not contain \"/\" (use -o for the folder)"));
     std::size_t at = 0;
     while (at < pattern.size()) {
         const std::size_t open = pattern.find('{', at);
@@ -22,7 +23,7 @@ NamePattern::NamePattern(std::string_view pattern) : pattern_(pattern) {
             if (open == std::string_view::npos) break;
         }
         const std::size_t close = pattern.find('}', open);
-        if (close == std::string_view::npos) throw BadPattern(pattern, "\"{\" without \"}\"");
+        if (close == std::string_view::npos) throw BadPattern(pattern, Translated("\"{\" without \"}\""));
         const std::string_view name = pattern.substr(open + 1, close - open - 1);
         if (name == "stem")
             pieces_.push_back({Field::Stem, {}, 0});
@@ -35,8 +36,11 @@ NamePattern::NamePattern(std::string_view pattern) : pattern_(pattern) {
         else if (name.size() == 3 && name.starts_with("n:") && name[2] >= '1' && name[2] <= '9')
             pieces_.push_back({Field::Number, {}, name[2] - '0'});
         else
-            throw BadPattern(pattern, "unknown placeholder {" + std::string(name) +
-                                          "} (known: {stem}, {w}, {h}, {n}, {n:WIDTH} with WIDTH 1 to 9)");
+            // TRANSLATORS: {{1}} is the unknown placeholder in its braces; the known ones are typed as they are.
+            throw BadPattern(pattern,
+                             Filled(Translated("unknown placeholder {{1}} (known: {stem}, {w}, {h}, {n}, {n:WIDTH} "
+                                               "with WIDTH 1 to 9)"),
+                                    {name}));
         at = close + 1;
     }
 }
@@ -59,7 +63,8 @@ std::string NamePattern::expand(std::string_view stem, std::int32_t width, std::
         }
     }
     if (name.empty() || name == "." || name == "..")
-        throw BadPattern(pattern_, "gives the name \"" + name + "\" for \"" + std::string(stem) + "\", which is no file name");
+        throw BadPattern(pattern_, Filled(Translated("gives the name \"{1}\" for \"{2}\", which is no file name"),
+                                          {name, stem}));
     return name;
 }
 

@@ -3,21 +3,28 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/translation.h"
+
 namespace kadrix {
 
 std::string ProgressText(std::size_t done, std::size_t total, std::chrono::duration<double> elapsed,
                          std::size_t fitting, std::int32_t limitKilobytes) {
-    std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
+    // TRANSLATORS: kadrix-batch's progress line: {1} of {2} files done.
+    std::string text = Filled(TranslatedCount("{1}/{2} files", "{1}/{2} files", total),
+                              {std::to_string(done), std::to_string(total)});
     if (done != 0 && elapsed.count() > 0) {
         const double rate = double(done) / elapsed.count();
         const long long left = std::llround(double(total - done) / rate);
-        char tail[64];
-        std::snprintf(tail, sizeof tail, ", %.1f files/s, %lld:%02lld left", rate, left / 60, left % 60);
-        text += tail;
+        char rateText[32], leftText[32];
+        std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+        std::snprintf(leftText, sizeof leftText, "%lld:%02lld", left / 60, left % 60);
+        // TRANSLATORS: {1} is the files done a second, {2} the time left in minutes and seconds.
+        text += Filled(Translated(", {1} files/s, {2} left"), {rateText, leftText});
     }
     if (fitting != 0)
-        text += ", fitting " + std::to_string(fitting) + (fitting == 1 ? " picture" : " pictures") + " into " +
-                std::to_string(limitKilobytes) + " KB";
+        text += Filled(
+            TranslatedCount(", fitting {1} picture into {2} KB", ", fitting {1} pictures into {2} KB", fitting),
+            {std::to_string(fitting), std::to_string(limitKilobytes)});
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/paths.h"
+#include "base/translation.h"
 #include "document/file_size_text.h"
 #include "document/folder_list.h"
 #include "formats/heif_reader.h"
@@ -57,17 +58,18 @@ void ShowOpenedFile(bool& savesProgressive, PictureState& shown, ViewState& view
             std::rethrow_exception(opened.failure);
         } catch (const NewerLibheifNeeded& e) {
             // The one format failure whose cause the user can act on: named in the box.
-            shell.messageBox(e.what(), "Error", BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
+            shell.messageBox(e.what(), Translated("Error"), BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
             return;
         } catch (const std::exception&) {
             // No format at all: neither the bytes nor the extension named one.
             if (!opened.format) {
-                shell.messageBox("Unsupported format", "Unsupported format", BoxIcon::Information, BoxButtons::Ok,
-                                 BoxOwner::None);
+                shell.messageBox(Translated("Unsupported format"), Translated("Unsupported format"),
+                                 BoxIcon::Information, BoxButtons::Ok, BoxOwner::None);
                 return;
             }
             if (!FailsWithFormatBox(*opened.format)) throw;
-            shell.messageBox("Image format error", "Error", BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
+            shell.messageBox(Translated("Image format error"), Translated("Error"), BoxIcon::Error, BoxButtons::Ok,
+                             BoxOwner::None);
             return;
         }
     }

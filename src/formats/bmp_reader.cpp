@@ -8,11 +8,12 @@
 
 #include "base/error.h"
 #include "base/picture_limit.h"
+#include "base/translation.h"
 
 namespace kadrix {
 namespace {
 
-[[noreturn]] void Invalid() { throw UserError("Bitmap image is not valid"); }
+[[noreturn]] void Invalid() { throw UserError(Translated("Bitmap image is not valid")); }
 
 // Little-endian fields of the file; any read past its end makes the file invalid.
 class FileView {

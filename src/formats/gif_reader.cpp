@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/picture_limit.h"
+#include "base/translation.h"
 #include "formats/image_format_error.h"
 
 namespace kadrix {
@@ -66,7 +67,7 @@ void SeekFirstImage(const GifFile& gif) {
             gif.check(DGifGetImageDesc(gif.get()));
             return;
         }
-        if (type != EXTENSION_RECORD_TYPE) throw ImageFormatError("no image in the file");
+        if (type != EXTENSION_RECORD_TYPE) throw ImageFormatError(Translated("no image in the file"));
         int code = 0;
         GifByteType* block = nullptr;
         gif.check(DGifGetExtension(gif.get(), &code, &block));
@@ -93,9 +94,9 @@ Picture ReadGif(std::span<const std::uint8_t> bytes) {
     MemorySource source{bytes.data(), bytes.size(), 0};
     const GifFile gif(source);
     const int screenWidth = gif->SWidth, screenHeight = gif->SHeight;
-    if (screenWidth <= 0 || screenHeight <= 0) throw ImageFormatError("empty logical screen");
+    if (screenWidth <= 0 || screenHeight <= 0) throw ImageFormatError(Translated("empty logical screen"));
     if (!WithinPictureLimit(std::uint64_t(screenWidth), std::uint64_t(screenHeight)))
-        throw ImageFormatError("logical screen too large");
+        throw ImageFormatError(Translated("logical screen too large"));
 
     SeekFirstImage(gif);
     const GifImageDesc& frame = gif->Image;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/picture_limit.h"
+#include "base/translation.h"
 #include "formats/eight_bit_samples.h"
 #include "formats/image_format_error.h"
 #include "formats/picture_file.h"
@@ -31,8 +32,10 @@ bool NewerLibheifReads(int major, int minor, const std::string& message) {
 }
 
 NewerLibheifNeeded::NewerLibheifNeeded(int major, int minor, const std::string& message)
-    : ImageFormatError(message, "This HEIF file needs a newer libheif (" + std::to_string(major) + "." +
-                                    std::to_string(minor) + " here): " + message) {}
+    : ImageFormatError(message,
+                       // TRANSLATORS: {1}.{2} is libheif's version, {3} libheif's own (English) reason.
+                       Filled(Translated("This HEIF file needs a newer libheif ({1}.{2} here): {3}"),
+                              {std::to_string(major), std::to_string(minor), message})) {}
 
 namespace {
 
@@ -95,13 +98,13 @@ static_assert(kMaxHeifSide * kMaxHeifSide <= kMaxPicturePixels);
 // (ispe), which the decoder allocates before any transformation.
 void CheckSizeBeforeDecoding(const heif_image_handle* handle) {
     const int width = heif_image_handle_get_width(handle), height = heif_image_handle_get_height(handle);
-    if (width <= 0 || height <= 0) throw ImageFormatError("no picture size");
+    if (width <= 0 || height <= 0) throw ImageFormatError(Translated("no picture size"));
     const int codedWidth = heif_image_handle_get_ispe_width(handle);
     const int codedHeight = heif_image_handle_get_ispe_height(handle);
     if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height)) ||
         (codedWidth > 0 && codedHeight > 0 &&
          !WithinPictureLimit(std::uint64_t(codedWidth), std::uint64_t(codedHeight))))
-        throw ImageFormatError("picture too large");
+        throw ImageFormatError(Translated("picture too large"));
 }
 
 // The alpha plane is an image of its own, decoded beside the colours at the
@@ -152,17 +155,19 @@ void ConvertRow(const std::uint8_t* src, Pixel* dst, int width, int channels, in
 
 Picture ToPicture(const heif_image* image, heif_chroma chroma, int channels, bool deep) {
     if (heif_image_get_colorspace(image) != heif_colorspace_RGB || heif_image_get_chroma_format(image) != chroma)
-        throw ImageFormatError("unsupported chroma");
+        throw ImageFormatError(Translated("unsupported chroma"));
     const int width = heif_image_get_width(image, heif_channel_interleaved);
     const int height = heif_image_get_height(image, heif_channel_interleaved);
-    if (width <= 0 || height <= 0) throw ImageFormatError("no picture size");
-    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height))) throw ImageFormatError("picture too large");
+    if (width <= 0 || height <= 0) throw ImageFormatError(Translated("no picture size"));
+    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height)))
+        throw ImageFormatError(Translated("picture too large"));
     const int depth = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
-    if (deep ? depth <= 8 || depth > 16 : depth != 8) throw ImageFormatError("unsupported bit depth");
+    if (deep ? depth <= 8 || depth > 16 : depth != 8) throw ImageFormatError(Translated("unsupported bit depth"));
     int stride = 0;
     const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     const std::size_t rowBytes = std::size_t(width) * std::size_t(channels) * (deep ? 2 : 1);
-    if (plane == nullptr || stride < 0 || std::size_t(stride) < rowBytes) throw ImageFormatError("no pixels");
+    if (plane == nullptr || stride < 0 || std::size_t(stride) < rowBytes)
+        throw ImageFormatError(Translated("no pixels"));
 
     Picture picture(width, height);
     for (int y = 0; y < height; ++y)
@@ -187,7 +192,7 @@ Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
     heif_image_handle* rawHandle = nullptr;
     Check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
     const Handle handle(rawHandle);
-    if (!handle) throw ImageFormatError("no primary image");
+    if (!handle) throw ImageFormatError(Translated("no primary image"));
     CheckSizeBeforeDecoding(handle.get());
     CheckAlphaSizeBeforeDecoding(handle.get());
 
@@ -204,7 +209,7 @@ Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
     heif_image* rawImage = nullptr;
     Check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, nullptr));
     const Image image(rawImage);
-    if (!image) throw ImageFormatError("no picture decoded");
+    if (!image) throw ImageFormatError(Translated("no picture decoded"));
     ThrowIfStopped(stop);
 
     Picture picture = ToPicture(image.get(), chroma, alpha ? 4 : 3, deep);

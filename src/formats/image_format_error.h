@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/translation.h"
+
 namespace kadrix {
 
 // A GIF, PNG, HEIF or WebP file whose bytes the reader refuses. The window
@@ -11,7 +13,8 @@ namespace kadrix {
 // reason() keeps what went wrong for tests.
 class ImageFormatError : public std::runtime_error {
 public:
-    explicit ImageFormatError(std::string reason) : std::runtime_error("Image format error"), reason_(std::move(reason)) {}
+    explicit ImageFormatError(std::string reason)
+        : std::runtime_error(Translated("Image format error")), reason_(std::move(reason)) {}
     const std::string& reason() const { return reason_; }
 
 protected:

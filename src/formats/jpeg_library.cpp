@@ -27,6 +27,7 @@
 #include "base/error.h"
 #include "base/fault_in.h"
 #include "base/picture_limit.h"
+#include "base/translation.h"
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/picture_file.h"
 
@@ -61,7 +62,9 @@ int RunJpegStep(ErrorBridge& bridge, void (*step)(Job*), Job* job) {
 // The code a stopped decode or encode leaves in place of libjpeg's own: no message has it.
 constexpr int kStoppedCode = -1;
 
-[[noreturn]] void ThrowJpegError(int code) { throw UserError("JPEG error #" + std::to_string(code)); }
+[[noreturn]] void ThrowJpegError(int code) {
+    throw UserError(Filled(Translated("JPEG error #{1}"), {std::to_string(code)}));
+}
 
 // libjpeg's progress manager comes first, so the pointer libjpeg hands back is the bridge's.
 struct StopBridge {

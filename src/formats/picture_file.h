@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/picture.h"
+#include "base/translation.h"
 #include "formats/image_format.h"
 #include "formats/jpeg_library.h"
 
@@ -53,7 +54,7 @@ bool IsReadStopped(const std::exception_ptr& failure);
 // format the program reads.
 class UnsupportedFormat : public std::runtime_error {
 public:
-    UnsupportedFormat() : std::runtime_error("Unsupported format") {}
+    UnsupportedFormat() : std::runtime_error(Translated("Unsupported format")) {}
 };
 
 // A picture file read whole: upright (unless asked otherwise) and in sRGB.

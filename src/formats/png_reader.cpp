@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/picture_limit.h"
+#include "base/translation.h"
 #include "formats/image_format_error.h"
 #include "formats/png_allocations.h"
 
@@ -235,7 +236,7 @@ public:
         if (png_ != nullptr) info_ = png_create_info_struct(png_);
         if (info_ == nullptr) {
             png_destroy_read_struct(&png_, nullptr, nullptr);
-            throw ImageFormatError("out of memory");
+            throw ImageFormatError(Translated("out of memory"));
         }
     }
     ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
@@ -273,8 +274,8 @@ Picture Read(std::span<const std::uint8_t> bytes, PngAllocations* allocations, P
     session.wantMetadata = metadata != nullptr;
     PngRead read(session, allocations);
     read.run(ReadHeader, session);
-    if (!WithinPictureLimit(session.width, session.height)) throw ImageFormatError("picture too large");
-    if (!DataCanHoldPixels(bytes, session)) throw ImageFormatError("image data too short for the picture");
+    if (!WithinPictureLimit(session.width, session.height)) throw ImageFormatError(Translated("picture too large"));
+    if (!DataCanHoldPixels(bytes, session)) throw ImageFormatError(Translated("image data too short for the picture"));
 
     const bool interlaced = session.interlace != PNG_INTERLACE_NONE;
     Picture picture(int(session.width), int(session.height));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/picture_limit.h"
+#include "base/translation.h"
 #include "formats/eight_bit_samples.h"
 #include "formats/image_format_error.h"
 #include "formats/picture_file.h"
@@ -72,16 +73,16 @@ constexpr auto kDecodeInto = std::endian::native == std::endian::little ? WebPDe
 Picture DecodeStill(std::span<const std::uint8_t> bytes, std::uint32_t canvasWidth, std::uint32_t canvasHeight) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
-        throw ImageFormatError("bad WebP header");
+        throw ImageFormatError(Translated("bad WebP header"));
     if (features.width <= 0 || features.height <= 0 || std::uint32_t(features.width) != canvasWidth ||
         std::uint32_t(features.height) != canvasHeight)
-        throw ImageFormatError("image size differs from the canvas");
+        throw ImageFormatError(Translated("image size differs from the canvas"));
 
     Picture picture(features.width, features.height);
     const std::size_t stride = std::size_t(features.width) * sizeof(Pixel);
     auto* out = reinterpret_cast<std::uint8_t*>(picture.data());
     if (kDecodeInto(bytes.data(), bytes.size(), out, stride * std::size_t(features.height), int(stride)) == nullptr)
-        throw ImageFormatError("WebP decoding failed");
+        throw ImageFormatError(Translated("WebP decoding failed"));
     if (features.has_alpha) ComposeOverWhite(picture);
     picture.format = {false, 24};
     return picture;
@@ -95,18 +96,18 @@ Picture DecodeStill(std::span<const std::uint8_t> bytes, std::uint32_t canvasWid
 // for a canvas that may be far larger than any frame.
 Picture DecodeFirstFrame(const WebPDemuxer* demuxer, std::uint32_t canvasWidth, std::uint32_t canvasHeight) {
     WebPIterator frame{};
-    if (WebPDemuxGetFrame(demuxer, 1, &frame) == 0) throw ImageFormatError("animation without frames");
+    if (WebPDemuxGetFrame(demuxer, 1, &frame) == 0) throw ImageFormatError(Translated("animation without frames"));
     const std::unique_ptr<WebPIterator, decltype(&WebPDemuxReleaseIterator)> release(&frame, WebPDemuxReleaseIterator);
     // The demuxer has checked that the frame lies within the canvas; checked
     // again here, as the pixels are written from it.
     if (frame.width <= 0 || frame.height <= 0 || frame.x_offset < 0 || frame.y_offset < 0 ||
         std::uint64_t(frame.x_offset) + std::uint64_t(frame.width) > canvasWidth ||
         std::uint64_t(frame.y_offset) + std::uint64_t(frame.height) > canvasHeight)
-        throw ImageFormatError("frame outside the canvas");
+        throw ImageFormatError(Translated("frame outside the canvas"));
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features) != VP8_STATUS_OK ||
         features.width != frame.width || features.height != frame.height)
-        throw ImageFormatError("bad WebP frame");
+        throw ImageFormatError(Translated("bad WebP frame"));
 
     Picture picture(static_cast<int>(canvasWidth), static_cast<int>(canvasHeight), MakePixel(255, 255, 255));
     const std::size_t stride = std::size_t(canvasWidth) * sizeof(Pixel);
@@ -114,7 +115,7 @@ Picture DecodeFirstFrame(const WebPDemuxer* demuxer, std::uint32_t canvasWidth, 
     // The frame's last row ends at its own right edge, not the canvas's.
     const std::size_t outBytes = stride * std::size_t(frame.height - 1) + std::size_t(frame.width) * sizeof(Pixel);
     if (kDecodeInto(frame.fragment.bytes, frame.fragment.size, out, outBytes, int(stride)) == nullptr)
-        throw ImageFormatError("WebP decoding failed");
+        throw ImageFormatError(Translated("WebP decoding failed"));
     for (int y = frame.y_offset; y < frame.y_offset + frame.height; ++y) {
         Pixel* row = picture.row(y) + frame.x_offset;
         std::transform(row, row + frame.width, row, [](Pixel p) { return OverWhite(p); });
@@ -129,11 +130,11 @@ Picture ReadWebp(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
     ThrowIfStopped(stop);
     const WebPData data{bytes.data(), bytes.size()};
     const Demuxer demuxer(WebPDemux(&data));
-    if (!demuxer) throw ImageFormatError("not a whole WebP file");
+    if (!demuxer) throw ImageFormatError(Translated("not a whole WebP file"));
     const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
     const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
-    if (width == 0 || height == 0) throw ImageFormatError("no picture size");
-    if (!WithinPictureLimit(width, height)) throw ImageFormatError("picture too large");
+    if (width == 0 || height == 0) throw ImageFormatError(Translated("no picture size"));
+    if (!WithinPictureLimit(width, height)) throw ImageFormatError(Translated("picture too large"));
     PictureMetadata read = ReadMetadata(demuxer.get());
     const bool animated = (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
 

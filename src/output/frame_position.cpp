@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/rounding.h"
+#include "base/translation.h"
 #include "output/render_target.h"
 #include "program/shell.h"
 #include "program/state.h"
@@ -13,8 +14,9 @@
 namespace kadrix {
 namespace {
 
-std::string Range(const char* field, std::int64_t low, std::int64_t high) {
-    return std::string(field) + " must be from " + std::to_string(low) + " to " + std::to_string(high) + ".";
+// pattern: "<field> must be from {1} to {2}."
+std::string Range(const char* pattern, std::int64_t low, std::int64_t high) {
+    return Filled(Translated(pattern), {std::to_string(low), std::to_string(high)});
 }
 
 }  // namespace
@@ -44,16 +46,17 @@ bool FramePositionOk(PictureState& picture, ViewState& v, ViewPort& port, Status
     while (widest > 1 && FrameHeightFor(v, std::int32_t(widest)) > pictureHeight) --widest;
     std::string refusal;
     if (place.width < 1 || place.width > widest || FrameHeightFor(v, place.width) < 1) {
-        refusal = Range("Width", 1, widest);
+        refusal = Range(Translatable("Width must be from {1} to {2}."), 1, widest);
     } else {
         const std::int64_t height = FrameHeightFor(v, place.width);
         if (place.left < 0 || place.left > pictureWidth - place.width)
-            refusal = Range("Left", 0, pictureWidth - place.width);
+            refusal = Range(Translatable("Left must be from {1} to {2}."), 0, pictureWidth - place.width);
         else if (place.top < 0 || place.top > pictureHeight - height)
-            refusal = Range("Top", 0, pictureHeight - height);
+            refusal = Range(Translatable("Top must be from {1} to {2}."), 0, pictureHeight - height);
     }
     if (!refusal.empty()) {
-        dialogs.messageBox(refusal, "Frame position", BoxIcon::Information, BoxButtons::Ok, BoxOwner::ActiveDialog);
+        dialogs.messageBox(refusal, Translated("Frame position"), BoxIcon::Information, BoxButtons::Ok,
+                           BoxOwner::ActiveDialog);
         return false;
     }
 

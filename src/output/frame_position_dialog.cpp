@@ -6,6 +6,8 @@
 #include <QSpinBox>
 #include <limits>
 
+#include "program/qt_text.h"
+
 namespace kadrix {
 namespace {
 
@@ -24,7 +26,7 @@ QSpinBox* MakeBox(QWidget* parent, const char* name, int value) {
 FramePositionDialog::FramePositionDialog(QWidget* parent, const FramePlace& shown, HeightFor heightFor, OkHandler ok)
     : QDialog(parent), heightFor_(std::move(heightFor)), ok_(std::move(ok)) {
     setObjectName("FramePositionDialog");
-    setWindowTitle("Frame position");
+    setWindowTitle(UiText("Frame position"));
     setModal(true);
 
     left_ = MakeBox(this, "LeftBox", shown.left);
@@ -36,16 +38,18 @@ FramePositionDialog::FramePositionDialog(QWidget* parent, const FramePlace& show
 
     auto* form = new QFormLayout;
     // A screen reader reads each field by its label.
-    const auto row = [&](const char* label, QWidget* field) {
+    const auto row = [&](const QString& label, QWidget* field) {
         auto* text = new QLabel(label, this);
         text->setBuddy(field);
-        field->setAccessibleName(QString::fromLatin1(label).remove('&'));
+        field->setAccessibleName(QString(label).remove('&'));
         form->addRow(text, field);
     };
-    row("&Left", left_);
-    row("&Top", top_);
-    row("&Width", width_);
-    row("Height", height_);
+    // TRANSLATORS: the frame's left edge in the picture; "&" marks the Alt key's letter.
+    row(UiText("&Left"), left_);
+    // TRANSLATORS: the frame's top edge in the picture; "&" marks the Alt key's letter.
+    row(UiText("&Top"), top_);
+    row(UiText("&Width"), width_);
+    row(UiText("Height"), height_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &FramePositionDialog::confirm);
@@ -62,7 +66,7 @@ FramePositionDialog::FramePositionDialog(QWidget* parent, const FramePlace& show
 void FramePositionDialog::showHeight() {
     const QString text = QString::number(heightFor_ ? heightFor_(width_->value()) : 0) + " px";
     height_->setText(text);
-    height_->setAccessibleName("Height " + text);
+    height_->setAccessibleName(Text(Filled(Translated("Height {1}"), {text.toStdString()})));
 }
 
 void FramePositionDialog::confirm() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/paths.h"
+#include "base/translation.h"
 #include "program/components.h"
 #include "program/state.h"
 
@@ -44,13 +45,15 @@ std::string SizedPath(const std::string& targetPath, OutputSize size) {
 
 std::string MoreSizesSuffix(std::size_t count) {
     if (count == 0) return {};
-    return " +" + std::to_string(count) + (count == 1 ? " size" : " sizes");
+    // TRANSLATORS: after "Saved Photo003.jpg (14 KB)" in the status bar: the other
+    // sizes written with it. Keep the leading blank.
+    return Filled(TranslatedCount(" +{1} size", " +{1} sizes", count), {std::to_string(count)});
 }
 
 MoreSizesRequest MoreSizesShown(const OutputSettings& output, const TargetSize& target) {
     const OutputSize own = TargetOutputSize(target);
     MoreSizesRequest request;
-    request.heading = "Each save writes the checked sizes beside " + OutputSizeText(own) + ":";
+    request.heading = Filled(Translated("Each save writes the checked sizes beside {1}:"), {OutputSizeText(own)});
     for (const SizePreset& preset : kSizePresets) {
         const OutputSize size{preset.width, preset.height};
         if (size != own && SameShape(size, own)) request.sizes.push_back({size, false});
@@ -71,7 +74,9 @@ MoreSizesRequest MoreSizesShown(const OutputSettings& output, const TargetSize& 
             request.sizes.push_back({size, true});
     }
     SortByWidth(request.sizes);
-    if (!others.empty()) request.note = "Not written while the frame has another shape: " + others + ".";
+    // TRANSLATORS: {1} is a list of sizes such as "480 x 640, 720 x 960".
+    if (!others.empty())
+        request.note = Filled(Translated("Not written while the frame has another shape: {1}."), {others});
     return request;
 }
 
@@ -80,16 +85,18 @@ std::optional<std::vector<SizeChoice>> AddMoreSize(const TargetSize& target, Dia
     const OutputSize own = TargetOutputSize(target);
     const std::optional<OutputSize> size = ReadTypedSize(text);
     if (!size) {
-        Refuse(dialogs, "Type a size as width x height, such as 480 x 640, each side 1 to " +
-                            std::to_string(kMaxJpegSide) + ".");
+        Refuse(dialogs, Filled(Translated("Type a size as width x height, such as 480 x 640, each side 1 to {1}."),
+                               {std::to_string(kMaxJpegSide)}));
         return std::nullopt;
     }
     if (*size == own) {
-        Refuse(dialogs, OutputSizeText(own) + " is the frame's own size, which every save writes.");
+        Refuse(dialogs,
+               Filled(Translated("{1} is the frame's own size, which every save writes."), {OutputSizeText(own)}));
         return std::nullopt;
     }
     if (!SameShape(*size, own)) {
-        Refuse(dialogs, OutputSizeText(*size) + " has another shape than the frame (" + OutputSizeText(own) + ").");
+        Refuse(dialogs, Filled(Translated("{1} has another shape than the frame ({2})."),
+                               {OutputSizeText(*size), OutputSizeText(own)}));
         return std::nullopt;
     }
     const auto at = std::find_if(shown.begin(), shown.end(), [&](const SizeChoice& c) { return c.size == *size; });

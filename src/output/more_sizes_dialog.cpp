@@ -23,7 +23,7 @@ constexpr int kHeightRole = Qt::UserRole + 1;
 MoreSizesDialog::MoreSizesDialog(QWidget* parent, const MoreSizesRequest& request, Dialogs::AddSize add)
     : QDialog(parent), addSize_(std::move(add)) {
     setObjectName("MoreSizesDialog");
-    setWindowTitle("More sizes");
+    setWindowTitle(UiText("More sizes"));
     setModal(true);
 
     auto* heading = new QLabel(Text(request.heading), this);
@@ -33,17 +33,17 @@ MoreSizesDialog::MoreSizesDialog(QWidget* parent, const MoreSizesRequest& reques
 
     list_ = new QListWidget(this);
     list_->setObjectName("SizeList");
-    list_->setAccessibleName("Sizes written beside the target size");
+    list_->setAccessibleName(UiText("Sizes written beside the target size"));
     list_->setMinimumHeight(120);
     heading->setBuddy(list_);
 
-    auto* fieldLabel = new QLabel("Add size:", this);
+    auto* fieldLabel = new QLabel(UiText("Add size:"), this);
     field_ = new QLineEdit(this);
     field_->setObjectName("SizeField");
     field_->setPlaceholderText("480 x 640");
-    field_->setAccessibleName("Size to add, width x height");
+    field_->setAccessibleName(UiText("Size to add, width x height"));
     fieldLabel->setBuddy(field_);
-    add_ = new QPushButton("Add", this);
+    add_ = new QPushButton(UiText("Add"), this);
     add_->setObjectName("AddButton");
     add_->setAutoDefault(false);
     connect(add_, &QPushButton::clicked, this, &MoreSizesDialog::addTyped);

@@ -3,12 +3,15 @@
 #include <exception>
 #include <utility>
 
+#include "base/translation.h"
 #include "program/shell.h"
 #include "program/state.h"
 
 namespace kadrix {
 
-std::string FittingNoteText(std::int32_t kilobytes) { return "Fitting into " + std::to_string(kilobytes) + " KB..."; }
+std::string FittingNoteText(std::int32_t kilobytes) {
+    return Filled(Translated("Fitting into {1} KB..."), {std::to_string(kilobytes)});
+}
 
 std::string EncodeNoteText(const OutputSettings& output) {
     return output.SizeLimit.enabled ? FittingNoteText(output.SizeLimit.kilobytes) : std::string();

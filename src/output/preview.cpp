@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/rounding.h"
+#include "base/translation.h"
 #include "formats/jpeg_library.h"
 #include "output/more_sizes.h"
 #include "output/output_encoder.h"
@@ -16,8 +17,15 @@ namespace kadrix {
 std::string PreviewCaption(std::int32_t width, std::int32_t height, std::size_t jpegBytes,
                            std::optional<int> limitedQuality) {
     const std::int32_t kilobytes = RoundedKilobytes(jpegBytes);
-    return "Preview - " + std::to_string(width) + "x" + std::to_string(height) + " (" + std::to_string(kilobytes) +
-           " KB" + (limitedQuality ? ", quality " + std::to_string(*limitedQuality) : std::string()) + ")";
+    // TRANSLATORS: the preview window's title and the line below its picture, which
+    // shows what follows " - ". {1}x{2} is the size, {3} the file's kilobytes.
+    if (!limitedQuality)
+        return Filled(Translated("Preview - {1}x{2} ({3} KB)"),
+                      {std::to_string(width), std::to_string(height), std::to_string(kilobytes)});
+    // TRANSLATORS: the same with the highest quality that fits the size limit, {4}.
+    return Filled(Translated("Preview - {1}x{2} ({3} KB, quality {4})"),
+                  {std::to_string(width), std::to_string(height), std::to_string(kilobytes),
+                   std::to_string(*limitedQuality)});
 }
 
 void ShowPreview(const PictureState& picture, const ViewState& view, const TargetSize& target,

@@ -33,9 +33,10 @@ void PreviewWindow::present(const Picture& picture, const QString& caption) {
     const qreal ratio = devicePixelRatioF();
     const int width = std::max(int(std::ceil(picture.width() / ratio - 1e-6)), 1);
     const int height = int(std::ceil(picture.height() / ratio - 1e-6));
-    // "Preview - 240x320 (12 KB, quality 63)" below the picture without its first words.
+    // "Preview - 240x320 (12 KB, quality 63)" below the picture without its first
+    // words, in any language.
     QString line = caption;
-    if (line.startsWith("Preview - ")) line.remove(0, 10);
+    if (const qsizetype dash = line.indexOf(" - "); dash >= 0) line.remove(0, dash + 3);
     sizeLine_->setText(line);
     sizeLine_->setAccessibleName(line);
     const int lineHeight = sizeLine_->sizeHint().height();

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/picture_limit.h"
 #include "base/rounding.h"
+#include "base/translation.h"
 #include "formats/jpeg_library.h"
 #include "pixels/averaging_resample.h"
 #include "view/view_mapping.h"
@@ -29,7 +30,8 @@ SourceRect TargetSourceRect(const ViewState& view) {
     const std::int64_t left = ShownFromWindow(view.FrameLeft, view.ImageLeft);
     const std::int64_t top = ShownFromWindow(view.FrameTop, view.ImageTop);
     if (view.ScalePercent == 0)
-        throw UserError(left == 0 ? "Invalid floating point operation" : "Floating point division by zero");
+        throw UserError(left == 0 ? Translated("Invalid floating point operation")
+                                  : Translated("Floating point division by zero"));
     return {SourcePixels(left, view.ScalePercent), SourcePixels(top, view.ScalePercent),
             SourcePixels(view.FrameWidth, view.ScalePercent), SourcePixels(view.FrameHeight, view.ScalePercent)};
 }

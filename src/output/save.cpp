@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "base/replace_file.h"
 #include "base/rounding.h"
+#include "base/translation.h"
 #include "output/more_sizes.h"
 #include "output/output_encoder.h"
 #include "output/render_target.h"
@@ -213,10 +214,12 @@ std::optional<std::string> AskSaveName(const SaveParts& s, const std::vector<Siz
 }  // namespace
 
 std::string ReplaceQuestionText(const std::vector<std::string>& names) {
-    if (names.size() == 1) return names.front() + " already exists.\nDo you want to replace it?";
-    std::string text = "These files already exist:";
-    for (const std::string& name : names) text += "\n" + name;
-    return text + "\nDo you want to replace them?";
+    if (names.size() == 1)
+        return Filled(Translated("{1} already exists.\nDo you want to replace it?"), {names.front()});
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : "\n") + name;
+    // TRANSLATORS: {1} is the files' names, one a line.
+    return Filled(Translated("These files already exist:\n{1}\nDo you want to replace them?"), {list});
 }
 
 std::string JoinedNotes(const std::vector<std::string>& notes) {
@@ -232,7 +235,8 @@ void SeeToUnfinishedSaves(StatusPanels& status) {
 }
 
 std::string SavedNoteText(const std::string& fileName, std::size_t bytes) {
-    return "Saved " + fileName + " (" + std::to_string(RoundedKilobytes(bytes)) + " KB)";
+    // TRANSLATORS: in the status bar; {1} is the file's name, {2} its size in kilobytes.
+    return Filled(Translated("Saved {1} ({2} KB)"), {fileName, std::to_string(RoundedKilobytes(bytes))});
 }
 
 std::string CounterText(std::int32_t counter) {

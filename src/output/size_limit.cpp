@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/translation.h"
 #include "formats/jpeg_library.h"
 #include "formats/jpeg_sizes.h"
 #include "program/shell.h"
@@ -58,9 +59,10 @@ std::string DoesNotFitText(std::int32_t width, std::int32_t height, std::int32_t
                            std::size_t smallestBytes) {
     // Rounded up: a file of 5.2 KB does not fit in 5 KB, and is not called 5 KB.
     const std::size_t smallestKilobytes = (smallestBytes + 1023) / 1024;
-    return std::to_string(width) + " x " + std::to_string(height) + " does not fit in " +
-           std::to_string(limitKilobytes) + " KB: the smallest file is " + std::to_string(smallestKilobytes) +
-           " KB (quality 1).";
+    // TRANSLATORS: {1} x {2} is the target size, {3} the limit, {4} the smallest file's size.
+    return Filled(Translated("{1} x {2} does not fit in {3} KB: the smallest file is {4} KB (quality 1)."),
+                  {std::to_string(width), std::to_string(height), std::to_string(limitKilobytes),
+                   std::to_string(smallestKilobytes)});
 }
 
 void ReportDoesNotFit(const OutputSettings& output, const TargetSize& target, Dialogs& dialogs,

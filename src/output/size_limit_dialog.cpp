@@ -6,16 +6,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "program/qt_text.h"
 #include "program/setting_table.h"
 
 namespace kadrix {
 
 SizeLimitDialog::SizeLimitDialog(QWidget* parent, const SizeLimitSetting& current) : QDialog(parent) {
     setObjectName("SizeLimitDialog");
-    setWindowTitle("Size limit");
+    setWindowTitle(UiText("Size limit"));
     setModal(true);
 
-    check_ = new QCheckBox("Keep saved files under", this);
+    check_ = new QCheckBox(UiText("Keep saved files under"), this);
     check_->setObjectName("LimitCheck");
     check_->setChecked(current.enabled);
     kilobytes_ = new QSpinBox(this);
@@ -23,7 +24,7 @@ SizeLimitDialog::SizeLimitDialog(QWidget* parent, const SizeLimitSetting& curren
     kilobytes_->setRange(kSizeLimitKBSetting.low, kSizeLimitKBSetting.high);
     kilobytes_->setSuffix(" KB");
     kilobytes_->setValue(current.kilobytes);
-    kilobytes_->setAccessibleName("Size limit in kilobytes");
+    kilobytes_->setAccessibleName(UiText("Size limit in kilobytes"));
     kilobytes_->setEnabled(current.enabled);
     connect(check_, &QCheckBox::toggled, kilobytes_, &QSpinBox::setEnabled);
 

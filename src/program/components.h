@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/translation.h"
+
 namespace kadrix {
 
 // The main window's components, numbered by creation order. The settings file
@@ -30,7 +32,8 @@ enum class Component : int {
 struct ComponentInfo {
     Component id;
     std::string_view name;
-    std::string_view caption;  // "-" for a separator; empty for all but menu entries
+    // English, translated where shown; "-" for a separator; empty for all but menu entries.
+    std::string_view caption;
 };
 
 inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> kComponents{{
@@ -38,18 +41,20 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::TrueSizeButton, "TrueSizeButton", ""},
     {Component::StatusBar, "StatusBar", ""},
     {Component::MainMenu, "MainMenu", ""},
-    {Component::FileMenu, "FileMenu", "File"},
-    {Component::Open, "Open", "Open..."},
-    {Component::AutoSave, "AutoSave", "AutoSave"},
-    {Component::SaveAs, "SaveAs", "Save As..."},
+    {Component::FileMenu, "FileMenu", Translatable("File")},
+    {Component::Open, "Open", Translatable("Open...")},
+    // TRANSLATORS: saves at once under the next numbered name (Photo003.jpg); also
+    // the heading of its group in the Settings dialog.
+    {Component::AutoSave, "AutoSave", Translatable("AutoSave")},
+    {Component::SaveAs, "SaveAs", Translatable("Save As...")},
     {Component::FileSeparator1, "FileSeparator1", "-"},
-    {Component::Preview, "Preview", "Preview..."},
+    {Component::Preview, "Preview", Translatable("Preview...")},
     {Component::FileSeparator2, "FileSeparator2", "-"},
-    {Component::NextFile, "NextFile", "Next File"},
-    {Component::PreviousFile, "PreviousFile", "Previous File"},
+    {Component::NextFile, "NextFile", Translatable("Next File")},
+    {Component::PreviousFile, "PreviousFile", Translatable("Previous File")},
     {Component::FileSeparator3, "FileSeparator3", "-"},
-    {Component::Exit, "Exit", "Exit"},
-    {Component::SizeMenu, "SizeMenu", "Size"},
+    {Component::Exit, "Exit", Translatable("Exit")},
+    {Component::SizeMenu, "SizeMenu", Translatable("Size")},
     {Component::Size128x128, "Size128x128", "128 x 128"},
     {Component::Size120x160, "Size120x160", "120 x 160"},
     {Component::Size132x176, "Size132x176", "132 x 176"},
@@ -57,30 +62,32 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::Size176x220, "Size176x220", "176 x 220"},
     {Component::Size240x320, "Size240x320", "240 x 320"},
     {Component::SizeSeparator, "SizeSeparator", "-"},
-    {Component::ImageSize, "ImageSize", "Image size"},
-    {Component::OtherSize, "OtherSize", "Other size..."},
-    {Component::OptionsMenu, "OptionsMenu", "Options"},
-    {Component::RotateFrame, "RotateFrame", "Rotate frame"},
-    {Component::RotateImage, "RotateImage", "Rotate image"},
-    {Component::RotateLeft, "RotateLeft", "Left 90\xC2\xB0"},
-    {Component::RotateRight, "RotateRight", "Right 90\xC2\xB0"},
-    {Component::PasteFromClipboard, "PasteFromClipboard", "Paste from clipboard"},
+    // TRANSLATORS: the target size taken from the picture's own width and height.
+    {Component::ImageSize, "ImageSize", Translatable("Image size")},
+    {Component::OtherSize, "OtherSize", Translatable("Other size...")},
+    {Component::OptionsMenu, "OptionsMenu", Translatable("Options")},
+    // TRANSLATORS: swaps the target size's width and height.
+    {Component::RotateFrame, "RotateFrame", Translatable("Rotate frame")},
+    {Component::RotateImage, "RotateImage", Translatable("Rotate image")},
+    {Component::RotateLeft, "RotateLeft", Translatable("Left 90\xC2\xB0")},
+    {Component::RotateRight, "RotateRight", Translatable("Right 90\xC2\xB0")},
+    {Component::PasteFromClipboard, "PasteFromClipboard", Translatable("Paste from clipboard")},
     {Component::OptionsSeparator, "OptionsSeparator", "-"},
-    {Component::Settings, "Settings", "Settings..."},
-    {Component::HelpMenu, "HelpMenu", "Help"},
-    {Component::ViewHelp, "ViewHelp", "View help..."},
+    {Component::Settings, "Settings", Translatable("Settings...")},
+    {Component::HelpMenu, "HelpMenu", Translatable("Help")},
+    {Component::ViewHelp, "ViewHelp", Translatable("View help...")},
     {Component::HelpSeparator1, "HelpSeparator1", "-"},
-    {Component::CheckForUpdate, "CheckForUpdate", "Check for update"},
-    {Component::VisitHomePage, "VisitHomePage", "Visit home page"},
+    {Component::CheckForUpdate, "CheckForUpdate", Translatable("Check for update")},
+    {Component::VisitHomePage, "VisitHomePage", Translatable("Visit home page")},
     {Component::HelpSeparator2, "HelpSeparator2", "-"},
-    {Component::About, "About", "About..."},
+    {Component::About, "About", Translatable("About...")},
     {Component::OpenDialog, "OpenDialog", ""},
     {Component::SaveDialog, "SaveDialog", ""},
-    {Component::SizeLimit, "SizeLimit", "Size limit..."},
-    {Component::FramePosition, "FramePosition", "Frame position..."},
+    {Component::SizeLimit, "SizeLimit", Translatable("Size limit...")},
+    {Component::FramePosition, "FramePosition", Translatable("Frame position...")},
     {Component::MoreSizesSeparator, "MoreSizesSeparator", "-"},
-    {Component::MoreSizes, "MoreSizes", "More sizes..."},
-    {Component::OpenRecentMenu, "OpenRecentMenu", "Open Recent"},
+    {Component::MoreSizes, "MoreSizes", Translatable("More sizes...")},
+    {Component::OpenRecentMenu, "OpenRecentMenu", Translatable("Open Recent")},
     // The files' names are set as the File menu opens.
     {Component::RecentFile1, "RecentFile1", ""},
     {Component::RecentFile2, "RecentFile2", ""},
@@ -93,7 +100,7 @@ inline constexpr std::array<ComponentInfo, static_cast<int>(Component::Count)> k
     {Component::RecentFile9, "RecentFile9", ""},
     {Component::RecentFile10, "RecentFile10", ""},
     {Component::RecentSeparator, "RecentSeparator", "-"},
-    {Component::ClearRecent, "ClearRecent", "Clear List"},
+    {Component::ClearRecent, "ClearRecent", Translatable("Clear List")},
 }};
 
 constexpr int ComponentNumber(Component c) { return static_cast<int>(c); }

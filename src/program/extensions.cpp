@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/translation.h"
+
 namespace kadrix {
 namespace {
 
@@ -16,7 +18,7 @@ std::string Pattern(std::string_view lowerExtension) {
 
 std::string OpenDialogFilter() {
     // The first choice's description is the program's own text, dots and all.
-    std::string filter = "All accessible (*.bmp, *jpg, *jpeg, *gif, *png)|";
+    std::string filter = Translated("All accessible (*.bmp, *jpg, *jpeg, *gif, *png)") + "|";
     for (const ImageExtension& e : kImageExtensions) {
         if (&e != kImageExtensions) filter += ';';
         filter += Pattern(e.lower);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/translation.h"
 #include "program/components.h"
 
 namespace kadrix {
@@ -80,10 +81,10 @@ struct DialogNumberField {
     bool inRange(std::int32_t v) const { return v >= low && v <= high; }
 };
 
-// The Settings dialog's label of a number with a range: "Quality (1 - 10)".
+// The Settings dialog's label of a number with a range, translated: "Quality (1 - 10)".
 template <class Row>
 std::string RangeLabel(const Row& row) {
-    return std::string(row.label) + " (" + std::to_string(row.low) + " - " + std::to_string(row.high) +
+    return Translated(row.label) + " (" + std::to_string(row.low) + " - " + std::to_string(row.high) +
            std::string(row.unit) + ")";
 }
 
@@ -101,9 +102,10 @@ inline constexpr FolderSetting kOpenDirSetting{"Directories", "OpenDir", [](auto
 inline constexpr FolderSetting kSaveDirSetting{"Directories", "SaveDir", [](auto& s) -> auto& { return s.saveDir; }};
 
 inline constexpr NumberSetting kQualitySetting{"Settings", "Quality", 7, 1, 10,
-                                               [](auto& s) -> auto& { return s.quality; }, "Quality"};
+                                               [](auto& s) -> auto& { return s.quality; }, Translatable("Quality")};
 inline constexpr NumberSetting kStepSetting{"Settings", "Step", 5, 1, 20,
-                                            [](auto& s) -> auto& { return s.view.ScaleStep; }, "Scaling step", "%"};
+                                            [](auto& s) -> auto& { return s.view.ScaleStep; },
+                                            Translatable("Scaling step"), "%"};
 inline constexpr NumberSetting kSizeXSetting{"Settings", "SizeX", 240, 1, kNoHigh,
                                              [](auto& s) -> auto& { return s.target.Width; }};
 inline constexpr NumberSetting kSizeYSetting{"Settings", "SizeY", 320, 1, kNoHigh,
@@ -128,7 +130,7 @@ inline constexpr NumberSetting kFileCounterSetting{"Settings", "FCount", 0, 0, k
                                                    [](auto& s) -> auto& { return s.output.FileCounter; }};
 inline constexpr SwitchSetting kAutoSaveSetting{"Settings", "AutoFNCheck", true,
                                                 [](auto& s) -> auto& { return s.output.AutoSaveEnabled; },
-                                                "Enable AutoSave"};
+                                                Translatable("Enable AutoSave")};
 
 inline constexpr NumberSetting kWindowLeftSetting{"Form Settings", "Left", 0, kNoLow, kNoHigh,
                                                   [](auto& s) -> auto& { return s.window.left; }};
@@ -146,14 +148,15 @@ inline constexpr NumberSetting kSizeLimitKBSetting{"Settings", "SizeLimitKB", 50
                                                    [](auto& s) -> auto& { return s.output.SizeLimit.kilobytes; }};
 inline constexpr SwitchSetting kUprightSetting{"Settings", "Upright", true,
                                                [](auto& s) -> auto& { return s.reading.Upright; },
-                                               "Turn photos upright",
-                                               "Turns each photo opened as its camera's orientation tag says"};
+                                               Translatable("Turn photos upright"),
+                                               Translatable("Turns each photo opened as its camera's orientation "
+                                                            "tag says")};
 inline constexpr SwitchSetting kPreloadSetting{"Settings", "Preload", true,
                                                [](auto& s) -> auto& { return s.reading.Preload; }};
 inline constexpr SwitchSetting kFitOnOpenSetting{"Settings", "FitOnOpen", false,
                                                  [](auto& s) -> auto& { return s.reading.FitOnOpen; },
-                                                 "Fit new pictures to the window",
-                                                 "Shows each picture opened as \"Adjust size\" does"};
+                                                 Translatable("Fit new pictures to the window"),
+                                                 Translatable("Shows each picture opened as \"Adjust size\" does")};
 // The sizes a save writes beside the target size.
 inline constexpr SizeListSetting kMoreSizesSetting{"Settings", "MoreSizes",
                                                    [](auto& s) -> auto& { return s.output.MoreSizes; }};
@@ -171,6 +174,6 @@ inline constexpr auto kSettingRows =
 inline constexpr auto kDialogSwitches = std::tie(kAutoSaveSetting, kUprightSetting, kFitOnOpenSetting);
 
 // The Settings dialog's scale field: the view's scale, not kept in the file.
-inline constexpr DialogNumberField kScaleField{0, 100, "Current scale", "%"};
+inline constexpr DialogNumberField kScaleField{0, 100, Translatable("Current scale"), "%"};
 
 }  // namespace kadrix

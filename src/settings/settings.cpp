@@ -17,6 +17,7 @@
 #include "base/file_descriptor.h"
 #include "base/paths.h"
 #include "base/replace_file.h"
+#include "base/translation.h"
 #include "base/whole_number.h"
 #include "document/recent_files.h"
 #include "program/setting_table.h"
@@ -267,7 +268,7 @@ void StoreSettings(const TargetSize& target, const ViewState& view, const Output
 void SaveSettings(const TargetSize& target, const ViewState& view, const OutputSettings& output,
                   const ReadingSettings& reading, const DialogMemory& memory, const MainWindowFrame& mainWindow, const SettingsPlace& place) {
     if (place.path.empty()) return;
-    const auto failed = [&] { return UserError("Unable to write to " + FullPath(place.path)); };
+    const auto failed = [&] { return UserError(Filled(Translated("Unable to write to {1}"), {FullPath(place.path)})); };
     // The file as it is now, so that lines written by hand during the run survive too.
     SettingsText old = ReadSettingsText(place.path);
     // A file too large was not read, so writing the settings would lose its lines: it stays.

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "base/translation.h"
 #include "base/whole_number.h"
 #include "program/setting_table.h"
 #include "program/shell.h"
@@ -24,8 +25,8 @@ struct SwitchValues {
 void ShowSettings(PictureState& picture, ViewState& view, OutputSettings& output, ReadingSettings& reading,
                   ViewPort& port, StatusPanels& status, Dialogs& dialogs) {
     if (picture.SourceBitmap.empty()) {
-        dialogs.messageBox("Firstly open an image", "Settings", BoxIcon::Information, BoxButtons::Ok,
-                           BoxOwner::MainWindow);
+        dialogs.messageBox(Translated("Firstly open an image"), Translated("Settings"), BoxIcon::Information,
+                           BoxButtons::Ok, BoxOwner::MainWindow);
         return;
     }
     Dialogs::SettingsControls controls;
@@ -58,8 +59,8 @@ void SetSwitch(OutputSettings& output, ReadingSettings& reading, std::string_vie
 void SetAutoFileName(OutputSettings& output, const std::string& text) { output.AutoFileName = text; }
 
 void ResetFileCounter(OutputSettings& output, Dialogs& dialogs) {
-    if (dialogs.messageBox("Are you shure you want to reset files counter?", "Are you shure?", BoxIcon::Question,
-                           BoxButtons::YesNo, BoxOwner::ActiveDialog) == BoxAnswer::Yes)
+    if (dialogs.messageBox(Translated("Are you shure you want to reset files counter?"), Translated("Are you shure?"),
+                           BoxIcon::Question, BoxButtons::YesNo, BoxOwner::ActiveDialog) == BoxAnswer::Yes)
         output.FileCounter = 0;
 }
 

@@ -23,8 +23,8 @@ Widget* Placed(Widget* widget, const char* name, QRect at) {
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect at) { return Placed(new QLineEdit(parent), name, at); }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, QPoint at, QWidget* buddy) {
-    auto* label = new QLabel(Text(text), parent);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint at, QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->move(at);
     label->adjustSize();
@@ -33,13 +33,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, QP
 }
 
 // Neither OK nor Cancel is the dialog's default button: Enter in a field presses nothing.
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect at) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect at) {
     auto* button = Placed(new QPushButton(text, parent), name, at);
     button->setAutoDefault(false);
     return button;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* text, QRect at) {
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& text, QRect at) {
     return Placed(new QGroupBox(text, parent), name, at);
 }
 
@@ -53,40 +53,43 @@ constexpr int kExtraHeight = (kPhotoSwitchCount - 1) * kCheckStep;
 
 SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : QDialog(parent) {
     setObjectName("SettingsDialog");
-    setWindowTitle("Settings");
+    setWindowTitle(UiText("Settings"));
     setFixedSize(201, 365 + kExtraHeight);
     setModal(true);
 
-    QGroupBox* scalingGroup = MakeGroup(this, "ScalingGroup", "Scaling settings", {8, 8, 185, 105});
+    // TRANSLATORS: the Settings dialog is about 200 pixels wide; keep its texts short.
+    QGroupBox* scalingGroup = MakeGroup(this, "ScalingGroup", UiText("Scaling settings"), {8, 8, 185, 105});
     scaleEdit_ = MakeEdit(scalingGroup, "ScaleEdit", {8, 16, 57, 21});
-    MakeLabel(scalingGroup, "ScaleLabel", RangeLabel(kScaleField), {8, 40}, scaleEdit_);
+    MakeLabel(scalingGroup, "ScaleLabel", Text(RangeLabel(kScaleField)), {8, 40}, scaleEdit_);
     stepEdit_ = MakeEdit(scalingGroup, "StepEdit", {8, 64, 57, 21});
-    MakeLabel(scalingGroup, "StepLabel", RangeLabel(kStepSetting), {8, 88}, stepEdit_);
+    MakeLabel(scalingGroup, "StepLabel", Text(RangeLabel(kStepSetting)), {8, 88}, stepEdit_);
 
-    QGroupBox* jpegGroup = MakeGroup(this, "JpegGroup", "JPEG settings", {8, 120, 185, 57});
+    QGroupBox* jpegGroup = MakeGroup(this, "JpegGroup", UiText("JPEG settings"), {8, 120, 185, 57});
     qualityEdit_ = MakeEdit(jpegGroup, "QualityEdit", {8, 16, 57, 21});
-    MakeLabel(jpegGroup, "QualityLabel", RangeLabel(kQualitySetting), {8, 40}, qualityEdit_);
+    MakeLabel(jpegGroup, "QualityLabel", Text(RangeLabel(kQualitySetting)), {8, 40}, qualityEdit_);
 
-    QGroupBox* autoSaveGroup = MakeGroup(this, "AutoSaveGroup", "AutoSave", {8, 184, 185, 97});
+    QGroupBox* autoSaveGroup = MakeGroup(this, "AutoSaveGroup", UiText("AutoSave"), {8, 184, 185, 97});
     nameEdit_ = MakeEdit(autoSaveGroup, "NameEdit", {48, 40, 121, 21});
     // Right-aligned against its field, as high as the field, so that the word fits
     // before the field in any font.
-    QLabel* nameLabel = MakeLabel(autoSaveGroup, "NameLabel", "Name", {16, 48}, nameEdit_);
+    // TRANSLATORS: the start of AutoSave's file names ("Photo" gives Photo000.jpg); at most 40 pixels wide.
+    QLabel* nameLabel = MakeLabel(autoSaveGroup, "NameLabel", UiText("Name"), {16, 48}, nameEdit_);
     nameLabel->setGeometry(4, 40, 40, 21);
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    resetCounterButton_ = MakeButton(autoSaveGroup, "ResetCounterButton", "Reset files counter", {48, 64, 121, 23});
+    resetCounterButton_ =
+        MakeButton(autoSaveGroup, "ResetCounterButton", UiText("Reset files counter"), {48, 64, 121, 23});
 
-    QGroupBox* photosGroup = MakeGroup(this, "PhotosGroup", "Photos", {8, 288, 185, 41 + kExtraHeight});
+    QGroupBox* photosGroup = MakeGroup(this, "PhotosGroup", UiText("Photos"), {8, 288, 185, 41 + kExtraHeight});
     int photoTop = 16;
     std::apply(
         [&](const auto&... row) {
             const auto make = [&](const auto& r) {
                 const bool autoSave = r.key == kAutoSaveSetting.key;
-                auto* box = new QCheckBox(Text(r.label), autoSave ? autoSaveGroup : photosGroup);
+                auto* box = new QCheckBox(UiText(r.label), autoSave ? autoSaveGroup : photosGroup);
                 box->setObjectName(Text(autoSave ? std::string("AutoSaveCheck") : std::string(r.key) + "Check"));
                 box->setGeometry(autoSave ? QRect(8, 16, 161, 17) : QRect(8, photoTop, 169, 17));
                 if (!autoSave) photoTop += kCheckStep;
-                if (!r.tip.empty()) box->setToolTip(Text(r.tip));
+                if (!r.tip.empty()) box->setToolTip(UiText(r.tip));
                 checks_.emplace_back(r.key, box);
             };
             (make(row), ...);
@@ -95,8 +98,8 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsFields& fields) : 
     autoSaveCheck_ = check(kAutoSaveSetting.key);
     autoSaveCheck_->setChecked(true);
 
-    okButton_ = MakeButton(this, "OkButton", "OK", {40, 336 + kExtraHeight, 75, 23});
-    cancelButton_ = MakeButton(this, "CancelButton", "Cancel", {120, 336 + kExtraHeight, 75, 23});
+    okButton_ = MakeButton(this, "OkButton", UiText("OK"), {40, 336 + kExtraHeight, 75, 23});
+    cancelButton_ = MakeButton(this, "CancelButton", UiText("Cancel"), {120, 336 + kExtraHeight, 75, 23});
 
     setTabOrder(okButton_, cancelButton_);
     setTabOrder(cancelButton_, scaleEdit_);

@@ -1,5 +1,6 @@
 #include "update/update_check.h"
 
+#include "base/translation.h"
 #include "program/build_config.h"
 #include "program/shell.h"
 
@@ -35,19 +36,20 @@ void ReportUpdateResult(std::string& newVersionText, Dialogs& dialogs, Desktop& 
     switch (result.outcome) {
         case UpdateOutcome::NoNewerVersion:
             newVersionText = result.versionText;
-            dialogs.messageBox("No new versions", "Kadrix", BoxIcon::Information, BoxButtons::Ok,
+            dialogs.messageBox(Translated("No new versions"), "Kadrix", BoxIcon::Information, BoxButtons::Ok,
                                BoxOwner::MainWindow);
             break;
         case UpdateOutcome::NewerVersion:
             newVersionText = result.versionText;
-            if (dialogs.messageBox("New version " + newVersionText + " is available.\r\rWould you like to visit the "
-                                   "Kadrix website now?",
+            // Two sentences, a blank line between them.
+            if (dialogs.messageBox(Filled(Translated("New version {1} is available."), {newVersionText}) + "\r\r" +
+                                       Translated("Would you like to visit the Kadrix website now?"),
                                    "Kadrix", BoxIcon::Question, BoxButtons::YesNo,
                                    BoxOwner::MainWindow) == BoxAnswer::Yes)
                 desktop.openWithDesktop(kHomePageUrl);
             break;
         case UpdateOutcome::NoAnswer:
-            dialogs.messageBox("Connection fail", "Kadrix", BoxIcon::Information, BoxButtons::Ok,
+            dialogs.messageBox(Translated("Connection fail"), "Kadrix", BoxIcon::Information, BoxButtons::Ok,
                                BoxOwner::MainWindow);
             break;
     }

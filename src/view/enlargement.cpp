@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/rounding.h"
+#include "base/translation.h"
 #include "program/state.h"
 #include "view/view_mapping.h"
 
@@ -19,7 +20,10 @@ std::optional<std::int32_t> EnlargementHundredths(const PictureState& picture, c
 std::string EnlargementText(std::optional<std::int32_t> hundredths) {
     if (!hundredths) return {};
     const std::string cents = std::to_string(*hundredths % 100);
-    return "Enlarged " + std::to_string(*hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents + "x";
+    const std::string factor = std::to_string(*hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+    // TRANSLATORS: in the status bar while the frame is smaller than the target
+    // size; {1} is the factor, such as 1.25.
+    return Filled(Translated("Enlarged {1}x"), {factor});
 }
 
 }  // namespace kadrix

@@ -1,5 +1,6 @@
 #include "view/present.h"
 
+#include "base/translation.h"
 #include "program/shell.h"
 #include "program/state.h"
 #include "view/mouse.h"
@@ -9,7 +10,7 @@
 namespace kadrix {
 
 std::string EmptyViewHint(const PictureState& picture) {
-    return picture.SourceBitmap.empty() ? "Open a picture: File > Open, drop one here, or paste" : "";
+    return picture.SourceBitmap.empty() ? Translated("Open a picture: File > Open, drop one here, or paste") : "";
 }
 
 void PresentNewImage(PictureState& picture, ViewState& v, ViewPort& port, StatusPanels& status,

@@ -4,18 +4,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "program/qt_text.h"
+
 namespace kadrix {
 
 SetSizeDialog::SetSizeDialog(QWidget* parent, int otherWidth, int otherHeight) : QDialog(parent) {
     setObjectName("SetSizeDialog");
-    setWindowTitle("Set size");
+    setWindowTitle(UiText("Set size"));
     setFixedSize(232, 83);
     setModal(true);
 
-    auto* widthLabel = new QLabel("Width", this);
+    auto* widthLabel = new QLabel(UiText("Width"), this);
     widthLabel->setObjectName("WidthLabel");
     widthLabel->setGeometry(8, 16, 50, 21);  // as high as its field, text centred beside it
-    auto* heightLabel = new QLabel("Height", this);
+    auto* heightLabel = new QLabel(UiText("Height"), this);
     heightLabel->setObjectName("HeightLabel");
     heightLabel->setGeometry(8, 48, 50, 21);
 
@@ -28,11 +30,11 @@ SetSizeDialog::SetSizeDialog(QWidget* parent, int otherWidth, int otherHeight) :
     widthLabel->setBuddy(widthEdit_);
     heightLabel->setBuddy(heightEdit_);
 
-    okButton_ = new QPushButton("OK", this);
+    okButton_ = new QPushButton(UiText("OK"), this);
     okButton_->setObjectName("OkButton");
     okButton_->setGeometry(144, 15, 75, 23);
     okButton_->setDefault(true);
-    cancelButton_ = new QPushButton("Cancel", this);
+    cancelButton_ = new QPushButton(UiText("Cancel"), this);
     cancelButton_->setObjectName("CancelButton");
     cancelButton_->setGeometry(144, 47, 75, 23);
 

@@ -1,6 +1,7 @@
 #include "view/target_size.h"
 
 #include "base/rounding.h"
+#include "base/translation.h"
 #include "base/whole_number.h"
 #include "program/shell.h"
 #include "program/state.h"
@@ -8,7 +9,7 @@
 namespace kadrix {
 
 std::string CurrentSizeText(std::int32_t width, std::int32_t height) {
-    return "Current size " + std::to_string(width) + " x " + std::to_string(height);
+    return Filled(Translated("Current size {1} x {2}"), {std::to_string(width), std::to_string(height)});
 }
 
 void SetTargetSize(TargetSize& target, ViewState& v, ViewPort& port, StatusPanels& status, std::int32_t width,
@@ -59,8 +60,8 @@ bool SetSizeDialogOk(TargetSize& target, ViewState& v, ViewPort& port, StatusPan
     const std::int32_t w = ReadWholeNumber(widthText, kOtherXSetting.fallback);
     const std::int32_t h = ReadWholeNumber(heightText, kOtherYSetting.fallback);
     if (w < 1 || h < 1) {
-        dialogs.messageBox("Width and height must be larger then 0", "Kadrix", BoxIcon::None, BoxButtons::Ok,
-                           BoxOwner::ActiveDialog);
+        dialogs.messageBox(Translated("Width and height must be larger then 0"), "Kadrix", BoxIcon::None,
+                           BoxButtons::Ok, BoxOwner::ActiveDialog);
         return false;
     }
     SetTargetSize(target, v, port, status, w, h);

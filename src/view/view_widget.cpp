@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "program/qt_text.h"
+
 namespace kadrix {
 
 int DevicePixels(int logical, qreal ratio) { return int(std::ceil(logical * ratio - 1e-6)); }
@@ -25,7 +27,7 @@ QRect LogicalArea(const ClientRect& area, qreal ratio) {
 
 ViewWidget::ViewWidget(QWidget* parent, ViewEvents& events) : QWidget(parent), events_(events) {
     setObjectName("ClientArea");
-    setAccessibleName("Picture and frame");
+    setAccessibleName(UiText("Picture and frame"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     // Keys reach the main window through the view, which holds the focus.
