@@ -17,6 +17,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_HOMEPAGE_URL "${KADRIX_HOME_PAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts (the file dialog's buttons) in the user's language; the program runs without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # The long description under the summary line; CPack indents it for the control file.
 set(CPACK_PACKAGE_DESCRIPTION "Kadrix turns photographs into pictures of one exact, small pixel size, such
 as the screen of a phone (240 x 320 and the like). You open a picture, pick

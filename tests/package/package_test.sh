@@ -21,7 +21,8 @@ fail() { echo "$*"; status=1; }
 
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
-for expected in "Package=kadrix" "Version=$version" "Architecture=$arch" "Section=graphics" "Priority=optional"; do
+for expected in "Package=kadrix" "Version=$version" "Architecture=$arch" "Section=graphics" "Priority=optional" \
+                "Recommends=qt6-translations-l10n"; do
   [ "$(field "${expected%%=*}")" = "${expected#*=}" ] || fail "${expected%%=*}: $(field "${expected%%=*}"), not ${expected#*=}"
 done
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
@@ -46,7 +47,8 @@ awk '$1 !~ /^d/ { print $6 }' "$scratch/listing" | sort >"$scratch/packaged"
 diff "$scratch/expected" "$scratch/packaged" >"$scratch/difference" ||
   fail "files installed (<) and packaged (>) differ: $(cat "$scratch/difference")"
 for f in ./usr/bin/kadrix ./usr/bin/kadrix-batch ./usr/share/man/man1/kadrix.1.gz ./usr/share/man/man1/kadrix-batch.1.gz \
-         ./usr/share/bash-completion/completions/kadrix-batch ./usr/share/kadrix/help.htm; do
+         ./usr/share/bash-completion/completions/kadrix-batch ./usr/share/kadrix/help.htm \
+         ./usr/share/locale/de/LC_MESSAGES/kadrix.mo; do
   grep -qxF "$f" "$scratch/packaged" || fail "not packaged: $f"
 done
 # Everything root's; directories and programs 0755, other files 0644.
@@ -75,6 +77,9 @@ done
   fail "the packaged kadrix --version does not say Kadrix $version"
 [ "$("$usr/bin/kadrix-batch" --version)" = "kadrix-batch (Kadrix) $version" ] ||
   fail "the packaged kadrix-batch --version does not say kadrix-batch (Kadrix) $version"
+# The packaged catalogue found beside the packaged program.
+LANGUAGE=de LC_ALL=C.UTF-8 "$usr/bin/kadrix-batch" --help | grep -q "^Aufruf: kadrix-batch" ||
+  fail "the packaged kadrix-batch --help is not German under LANGUAGE=de"
 
 # lintian: no error. Its warnings and notes are printed for the log.
 lintian --fail-on error --display-info --pedantic "$deb" >"$scratch/lintian" 2>&1 || fail "lintian failed or found errors"
