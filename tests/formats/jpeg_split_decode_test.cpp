@@ -144,9 +144,10 @@ struct Look {
 
 std::vector<Look> DecodeLooking(const Bytes& file, int rows, bool oneThread, Picture& picture, bool keepInks = false) {
     std::vector<Look> looks;
-    const JpegFirstLook look{1 << 20, rows, [&](Picture&& corner, bool final) {
-                                 looks.push_back(Look{std::move(corner), final});
-                             }};
+    const JpegFirstLook look{1 << 20, rows,
+                             [&](Picture&& corner, bool final) { looks.push_back(Look{std::move(corner), final}); },
+                             // Told before any pixel is decoded.
+                             [&] { EXPECT_TRUE(looks.empty()); }};
     DecodeJpeg(file, picture, {.keepInks = keepInks, .oneThread = oneThread, .firstLook = &look});
     return looks;
 }
