@@ -48,10 +48,16 @@ std::string ProgramFolder() {
 }
 
 std::string ShippedFile(const std::string& programFolder, const std::string& dataFolder, const std::string& name) {
-    const std::string beside = programFolder + name;
+    return ShippedPath(programFolder, name, dataFolder + name);
+}
+
+std::string ShippedPath(const std::string& programFolder, const std::string& beside, const std::string& installed) {
+    const std::string here = programFolder + beside;
     std::error_code error;
-    if (std::filesystem::is_regular_file(beside, error)) return beside;
-    return std::filesystem::path(programFolder + dataFolder + name).lexically_normal().string();
+    const bool folder = !beside.empty() && beside.back() == '/';
+    if (folder ? std::filesystem::is_directory(here, error) : std::filesystem::is_regular_file(here, error))
+        return here;
+    return std::filesystem::path(programFolder + installed).lexically_normal().string();
 }
 
 }  // namespace kadrix

@@ -29,4 +29,9 @@ std::string ProgramFolder();
 // installed program), with the "." and ".." steps resolved.
 std::string ShippedFile(const std::string& programFolder, const std::string& dataFolder, const std::string& name);
 
+// The same for any file or folder (a name ending in "/") the program ships:
+// `beside` the program when it is there as such, else `installed`, both
+// relative to the program's folder.
+std::string ShippedPath(const std::string& programFolder, const std::string& beside, const std::string& installed);
+
 }  // namespace kadrix

@@ -4,8 +4,8 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+
+#include "base/paths.h"
 
 namespace kadrix {
 
@@ -49,10 +49,7 @@ std::string Filled(std::string_view pattern, std::initializer_list<std::string_v
 }
 
 std::string LocaleFolder(const std::string& programFolder, const std::string& localeFromProgram) {
-    const std::string beside = programFolder + "locale/";
-    std::error_code error;
-    if (std::filesystem::is_directory(beside, error)) return beside;
-    return std::filesystem::path(programFolder + localeFromProgram).lexically_normal().string();
+    return ShippedPath(programFolder, "locale/", localeFromProgram);
 }
 
 void UseMessageLanguage(const std::string& localeFolder) {
