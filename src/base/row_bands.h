@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/usable_cores.h"
+
 namespace kadrix {
 
 // The most bands a job started on this thread is split into; 0 for one per core.
@@ -32,7 +34,7 @@ private:
 // memory traffic, so that starting a thread (tens of microseconds) stays small
 // against the work.
 inline int BandCount(std::int32_t count, std::size_t totalBytes, std::size_t minBytesPerBand = 1u << 20) {
-    std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t cores = std::size_t(UsableCores());
     if (tBandLimit > 0) cores = std::min(cores, std::size_t(tBandLimit));
     const std::size_t byWork = std::max<std::size_t>(1, totalBytes / minBytesPerBand);
     return int(std::min({cores, byWork, std::size_t(std::max(count, 1))}));

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/translation.h"
+#include "base/usable_cores.h"
 
 namespace kadrix {
 namespace {
@@ -86,7 +87,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const std::strin
     std::string name(kDefaultNamePattern);
     app.add_option("--name", name, Translated("Output file name pattern"))->capture_default_str();
     app.add_flag("--overwrite", options.overwrite, Translated("Replace existing output files"));
-    options.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    options.jobs = UsableCores();
     app.add_option("-j,--jobs", options.jobs, Translated("Files worked on at once (default: one per core)"))
         ->check(CLI::Range(1, 1024));
     app.add_option("inputs", options.inputs, Translated("Picture files, and folders whose picture files to take"))

@@ -14,6 +14,7 @@
 #include "base/replace_file.h"
 #include "base/row_bands.h"
 #include "base/translation.h"
+#include "base/usable_cores.h"
 #include "document/file_identity.h"
 #include "batch/progress.h"
 #include "formats/jpeg_library.h"
@@ -181,7 +182,7 @@ BatchCounts RunBatch(const std::vector<PlannedFile>& files, const MakeSettings& 
     std::atomic<bool> stopped{false};
     const int workers = int(std::min<std::size_t>(std::size_t(std::max(jobs, 1)), std::max<std::size_t>(files.size(), 1)));
     // The cores shared out: with as many workers as cores, each resamples alone.
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     const int bandsEach = std::max(1, cores / workers);
     const auto work = [&] {
         const BandLimit limit(bandsEach);

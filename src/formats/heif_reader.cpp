@@ -13,6 +13,7 @@
 
 #include "base/picture_limit.h"
 #include "base/translation.h"
+#include "base/usable_cores.h"
 #include "formats/eight_bit_samples.h"
 #include "formats/image_format_error.h"
 #include "formats/picture_file.h"
@@ -186,7 +187,7 @@ Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
     if (!context) throw std::bad_alloc();
     heif_context_set_maximum_image_size_limit(context.get(), int(kMaxHeifSide));
     // A gridded picture's tiles are coded apart, so libheif decodes them side by side.
-    if (decodingThreads <= 0) decodingThreads = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (decodingThreads <= 0) decodingThreads = UsableCores();
     heif_context_set_max_decoding_threads(context.get(), decodingThreads);
     Check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr));
     heif_image_handle* rawHandle = nullptr;

@@ -48,6 +48,7 @@ struct HugePageArrays {
     // Whose arrays a borrower writes and reads from the start; none: it is lent them later.
     const HugePageArrays* lender;
     bool releaseAsRead;
+    bool faultInAhead;
     BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
     alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
 };
@@ -143,7 +144,7 @@ extern "C" void RealizeArrays(j_common_ptr cinfo) {
         a->rows = rows;
     }
     // The first scan fills the arrays from the front; the thread meets it from the end.
-    if (state.faultIn == nullptr)
+    if (state.faultIn == nullptr && state.faultInAhead)
         state.faultIn = new (state.faultInSpace)
             BackgroundFaultIn(FaultInRegion{owner->mapping, owner->mappedBytes, true});
 }
@@ -191,7 +192,7 @@ extern "C" void SelfDestruct(j_common_ptr cinfo) {
 
 }  // namespace
 
-void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
+void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo, bool faultInAhead) {
     if (cinfo->mem->max_memory_to_use != 0) return;
     auto* state =
         static_cast<HugePageArrays*>(cinfo->mem->alloc_small(cinfo, JPOOL_PERMANENT, sizeof(HugePageArrays)));
@@ -201,6 +202,7 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo) {
     state->borrows = false;
     state->lender = nullptr;
     state->releaseAsRead = false;
+    state->faultInAhead = faultInAhead;
     cinfo->client_data = state;
     cinfo->mem->request_virt_barray = RequestArray;
     cinfo->mem->realize_virt_arrays = RealizeArrays;
@@ -236,7 +238,7 @@ bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* 
     CoefficientArray* b = to.arrays;
     for (; a != nullptr && b != nullptr; a = a->next, b = b->next)
         if (a->rowCount != b->rowCount || a->blocksPerRow != b->blocksPerRow || a->rows == nullptr ||
-            b->rows == nullptr || a->firstUnwrittenRow != a->rowCount)
+            b->rows == nullptr)
             return false;
     if (a != nullptr || b != nullptr) return false;
     for (a = from.arrays, b = to.arrays; a != nullptr; a = a->next, b = b->next) {

@@ -18,8 +18,9 @@ namespace kadrix {
 // Call inside a libjpeg step, right after jpeg_create_decompress: it allocates
 // from libjpeg's permanent pool, so it may end in error_exit. Uses the object's
 // client_data. With a memory limit in force (JPEGMEM) libjpeg's own manager
-// keeps the arrays, as it alone decides what fits under it.
-void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo);
+// keeps the arrays, as it alone decides what fits under it. Without
+// faultInAhead the pages come as the scans first write them.
+void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo, bool faultInAhead = true);
 
 // Whether the decompressor has the arrays above.
 bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo);
@@ -28,9 +29,10 @@ bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo);
 // outputs rows of what the first has read: the second, told to borrow right
 // after UseHugePageCoefficientArrays, maps nothing, and until the arrays are
 // lent every row of each of its arrays is one scratch row, which takes what
-// its own reading of the file writes. Lending, once the owner has read every
-// scan, points the borrower's rows at the owner's, which must then outlive
-// the borrower's use and be written no more. False, and nothing lent, when
+// its own reading of the file writes. Lending points the borrower's rows at
+// the owner's, which must outlive the borrower's use; the borrower may read a
+// row only once the owner has written it for good, which the caller sees to
+// (the owner may still be reading later rows). False, and nothing lent, when
 // either keeps libjpeg's own arrays or their arrays differ.
 //
 // Told to borrow `from` a decompressor whose arrays are realized already, the

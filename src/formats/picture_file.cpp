@@ -32,17 +32,18 @@ Picture ReadJpegFile(std::span<const std::uint8_t> bytes, const ReadOptions& opt
         metadata = ReadJpegMetadata(bytes);
     }
     // The corner goes through the file's colour profile as the whole picture will.
-    std::optional<JpegFirstLook> look;
+    std::optional<FirstLookRequest> look;
     const FirstLookRequest* request = options.firstLook;
     if (request != nullptr && (!options.upright || ExifOrientation(metadata.exif) == 1))
-        look = JpegFirstLook{request->width, request->height, [&](Picture&& corner, bool final) {
-                                 ConvertToSrgb(corner, file.jpegHeader.grey ? SampleModel::Grey : SampleModel::Rgb,
-                                               metadata.iccProfile);
-                                 request->show(std::move(corner), final);
-                             }, request->begun};
+        look = FirstLookRequest{request->width, request->height, [&](Picture&& corner, bool final) {
+                                    ConvertToSrgb(corner, file.jpegHeader.grey ? SampleModel::Grey : SampleModel::Rgb,
+                                                  metadata.iccProfile);
+                                    request->show(std::move(corner), final);
+                                }, request->begun};
     const JpegInks inks = DecodeJpeg(bytes, picture,
                                      {.stop = options.stop,
                                       .keepInks = !metadata.iccProfile.empty(),
+                                      .oneThread = options.oneThread,
                                       .firstLook = look ? &*look : nullptr});
     if (inks != JpegInks::None) {
         const bool inverted = inks == JpegInks::Inverted;

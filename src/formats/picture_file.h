@@ -9,26 +9,11 @@
 
 #include "base/picture.h"
 #include "base/translation.h"
+#include "formats/first_look.h"
 #include "formats/image_format.h"
 #include "formats/jpeg_library.h"
 
 namespace kadrix {
-
-// The top-left corner of the picture, wanted before the read ends: `width` x
-// `height` pixels of it as it will be shown. `show` is called on the reading
-// thread with as much of the corner as the decode has given: final, those are
-// the picture's own pixels; otherwise they are a progressive file's picture
-// from its first scans, and final ones follow. Only a JPEG file whose decoded
-// pixels stand as they will be shown (no turn, no inks) gives one.
-struct FirstLookRequest {
-    int width = 0;
-    int height = 0;
-    std::function<void(Picture&& corner, bool final)> show;
-    // Called on the reading thread once the file's header has been read and the
-    // picture's memory is taken, before any pixel is decoded, when a corner will
-    // be given: the picture shown so far may give its memory up.
-    std::function<void()> begun;
-};
 
 // How a file is read.
 struct ReadOptions {
@@ -38,7 +23,12 @@ struct ReadOptions {
     // When set and made true on another thread, the read gives up promptly with
     // ReadStopped: a decode nobody waits for any more.
     const std::atomic<bool>* stop = nullptr;
+    // The corner of the picture wanted before the read ends. Only a JPEG file
+    // whose decoded pixels stand as they will be shown (no turn, no inks) gives one.
     const FirstLookRequest* firstLook = nullptr;
+    // The read keeps to the calling thread: one nobody waits for yet (a read
+    // ahead), or one of several that keep the cores busy.
+    bool oneThread = false;
 };
 
 // A read given up because ReadOptions::stop became true.

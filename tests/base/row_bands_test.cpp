@@ -34,7 +34,7 @@ TEST(ForEachBand, BandsWhoseThreadsCannotStartRunOnTheCallingThread) {
 }
 
 TEST(BandCount, BandLimitCapsTheBandsOnItsOwnThreadOnly) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     constexpr std::size_t kLarge = std::size_t(1) << 40;  // enough traffic for any number of bands
     EXPECT_EQ(BandCount(1000, kLarge), cores);
     {

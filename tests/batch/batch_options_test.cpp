@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/error.h"
+#include "base/usable_cores.h"
 
 namespace kadrix {
 namespace {
@@ -61,7 +62,7 @@ TEST(ParseCommandLine, DefaultsAreThoseOfTheWindow) {
     EXPECT_EQ(o.outputFolder, ".");
     EXPECT_EQ(o.name.expand("photo", 240, 320, 1), "photo_240x320.jpg");
     EXPECT_FALSE(o.overwrite);
-    EXPECT_EQ(o.jobs, int(std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(o.jobs, UsableCores());  // the cores this process may run on
 }
 
 TEST(ParseCommandLine, HelpAndVersionPrintAndExitZero) {

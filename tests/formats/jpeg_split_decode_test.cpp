@@ -89,35 +89,38 @@ TEST(SplitDecode, GivesEveryPixelOneDecoderGives) {
         cinfo->restart_in_rows = 2;
         cinfo->comp_info[0].v_samp_factor = 1;
     };
+    using enum JpegSplitKind;
     const struct {
         const char* name;
         testing::LibjpegInput input;
         std::function<void(void*)> configure;
-        bool atRestart;
+        JpegSplitKind kind;
     } cases[] = {
-        {"4:2:0 without restart markers", Input(1283, 1001, 3, JCS_RGB), [](void*) {}, false},
-        {"4:2:0, a marker every MCU row", Input(1283, 1001, 3, JCS_RGB), restartRows, true},
-        {"4:2:0, a marker every 7 MCUs", Input(1280, 1000, 3, JCS_RGB), restartSeven, true},
-        {"4:4:4, a marker every MCU row", Input(1200, 900, 3, JCS_RGB), full, true},
-        {"4:2:2, a marker every two MCU rows", Input(1200, 1000, 3, JCS_RGB), horizontal, true},
-        {"grey, a marker every MCU row", Input(1300, 1000, 1, JCS_GRAYSCALE), restartRows, true},
-        {"CMYK without restart markers", Input(1100, 1000, 4, JCS_CMYK), [](void*) {}, false},
-        // Several scans: read by one decoder, output by two.
-        {"progressive 4:2:0", Input(1283, 1001, 3, JCS_RGB), Progressive, false},
-        {"progressive 4:4:4", Input(1200, 900, 3, JCS_RGB), ProgressiveFull, false},
-        {"progressive grey", Input(1300, 1000, 1, JCS_GRAYSCALE), Progressive, false},
-        {"a sequential scan for each component", Input(1200, 1000, 3, JCS_RGB), ScanPerComponent, false},
+        {"4:2:0 without restart markers", Input(1283, 1001, 3, JCS_RGB), [](void*) {}, BehindReader},
+        {"4:2:0, a marker every MCU row", Input(1283, 1001, 3, JCS_RGB), restartRows, AtRestartMarker},
+        {"4:2:0, a marker every 7 MCUs", Input(1280, 1000, 3, JCS_RGB), restartSeven, AtRestartMarker},
+        {"4:4:4, a marker every MCU row", Input(1200, 900, 3, JCS_RGB), full, AtRestartMarker},
+        {"4:2:2, a marker every two MCU rows", Input(1200, 1000, 3, JCS_RGB), horizontal, AtRestartMarker},
+        {"grey, a marker every MCU row", Input(1300, 1000, 1, JCS_GRAYSCALE), restartRows, AtRestartMarker},
+        {"CMYK without restart markers", Input(1100, 1000, 4, JCS_CMYK), [](void*) {}, BehindReader},
+        // Several scans: read by two readers, output by both.
+        {"progressive 4:2:0", Input(1283, 1001, 3, JCS_RGB), Progressive, ScansApart},
+        {"progressive 4:4:4", Input(1200, 900, 3, JCS_RGB), ProgressiveFull, ScansApart},
+        {"progressive grey", Input(1300, 1000, 1, JCS_GRAYSCALE), Progressive, ScansApart},
+        // Not progressive: its scans are read by one reader, output by two.
+        {"a sequential scan for each component", Input(1200, 1000, 3, JCS_RGB), ScanPerComponent, ScansThenRows},
         // Whole, yet its coefficients are not all refined: smoothed, as one decoder smooths it.
-        {"progressive without its last scans", Input(1283, 1001, 3, JCS_RGB), ProgressiveUnfinished, false},
+        {"progressive without its last scans", Input(1283, 1001, 3, JCS_RGB), ProgressiveUnfinished, ScansApart},
     };
     for (const auto& c : cases) {
         const Bytes file = testing::LibjpegEncode(c.input, c.configure);
         const std::optional<JpegSplit> split = PlanJpegSplit(file);
         ASSERT_TRUE(split) << c.name;
-        EXPECT_EQ(split->atRestartMarker, c.atRestart) << c.name;
-        EXPECT_EQ(split->scansApart, ReadJpegHeader(file).progressive) << c.name;
-        EXPECT_GT(split->splitRow, 0) << c.name;
-        EXPECT_LT(split->splitRow, c.input.height) << c.name;
+        EXPECT_EQ(split->kind, c.kind) << c.name;
+        if (c.kind != BehindReader) {
+            EXPECT_GT(split->splitRow, 0) << c.name;
+            EXPECT_LT(split->splitRow, c.input.height) << c.name;
+        }
         ExpectSameAsOneDecoder(file, c.name);
         // Damaged files come out as one decoder leaves them: cut short above
         // and below the split, and a byte changed in the lower half.
@@ -144,7 +147,7 @@ struct Look {
 
 std::vector<Look> DecodeLooking(const Bytes& file, int rows, bool oneThread, Picture& picture, bool keepInks = false) {
     std::vector<Look> looks;
-    const JpegFirstLook look{1 << 20, rows,
+    const FirstLookRequest look{1 << 20, rows,
                              [&](Picture&& corner, bool final) { looks.push_back(Look{std::move(corner), final}); },
                              // Told before any pixel is decoded.
                              [&] { EXPECT_TRUE(looks.empty()); }};

@@ -1,0 +1,118 @@
+#include "formats/jpeg_behind_reader.h"
+
+#include <optional>
+
+#include "formats/jpeg_coefficient_memory.h"
+#include "formats/jpeg_decode_steps.h"
+#include "formats/jpeg_first_look.h"
+#include "formats/jpeg_markers.h"
+#include "formats/jpeg_part_thread.h"
+#include "formats/jpeg_rows_behind.h"
+#include "formats/picture_file.h"
+
+namespace kadrix::jpeg {
+namespace {
+
+struct LendJob {
+    const jpeg_decompress_struct* owner;
+    jpeg_decompress_struct* borrower;
+    bool lent = false;
+};
+
+void LendStep(LendJob* job) {
+    job->lent = LendCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(job->owner),
+                                      reinterpret_cast<j_common_ptr>(job->borrower));
+}
+
+}  // namespace
+
+bool DecodeBehindReader(std::span<const std::uint8_t> data, Picture& picture, const std::atomic<bool>* stop,
+                        const FirstLookRequest* look, bool lockstep) {
+    const std::optional<FirstScan> scan = FindFirstScan(data);
+    if (!scan) return false;
+    // Either part failing stops the other.
+    std::atomic<bool> readFailed = false, outputFailed = false;
+
+    // The reader: the file in buffered-image mode, its arrays' pages coming as
+    // it writes them (the output gives them back behind it).
+    Decompression reader;
+    StopBridge readerStop = MakeStopBridge(stop, &outputFailed);
+    OpenJob open{&reader.cinfo, data};
+    open.progress = &readerStop.manager;
+    open.buffered = true;
+    open.faultInAhead = false;
+    reader.run(OpenStep, open);
+    if (open.multipleScans || int(reader.cinfo.output_width) != picture.width() ||
+        int(reader.cinfo.output_height) != picture.height())
+        return false;
+    reader.run(StartStep, reader.cinfo);
+    if (!UsesHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(&reader.cinfo))) return false;
+
+    // The output: the file's header and its scan's with no coded data, so
+    // that libjpeg's state is that of a file read to its end, then the
+    // reader's arrays in place of its own.
+    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
+    const Pieces header{data.first(scan->codedAt), kEnd};
+    Decompression output;
+    StopBridge outputStop = MakeStopBridge(stop, &readFailed);
+    OpenJob outputOpen{&output.cinfo, {}, &header, &outputStop.manager, Arrays::BorrowLater};
+    outputOpen.buffered = true;
+    output.run(OpenStep, outputOpen);
+    if (!outputOpen.borrowed) return false;
+    output.run(StartStep, output.cinfo);
+    ConsumeJob toTheEnd{&output.cinfo};
+    output.run(ConsumeStep, toTheEnd);
+    LendJob lend{&reader.cinfo, &output.cinfo};
+    output.run(LendStep, lend);
+    if (!lend.lent) return false;
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&output.cinfo));
+
+    std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
+    RowsJob pass{&output.cinfo, rows.data()};
+    output.run(StartOutputStep, pass);
+    BehindPass behind{&output, &pass, &picture, look, FirstLookRows(look, output.cinfo.output_height)};
+    const JDIMENSION step = RowsPerIMCURow(output.cinfo), height = output.cinfo.output_height;
+
+    if (lockstep) {
+        ConsumeJob read{&reader.cinfo};
+        read.oneRow = true;
+        while (!read.ended) {
+            reader.run(ConsumeStep, read);
+            OutputRowsTo(behind, RowsOutputBehind(reader.cinfo.input_iMCU_row, read.ended, step, height));
+        }
+    } else {
+        ScanProgress progress;
+        ConsumeJob read{&reader.cinfo, false, &progress, 1};
+        PartThread reading(
+            [&] {
+                try {
+                    reader.run(ConsumeStep, read);
+                } catch (...) {
+                    progress.end(ScanProgress::Reading::Failed);
+                    throw;
+                }
+                progress.end(ScanProgress::Reading::Done);
+                return true;
+            },
+            readFailed);
+        std::exception_ptr outputFailure;
+        try {
+            if (OutputBehind(behind, progress) == ScanProgress::Reading::Done) OutputRowsTo(behind, height);
+        } catch (...) {
+            outputFailure = std::current_exception();
+            outputFailed = true;
+        }
+        reading.join();
+        // The reader's failure is the file's, as one decoder meets it; the
+        // output's own is a stop, or one it caused in the reader.
+        if (reading.failure() && !(outputFailure && IsReadStopped(reading.failure())))
+            std::rethrow_exception(reading.failure());
+        if (outputFailure) std::rethrow_exception(outputFailure);
+    }
+    output.run(FinishOutputStep, output.cinfo);
+    output.run(FinishStep, output.cinfo);
+    reader.run(FinishStep, reader.cinfo);
+    return true;
+}
+
+}  // namespace kadrix::jpeg

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "base/picture.h"
+#include "formats/first_look.h"
+
+namespace kadrix {
+
+// The decode through libjpeg. Every error libjpeg reports becomes UserError
+// "JPEG error #<message code>"; warnings are worked round as libjpeg does, so
+// data that ends early decodes as libjpeg fills it.
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    bool grey = false;
+    bool progressive = false;  // more than one scan
+};
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
+
+// How a decode may be steered from outside.
+struct JpegDecodeControl {
+    // When set and made true on another thread, the decode gives up with
+    // ReadStopped at its next row or scan.
+    const std::atomic<bool>* stop = nullptr;
+    // CMYK and YCCK files leave their inks in the picture, for a colour profile
+    // to turn into pixels, instead of the plain conversion.
+    bool keepInks = false;
+    // A large file is decoded on two cores, where the cores allow it (see
+    // PlanJpegSplit), unless this asks for one: a decode nobody waits for, or
+    // one of many that keep the cores busy already.
+    bool oneThread = false;
+    const FirstLookRequest* firstLook = nullptr;
+    // For tests and fuzzing: splits pictures of any size (of a few MCU rows),
+    // and the reader and the output of a split of one scan take turns on this
+    // thread, an iMCU row at a time, so that the rules decide, not the timing.
+    bool splitSmall = false;
+    bool lockstep = false;
+};
+
+// What a four-component file left in the picture under keepInks.
+enum class JpegInks { None, Plain, Inverted };
+
+// Decodes at full size with the floating-point IDCT, fancy upsampling and block
+// smoothing into `picture`, whose buffer is reused when it is large enough.
+// Colour and grey files give their colours (grey with all 256 levels); CMYK and
+// YCCK files are converted to RGB unless control keeps their inks. A picture
+// beyond the pixel limit is refused before it is allocated, with libjpeg's code
+// for a picture too large (41). Whatever the split, every pixel, or the error,
+// is what one decoder gives.
+JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const JpegDecodeControl& control = {});
+
+// How DecodeJpeg splits a file between two cores, none of them repeating the
+// other's work:
+// - AtRestartMarker: a file of one scan, entered at a restart marker by a
+//   second decoder that writes the rows from splitRow down;
+// - BehindReader: a file of one scan without usable markers, Huffman-decoded
+//   by one decoder while another turns the rows behind it into pixels;
+// - ScansApart: a progressive file whose scans two readers read at once, each
+//   its share, the two then outputting the rows above and from splitRow;
+// - ScansThenRows: any other file of several scans, read by one reader, whose
+//   rows above and from splitRow two decoders then output.
+// Nothing for a file decoded by one decoder: a small one, or where one core
+// is all the process has or the thread is given (BandLimit).
+enum class JpegSplitKind { AtRestartMarker, BehindReader, ScansApart, ScansThenRows };
+struct JpegSplit {
+    JpegSplitKind kind = JpegSplitKind::AtRestartMarker;
+    int splitRow = 0;
+};
+std::optional<JpegSplit> PlanJpegSplit(std::span<const std::uint8_t> data, const JpegDecodeControl& control = {});
+
+// The plain conversion of a picture of inks (as DecodeJpeg leaves them under
+// keepInks) to pixels.
+void InksToPixels(Picture& picture, bool inverted);
+
+}  // namespace kadrix
