@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs one of them:
-#   fuzz/run.sh <bmp|gif|png|jpeg|heif|webp> <seconds>
+#   fuzz/run.sh <bmp|gif|png|jpeg|jpeg_split|heif|webp> <seconds>
 # Seeds are the matching files of ../shared/corpus (when present); new inputs
 # go to build-fuzz/corpus-<reader>/, crashes to build-fuzz/findings-<reader>/.
 set -euo pipefail
-reader=${1:?usage: fuzz/run.sh <bmp|gif|png|jpeg|heif|webp> <seconds>}
-seconds=${2:?usage: fuzz/run.sh <bmp|gif|png|jpeg|heif|webp> <seconds>}
-case $reader in bmp|gif|png|webp) extensions=$reader ;; jpeg) extensions="jpg jpeg" ;;
+reader=${1:?usage: fuzz/run.sh <bmp|gif|png|jpeg|jpeg_split|heif|webp> <seconds>}
+seconds=${2:?usage: fuzz/run.sh <bmp|gif|png|jpeg|jpeg_split|heif|webp> <seconds>}
+case $reader in bmp|gif|png|webp) extensions=$reader ;; jpeg|jpeg_split) extensions="jpg jpeg" ;;
   heif) extensions="heic heif avif" ;;
   *) echo "unknown reader: $reader" >&2; exit 2 ;; esac
 

@@ -23,7 +23,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON -DKAD
 cmake --build "$build" -j"$(nproc)"
 fuzz="$root/build/fuzz-check"
 cmake -S "$root/fuzz" -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$fuzz" --target fuzz_bmp fuzz_gif fuzz_png fuzz_jpeg fuzz_heif fuzz_webp fuzz_metadata
+cmake --build "$fuzz" --target fuzz_bmp fuzz_gif fuzz_png fuzz_jpeg fuzz_jpeg_split fuzz_heif fuzz_webp fuzz_metadata
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -67,7 +67,8 @@ private:
 
 // An output pass reading coefficients another decoder is still writing stays
 // this many iMCU rows behind the rows that decoder has completed: a row's
-// upsampling needs the next iMCU row as well, which libjpeg decodes first.
+// upsampling needs the next iMCU row as well, which libjpeg decodes first, so
+// one would do; the second keeps a row in hand.
 constexpr JDIMENSION kIMCURowsBehind = 2;
 
 // The picture rows such a pass may have written when the reader has

@@ -155,6 +155,50 @@ std::vector<Look> DecodeLooking(const Bytes& file, int rows, bool oneThread, Pic
     return looks;
 }
 
+// The output of a file of one scan follows its reader by a rule, not by
+// luck: taking turns with the reader an iMCU row at a time, it reads only
+// coefficients the reader has written (the rest of the arrays are zero), and
+// its pixels and first look are one decoder's. Rows behind too few, and the
+// upsampling of a row's last lines would see zeros below.
+TEST(SplitDecode, OutputsOnlyTheRowsTheReaderHasPassed) {
+    const auto h2v1 = [](void* c) { static_cast<jpeg_compress_struct*>(c)->comp_info[0].v_samp_factor = 1; };
+    const auto full = [](void* c) {
+        auto* cinfo = static_cast<jpeg_compress_struct*>(c);
+        cinfo->comp_info[0].h_samp_factor = cinfo->comp_info[0].v_samp_factor = 1;
+    };
+    const struct {
+        const char* name;
+        testing::LibjpegInput input;
+        std::function<void(void*)> configure;
+    } cases[] = {
+        {"4:2:0", Input(203, 157, 3, JCS_RGB), [](void*) {}},
+        {"4:2:2", Input(200, 150, 3, JCS_RGB), h2v1},
+        {"4:4:4", Input(120, 90, 3, JCS_RGB), full},
+        {"grey", Input(130, 100, 1, JCS_GRAYSCALE), [](void*) {}},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = testing::LibjpegEncode(c.input, c.configure);
+        const std::optional<JpegSplit> split = PlanJpegSplit(file, {.splitSmall = true});
+        ASSERT_TRUE(split) << c.name;
+        ASSERT_EQ(split->kind, JpegSplitKind::BehindReader) << c.name;
+        Picture one, stepped;
+        DecodeJpeg(file, one, {.oneThread = true});
+        std::vector<Look> looks;
+        const FirstLookRequest look{1 << 20, 40, [&](Picture&& corner, bool final) {
+                                        looks.push_back(Look{std::move(corner), final});
+                                    }};
+        DecodeJpeg(file, stepped, {.firstLook = &look, .splitSmall = true, .lockstep = true});
+        for (int y = 0; y < one.height(); ++y)
+            ASSERT_EQ(std::memcmp(one.row(y), stepped.row(y), std::size_t(one.width()) * sizeof(Pixel)), 0)
+                << c.name << ": row " << y;
+        ASSERT_EQ(looks.size(), 1u) << c.name;
+        EXPECT_TRUE(looks[0].final) << c.name;
+        for (int y = 0; y < looks[0].rows.height(); ++y)
+            ASSERT_EQ(std::memcmp(looks[0].rows.row(y), one.row(y), std::size_t(one.width()) * sizeof(Pixel)), 0)
+                << c.name << ": first look, row " << y;
+    }
+}
+
 // A baseline file gives its top rows once, as they end; a progressive one
 // gives them first from its first scan, then again as they end. Either way
 // the whole picture is the one a decode without a look gives.
