@@ -73,6 +73,9 @@ struct ConsumeJob {
     bool firstScanOnly = false;
     ScanProgress* told = nullptr;
     int toldScan = 0;  // the decoder's own number of the scan told of; 0 for every scan
+    // Each iMCU row of a scan is read only once this reader's has passed it;
+    // a gate whose reading failed stops this one.
+    ScanProgress* gate = nullptr;
     bool oneRow = false;  // returns after each iMCU row
     bool ended = false;   // set once the end of the file is read
 };

@@ -1,6 +1,7 @@
 #include "formats/jpeg_scans_apart.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
@@ -30,65 +31,119 @@ Pieces ScansOf(std::span<const std::uint8_t> data, const ScanLayout& layout, con
     return pieces;
 }
 
-// What the two readers share: the second's progress through its scans (its
-// last one told row by row), and the first's word on whether it outputs.
+// What the readers share: each part's progress through its last scan, and
+// the first's word on whether the last part outputs the lower rows.
 enum class Next { Waiting, Output, GiveUp };
 
-struct SecondReader {
-    const Pieces* pieces;
-    const jpeg_decompress_struct* first;
-    Picture* picture;
-    StopBridge stop;
-    ScanProgress* progress;
-    Shared<Next>* next;
-    int lastScan = 0;
-    JDIMENSION splitRow = 0;
-    jpeg_decompress_struct* cinfo = nullptr;  // for the first to read once the second's reading ended
+// A run of the second share's scans, in the file's order, read on a thread
+// of its own into the first's arrays; each row of its scans only once the
+// part before (its gate) has read that row of its last scan, which is then
+// the last that writes it before this part. The last part outputs the rows
+// from the split down once the first says so.
+struct Part {
+    Pieces pieces;
+    int lastScan = 0;  // its own count of its scans
+    ScanProgress told;
+    ScanProgress* gate = nullptr;
+    bool outputs = false;
+    // Set on its thread; read by the first once its reading has ended.
+    jpeg_decompress_struct* cinfo = nullptr;
     long warnings = 0;
     bool outputStarted = false;
 };
 
-// The second reader: reads its scans into the first's arrays, then outputs
-// the rows from the split down once the first says so.
-bool ReadSecondShare(SecondReader& second) {
+struct PartJob {
+    Part* part;
+    const jpeg_decompress_struct* first;
+    Picture* picture;
+    StopBridge stop;
+    Shared<Next>* next;
+    JDIMENSION* splitRow;  // decided by the first before it says Output
+};
+
+bool ReadPart(PartJob& job) {
+    Part& part = *job.part;
     Decompression session;
-    OpenJob open{&session.cinfo, {}, second.pieces, &second.stop.manager, Arrays::BorrowNow, second.first};
-    second.cinfo = &session.cinfo;
+    OpenJob open{&session.cinfo, {}, &part.pieces, &job.stop.manager, Arrays::BorrowNow, job.first};
+    part.cinfo = &session.cinfo;
     try {
         session.run(OpenStep, open);
         if (!open.borrowed) throw ReadStopped();
         session.run(StartStep, session.cinfo);
-        ConsumeJob read{&session.cinfo, false, second.progress, second.lastScan};
+        ConsumeJob read{&session.cinfo, false, &part.told, part.lastScan};
+        read.gate = part.gate;
         session.run(ConsumeStep, read);
     } catch (...) {
-        second.progress->end(ScanProgress::Reading::Failed);
+        part.told.end(ScanProgress::Reading::Failed);
         throw;
     }
-    second.warnings = session.warnings();
-    second.progress->end(ScanProgress::Reading::Done);
-    if (second.next->await([](Next n) { return n != Next::Waiting; }) != Next::Output) return false;
-    second.outputStarted = true;
+    part.warnings = session.warnings();
+    part.told.end(ScanProgress::Reading::Done);
+    if (!part.outputs) {
+        // Its decompressor stays until the first has read what it needs of it.
+        job.next->await([](Next n) { return n != Next::Waiting; });
+        return true;
+    }
+    if (job.next->await([](Next n) { return n != Next::Waiting; }) != Next::Output) return false;
+    part.outputStarted = true;
     ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
-    std::vector<JSAMPROW> rows = RowsFrom(*second.picture, int(second.splitRow));
-    RowsJob job{&session.cinfo, rows.data(), second.splitRow, session.cinfo.output_height};
-    session.run(StartOutputStep, job);
-    session.run(ReadRowsStep, job);
+    const JDIMENSION splitRow = *job.splitRow;
+    std::vector<JSAMPROW> rows = RowsFrom(*job.picture, int(splitRow));
+    RowsJob pass{&session.cinfo, rows.data(), splitRow, session.cinfo.output_height};
+    session.run(StartOutputStep, pass);
+    session.run(ReadRowsStep, pass);
     session.run(FinishOutputStep, session.cinfo);
     return true;
 }
 
-// Whether reader `which` knows every bit of every coefficient of every component its scans write.
-bool ScansKnown(const jpeg_decompress_struct& reader, const ScanLayout& layout, const std::vector<int>& dealt,
-                int which) {
-    if (reader.coef_bits == nullptr) return false;
+// The second share's scans as parts: each scan of it a part of its own, but
+// for scans too small to be worth a thread, which join the part before (the
+// first such, the part after).
+std::vector<int> PartsOf(const ScanLayout& layout, std::vector<int> dealt) {
+    std::size_t share = 0;
+    for (std::size_t i = 0; i < layout.scans.size(); ++i)
+        if (dealt[i] == 1) share += layout.scans[i].end - layout.scans[i].sosAt;
+    constexpr int kMostParts = 4;
+    int parts = 0;
+    std::size_t inPart = 0;
     for (std::size_t i = 0; i < layout.scans.size(); ++i) {
-        if (dealt[i] != which) continue;
-        for (int c = 0; c < reader.num_components; ++c) {
-            const std::uint8_t writes = layout.scans[i].writes[std::size_t(c)];
-            for (int k = (writes & kWritesDc) ? 0 : 1; k < ((writes & kWritesAc) ? DCTSIZE2 : 1); ++k)
-                if (writes != 0 && reader.coef_bits[c][k] != 0) return false;
-        }
+        if (dealt[i] != 1) continue;
+        const std::size_t bytes = layout.scans[i].end - layout.scans[i].sosAt;
+        if (parts == 0 || (inPart * 16 >= share && bytes * 16 >= share && parts < kMostParts)) ++parts, inPart = 0;
+        inPart += bytes;
+        dealt[i] = parts;
     }
+    return dealt;
+}
+
+// The kinds of coefficients a component has: its DC one, and its AC ones.
+struct Kind {
+    std::uint8_t bit;
+    int from, to;  // coefficients [from, to)
+};
+constexpr Kind kKinds[] = {{kWritesDc, 0, 1}, {kWritesAc, 1, DCTSIZE2}};
+
+// The reader of the last scan that writes a component's coefficients of a kind: -1 for none.
+int LastReaderOf(const ScanLayout& layout, const std::vector<int>& dealt, int c, std::uint8_t kind) {
+    int reader = -1;
+    for (std::size_t i = 0; i < layout.scans.size(); ++i)
+        if (layout.scans[i].writes[std::size_t(c)] & kind) reader = dealt[i];
+    return reader;
+}
+
+// Whether every coefficient whose last scan reader `which` read is known to
+// it, every bit of it; which < 0: of every reader, each of its own.
+bool LastScansKnown(const std::vector<jpeg_decompress_struct*>& readers, const ScanLayout& layout,
+                    const std::vector<int>& dealt, int which) {
+    for (int c = 0; c < readers[0]->num_components; ++c)
+        for (const Kind& kind : kKinds) {
+            const int last = LastReaderOf(layout, dealt, c, kind.bit);
+            if (last < 0 || (which >= 0 && last != which)) continue;
+            const jpeg_decompress_struct& reader = *readers[std::size_t(last)];
+            if (reader.coef_bits == nullptr) return false;
+            for (int k = kind.from; k < kind.to; ++k)
+                if (reader.coef_bits[c][k] != 0) return false;
+        }
     return true;
 }
 
@@ -99,53 +154,53 @@ int FirstReaderOf(const ScanLayout& layout, const std::vector<int>& dealt, int c
     return -1;
 }
 
-// Once both have read their scans: whether every coefficient of the file is
-// known; if so each component is given the quantisation table it was first
-// decoded with by the reader that read its first scan, and both are told
-// every coefficient is known, which keeps libjpeg's block smoothing off as
-// for one reader.
+// Once every reader has read its scans: whether every coefficient of the file
+// is known; if so the two that output (the first and the last part) are each
+// given, for every component, the quantisation table it was first decoded
+// with, by the reader that read its first scan, and are told every
+// coefficient is known, which keeps libjpeg's block smoothing off as for one reader.
 struct MeetJob {
-    std::array<jpeg_decompress_struct*, 2> readers;
+    std::vector<jpeg_decompress_struct*> readers;
     const ScanLayout* layout;
     const std::vector<int>* dealt;
-    // The first's scans were found whole before it began its output, and it
-    // was told every coefficient is known already: it is not touched.
-    bool firstKnown = false;
     bool complete = false;
 };
 
 void MeetStep(MeetJob* job) {
     const ScanLayout& layout = *job->layout;
     const std::vector<int>& dealt = *job->dealt;
-    for (int which = job->firstKnown ? 1 : 0; which < 2; ++which)
-        if (!ScansKnown(*job->readers[std::size_t(which)], layout, dealt, which)) return;
+    if (!LastScansKnown(job->readers, layout, dealt, -1)) return;
+    const std::size_t last = job->readers.size() - 1;
     const int components = job->readers[0]->num_components;
     for (int c = 0; c < components; ++c) {
         std::uint8_t writes = 0;
         for (const ScanLayout::Scan& scan : layout.scans) writes |= scan.writes[std::size_t(c)];
         if (writes != (kWritesDc | kWritesAc)) return;
         const int firstReader = FirstReaderOf(layout, dealt, c);
-        if (firstReader < 0 || (job->firstKnown && firstReader != 0)) return;
+        if (firstReader < 0) return;
         const jpeg_decompress_struct& reader = *job->readers[std::size_t(firstReader)];
         if (reader.comp_info[c].quant_table == nullptr) return;
-        GiveQuantTable(reader, *job->readers[std::size_t(1 - firstReader)], c);
+        for (const std::size_t to : {std::size_t(0), last})
+            if (to != std::size_t(firstReader)) GiveQuantTable(reader, *job->readers[to], c);
     }
-    for (int which = job->firstKnown ? 1 : 0; which < 2; ++which)
-        KnowEveryCoefficient(*job->readers[std::size_t(which)]);
+    KnowEveryCoefficient(*job->readers[0]);
+    KnowEveryCoefficient(*job->readers[last]);
     job->complete = true;
 }
 
-// Whether the first may output rows while the second still reads its last
-// scan: its own scans are read whole, and it read the first scan of every
-// component, so the quantisation tables it latched are the file's.
-bool OutputsBehind(const jpeg_decompress_struct& first, const ScanLayout& layout, const std::vector<int>& dealt) {
-    if (!ScansKnown(first, layout, dealt, 0)) return false;
+// Whether the first may output rows while the last part still reads its last
+// scan: the coefficients its own scans write are known, and it read the first
+// scan of every component, so the quantisation tables it latched are the file's.
+bool OutputsBehind(const std::vector<jpeg_decompress_struct*>& readers, const ScanLayout& layout,
+                   const std::vector<int>& dealt) {
+    const jpeg_decompress_struct& first = *readers[0];
+    if (!LastScansKnown(readers, layout, dealt, 0)) return false;
     for (int c = 0; c < first.num_components; ++c)
         if (FirstReaderOf(layout, dealt, c) != 0 || first.comp_info[c].quant_table == nullptr) return false;
     return true;
 }
 
-// Where the second takes over once every scan is read, the first having
+// Where the last part takes over once every scan is read, the first having
 // output `output` rows: halfway through the rest, on an iMCU row.
 JDIMENSION SplitOfTheRest(const jpeg_decompress_struct& cinfo, JDIMENSION output) {
     const JDIMENSION step = RowsPerIMCURow(cinfo);
@@ -250,13 +305,14 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
                       JDIMENSION splitRow, const FirstLookRequest* look) {
     const std::optional<ScanLayout> layout = ReadScanLayout(data);
     if (!layout) return false;
-    const std::optional<std::vector<int>> dealt = DealScans(*layout);
-    if (!dealt) return false;
-    const std::array<Pieces, 2> pieces{ScansOf(data, *layout, *dealt, 0), ScansOf(data, *layout, *dealt, 1)};
-    std::atomic<bool> firstFailed = false, secondFailed = false;
+    const std::optional<std::vector<int>> share = DealScans(*layout);
+    if (!share) return false;
+    const std::vector<int> dealt = PartsOf(*layout, *share);
+    const int partCount = *std::max_element(dealt.begin(), dealt.end());
+    const Pieces firstPieces = ScansOf(data, *layout, dealt, 0);
     Decompression session;
     StopBridge firstStop = MakeStopBridge(stop.stop);
-    OpenJob open{&session.cinfo, {}, &pieces[0], &firstStop.manager};
+    OpenJob open{&session.cinfo, {}, &firstPieces, &firstStop.manager};
     session.run(OpenStep, open);
     jpeg_decompress_struct& cinfo = session.cinfo;
     if (!UsesHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(&cinfo)) || !open.multipleScans ||
@@ -267,10 +323,10 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
     RowsJob job{&cinfo, rows.data()};
     const JDIMENSION height = cinfo.output_height;
     const JDIMENSION lookRows = FirstLookRows(look, splitRow);
-    session.run(StartStep, cinfo);  // the arrays, which the second borrows
+    session.run(StartStep, cinfo);  // the arrays, which the parts borrow
     ConsumeJob read{&cinfo};
-    // The first scan's look reads whole blocks: it is taken before the second
-    // reader begins to write into them.
+    // The first scan's look reads whole blocks: it is taken before the parts
+    // begin to write into them.
     if (lookRows > 0) {
         read.firstScanOnly = true;
         session.run(ConsumeStep, read);
@@ -278,64 +334,90 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
         read.firstScanOnly = false;
     }
 
-    ScanProgress progress;
+    std::vector<std::unique_ptr<Part>> parts;
+    for (int p = 1; p <= partCount; ++p) {
+        auto part = std::make_unique<Part>();
+        part->pieces = ScansOf(data, *layout, dealt, p);
+        part->lastScan = int(std::count(dealt.begin(), dealt.end(), p));
+        part->gate = parts.empty() ? nullptr : &parts.back()->told;
+        part->outputs = p == partCount;
+        parts.push_back(std::move(part));
+    }
+    Part& last = *parts.back();
+    std::atomic<bool> failed = false;
     Shared<Next> next(Next::Waiting);
-    SecondReader second{&pieces[1], &cinfo, &picture, MakeStopBridge(stop.stop, &firstFailed), &progress, &next,
-                        int(std::count(dealt->begin(), dealt->end(), 1)), splitRow};
-    PartThread secondPart([&] { return ReadSecondShare(second); }, secondFailed);
+    JDIMENSION lowerFrom = splitRow;
+    std::vector<PartJob> jobs;
+    for (auto& part : parts)
+        jobs.push_back(PartJob{part.get(), &cinfo, &picture, MakeStopBridge(stop.stop, &failed), &next, &lowerFrom});
+    std::vector<std::unique_ptr<PartThread>> threads;
+    for (PartJob& partJob : jobs)
+        threads.push_back(std::make_unique<PartThread>([&partJob] { return ReadPart(partJob); }, failed));
     const auto decide = [&](Next n) { next.update([n](Next& value) { value = n; }); };
-    const auto giveUp = [&] {
-        firstFailed = true;
-        decide(Next::GiveUp);
-        secondPart.join();
+    const auto joinAll = [&] {
+        bool lastDone = true;
+        for (auto& thread : threads) lastDone = thread->join();
+        return lastDone;
     };
+    const auto giveUp = [&] {
+        failed = true;
+        decide(Next::GiveUp);
+        joinAll();
+    };
+    std::vector<jpeg_decompress_struct*> readers{&cinfo};
     try {
         session.run(ConsumeStep, read);
         // With its own scans whole, and the first of every component among
-        // them, the first outputs the rows the second's last scan has passed
-        // while that scan goes on; its look waits until the file has proved whole.
-        const bool behind = session.warnings() == 0 && OutputsBehind(cinfo, *layout, *dealt);
+        // them, the first outputs the rows the last part's last scan has
+        // passed while that scan goes on; its look waits until the file has
+        // proved whole.
+        const bool behind = session.warnings() == 0 && OutputsBehind(readers, *layout, dealt);
         BehindPass pass{&session, &job, &picture};
         if (behind) {
             KnowEveryCoefficient(cinfo);
             ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
             session.run(StartOutputStep, job);
-            OutputBehind(pass, progress);
+            OutputBehind(pass, last.told);
         }
-        if (progress.awaitEnd() != ScanProgress::Reading::Done) {
+        bool whole = true;
+        for (auto& part : parts) whole = part->told.awaitEnd() == ScanProgress::Reading::Done && whole;
+        if (!whole) {
             giveUp();
-            if (IsReadStopped(secondPart.failure())) throw ReadStopped();
+            if (stop.stop != nullptr && stop.stop->load()) throw ReadStopped();
             return false;
         }
         // A warning means libjpeg worked round damaged data, which one reader
         // might meet otherwise: such a file is left to one reader.
-        if (session.warnings() != 0 || second.warnings != 0) {
+        long warnings = session.warnings();
+        for (auto& part : parts) warnings += part->warnings, readers.push_back(part->cinfo);
+        if (warnings != 0) {
             giveUp();
             return false;
         }
-        MeetJob meet{{&cinfo, second.cinfo}, &*layout, &*dealt, behind};
+        MeetJob meet{readers, &*layout, &dealt};
         session.run(MeetStep, meet);
         if (!meet.complete) {
             giveUp();
             return false;
         }
+        JDIMENSION upperEnd = splitRow;
         if (behind) {
             // The rest is shared out anew: what is left below what the first has output.
             const JDIMENSION output = cinfo.output_scanline;
-            second.splitRow = SplitOfTheRest(cinfo, output);
+            upperEnd = lowerFrom = SplitOfTheRest(cinfo, output);
             decide(Next::Output);
-            const JDIMENSION cornerRows = std::min(lookRows, second.splitRow);
+            const JDIMENSION cornerRows = std::min(lookRows, upperEnd);
             if (cornerRows > 0 && cornerRows <= output) ShowCorner(*look, picture, cornerRows, true);
-            ReadRowsLooking(session, job, picture, second.splitRow, cornerRows > output ? cornerRows : 0, look);
+            ReadRowsLooking(session, job, picture, upperEnd, cornerRows > output ? cornerRows : 0, look);
         } else {
             decide(Next::Output);
             ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
             session.run(StartOutputStep, job);
-            ReadRowsLooking(session, job, picture, splitRow, lookRows, look);
+            ReadRowsLooking(session, job, picture, upperEnd, lookRows, look);
         }
-        if (!secondPart.join()) {
-            // Its rows are output here, unless it had begun giving back their coefficients.
-            if (second.outputStarted && secondPart.failure()) std::rethrow_exception(secondPart.failure());
+        if (!joinAll()) {
+            // The last part's rows are output here, unless it had begun giving back their coefficients.
+            if (last.outputStarted && threads.back()->failure()) std::rethrow_exception(threads.back()->failure());
             job.readTo = height;
             session.run(ReadRowsStep, job);
         }
@@ -345,9 +427,9 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
         giveUp();
         throw;
     } catch (...) {
-        // A failure of its own share is reported as one reader reports the file's.
+        // A failure of a reader's share is reported as one reader reports the file's.
         giveUp();
-        if (second.outputStarted) throw;
+        if (last.outputStarted) throw;
         return false;
     }
     return true;

@@ -142,7 +142,7 @@ struct Outcome {
 
 Outcome Decode(const Bytes& file, JpegDecodeControl control, bool looking = false) {
     Outcome outcome;
-    const JpegFirstLook look{1 << 20, 300, [&](Picture&& corner, bool final) {
+    const FirstLookRequest look{1 << 20, 300, [&](Picture&& corner, bool final) {
                                  if (final) outcome.finalLook = std::move(corner);
                              },
                              {}};
@@ -231,7 +231,7 @@ void ExpectEverySplitDecodeLikeOne(const Bytes& file, const std::string& name, i
 TEST(HostileSplitDecode, EmptyRestartIntervals) {
     const Bytes file = Encode([](jpeg_compress_struct& c) { c.restart_in_rows = 1; });
     const std::optional<JpegSplit> split = PlanJpegSplit(file);
-    ASSERT_TRUE(split && split->atRestartMarker);
+    ASSERT_TRUE(split && split->kind == JpegSplitKind::AtRestartMarker);
     // The lower decoder starts an MCU row (16 rows) above the split, entering
     // the coded data after the marker before that row; marker m comes before
     // MCU row m + 1.
