@@ -24,8 +24,10 @@ public:
             const std::string name =
                 run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name)))
+            if (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name))) {
                 seconds_[name] = run.real_accumulated_time / double(run.iterations);
+                cpuSeconds_[name] = run.cpu_accumulated_time / double(run.iterations);
+            }
             if (median) medians_.insert(name);
         }
     }
@@ -36,9 +38,15 @@ protected:
         const auto found = seconds_.find(name);
         return found == seconds_.end() ? std::nullopt : std::optional<double>(found->second);
     }
+    // The CPU seconds a run of it took, as the benchmark measures them (its own
+    // thread's, or the whole process's under MeasureProcessCPUTime).
+    std::optional<double> cpuSeconds(const std::string& name) const {
+        const auto found = cpuSeconds_.find(name);
+        return found == cpuSeconds_.end() ? std::nullopt : std::optional<double>(found->second);
+    }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, double> seconds_, cpuSeconds_;
     std::set<std::string> medians_;
 };
 
