@@ -113,6 +113,9 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
         try {
             ReadOptions options;
             options.stop = &stop;
+            // The batch's cores go to its pictures, one each: a picture's
+            // decode is not split, which would only add to its CPU time.
+            options.oneThread = true;
             picture = ReadPictureFile(file.input, FormatOfExtension(LowerExtension(file.input)), options);
         } catch (const ReadStopped&) {
             readStopped = true;
