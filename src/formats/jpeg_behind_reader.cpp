@@ -5,31 +5,13 @@
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
 #include "formats/jpeg_first_look.h"
-#include "formats/jpeg_markers.h"
 #include "formats/jpeg_part_thread.h"
 #include "formats/jpeg_rows_behind.h"
 #include "formats/picture_file.h"
 
 namespace kadrix::jpeg {
-namespace {
-
-struct LendJob {
-    const jpeg_decompress_struct* owner;
-    jpeg_decompress_struct* borrower;
-    bool lent = false;
-};
-
-void LendStep(LendJob* job) {
-    job->lent = LendCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(job->owner),
-                                      reinterpret_cast<j_common_ptr>(job->borrower));
-}
-
-}  // namespace
-
 bool DecodeBehindReader(std::span<const std::uint8_t> data, Picture& picture, const std::atomic<bool>* stop,
                         const FirstLookRequest* look, bool lockstep) {
-    const std::optional<FirstScan> scan = FindFirstScan(data);
-    if (!scan) return false;
     // Either part failing stops the other.
     std::atomic<bool> readFailed = false, outputFailed = false;
 
@@ -48,20 +30,11 @@ bool DecodeBehindReader(std::span<const std::uint8_t> data, Picture& picture, co
     reader.run(StartStep, reader.cinfo);
     if (!UsesHugePageCoefficientArrays(reinterpret_cast<j_common_ptr>(&reader.cinfo))) return false;
 
-    // The output: the file's header and its scan's with no coded data, so
-    // that libjpeg's state is that of a file read to its end, then the
-    // reader's arrays in place of its own.
-    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
-    const Pieces header{data.first(scan->codedAt), kEnd};
+    // The output, with the reader's arrays in place of its own.
+    Pieces header;
     Decompression output;
     StopBridge outputStop = MakeStopBridge(stop, &readFailed);
-    OpenJob outputOpen{&output.cinfo, {}, &header, &outputStop.manager, Arrays::BorrowLater};
-    outputOpen.buffered = true;
-    output.run(OpenStep, outputOpen);
-    if (!outputOpen.borrowed) return false;
-    output.run(StartStep, output.cinfo);
-    ConsumeJob toTheEnd{&output.cinfo};
-    output.run(ConsumeStep, toTheEnd);
+    if (!OpenToOutput(output, data, header, &outputStop.manager, true)) return false;
     LendJob lend{&reader.cinfo, &output.cinfo};
     output.run(LendStep, lend);
     if (!lend.lent) return false;

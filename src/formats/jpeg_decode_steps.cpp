@@ -1,8 +1,10 @@
 #include "formats/jpeg_decode_steps.h"
 
 #include <cstring>
+#include <optional>
 
 #include "formats/jpeg_coefficient_memory.h"
+#include "formats/jpeg_markers.h"
 #include "formats/jpeg_scan_progress.h"
 
 namespace kadrix::jpeg {
@@ -114,6 +116,27 @@ bool EveryCoefficientKnown(const jpeg_decompress_struct& cinfo) {
 
 JDIMENSION RowsPerIMCURow(const jpeg_decompress_struct& cinfo) {
     return JDIMENSION(cinfo.max_v_samp_factor) * JDIMENSION(cinfo.min_DCT_scaled_size);
+}
+
+bool OpenToOutput(Decompression& session, std::span<const std::uint8_t> data, Pieces& pieces,
+                  jpeg_progress_mgr* progress, bool oneScan) {
+    const std::optional<FirstScan> scan = FindFirstScan(data);
+    if (!scan) return false;
+    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
+    pieces = Pieces{data.first(scan->codedAt), kEnd};
+    OpenJob open{&session.cinfo, {}, &pieces, progress, Arrays::BorrowLater};
+    open.buffered = true;
+    session.run(OpenStep, open);
+    if (!open.borrowed || open.multipleScans == oneScan) return false;
+    session.run(StartStep, session.cinfo);
+    ConsumeJob toTheEnd{&session.cinfo};
+    session.run(ConsumeStep, toTheEnd);
+    return true;
+}
+
+void LendStep(LendJob* job) {
+    job->lent = LendCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(job->owner),
+                                      reinterpret_cast<j_common_ptr>(job->borrower));
 }
 
 }  // namespace kadrix::jpeg

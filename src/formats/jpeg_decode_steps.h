@@ -99,4 +99,21 @@ bool EveryCoefficientKnown(const jpeg_decompress_struct& cinfo);
 
 JDIMENSION RowsPerIMCURow(const jpeg_decompress_struct& cinfo);
 
+// A decompressor that outputs what another reads: it reads the file's header
+// and its first scan's with no coded data (`pieces` keeps them, and must
+// outlive it), so that libjpeg's state is that of a file read to its end, in
+// buffered-image mode, its arrays scratch rows until another's are lent to
+// it. False when the file has no scan or the arrays cannot be borrowed; for
+// a file of one scan, unless asked.
+bool OpenToOutput(Decompression& session, std::span<const std::uint8_t> data, Pieces& pieces,
+                  jpeg_progress_mgr* progress, bool oneScan);
+
+struct LendJob {
+    const jpeg_decompress_struct* owner;
+    jpeg_decompress_struct* borrower;
+    bool lent = false;
+};
+// The owner's arrays lent to the borrower (LendCoefficientArrays).
+void LendStep(LendJob* job);
+
 }  // namespace kadrix::jpeg

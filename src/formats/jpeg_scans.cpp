@@ -5,7 +5,6 @@
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
 #include "formats/jpeg_first_look.h"
-#include "formats/jpeg_markers.h"
 #include "formats/jpeg_part_thread.h"
 #include "formats/jpeg_scan_progress.h"
 
@@ -52,23 +51,13 @@ struct LowerJob {
     bool outputStarted = false;  // read by the reader after the join
 };
 
-// The second decoder reads just the file's header and its first scan's, with
-// no coded data, so that libjpeg's state is that of a file read to its end;
-// then, once the reader has read every scan, outputs the rows from the split
-// down. False when the reader gave up or the arrays could not be shared, and
+// The second decoder, opened to output, outputs the rows from the split down
+// once the reader has read every scan. False when the reader gave up or the arrays could not be shared, and
 // the rows are left to it.
 bool OutputLowerRows(LowerJob& lower) {
-    const std::optional<FirstScan> scan = FindFirstScan(lower.data);
-    if (!scan) return false;
-    static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
-    const Pieces pieces{lower.data.first(scan->codedAt), kEnd};
+    Pieces pieces;
     Decompression session;
-    OpenJob open{&session.cinfo, {}, &pieces, &lower.stop.manager, Arrays::BorrowLater};
-    session.run(OpenStep, open);
-    if (!open.borrowed || !open.multipleScans) return false;
-    session.run(StartStep, session.cinfo);
-    ConsumeJob toTheEnd{&session.cinfo};
-    session.run(ConsumeStep, toTheEnd);
+    if (!OpenToOutput(session, lower.data, pieces, &lower.stop.manager, false)) return false;
     if (lower.handover->await([](Handover h) { return h != Handover::Reading; }) != Handover::Read) return false;
     ShareJob share{lower.reader, &session.cinfo};
     session.run(ShareScansStep, share);
