@@ -64,23 +64,21 @@ void AbortStep(jpeg_decompress_struct* cinfo) { jpeg_abort_decompress(cinfo); }
 
 void ConsumeStep(ConsumeJob* job) {
     jpeg_decompress_struct* cinfo = job->cinfo;
-    // Whether the next call decodes a row (rather than reading the markers after a scan).
-    bool rowNext = true;
     for (;;) {
-        if (job->gate != nullptr && rowNext &&
-            job->gate->awaitBeyond(cinfo->input_iMCU_row).reading == ScanProgress::Reading::Failed) {
+        if (job->gate != nullptr && job->rowNext &&
+            job->gate->awaitReadable(cinfo->input_iMCU_row).reading == ScanProgress::Reading::Failed) {
             cinfo->err->msg_code = kStoppedCode;
             cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
         }
         const int read = jpeg_consume_input(cinfo);
-        rowNext = read != JPEG_SCAN_COMPLETED;
+        job->rowNext = read != JPEG_SCAN_COMPLETED;
         if (read == JPEG_REACHED_EOI) job->ended = true;
         if (read == JPEG_REACHED_EOI || read == JPEG_SUSPENDED) return;
         if (read == JPEG_SCAN_COMPLETED && job->firstScanOnly) return;
         if (job->told != nullptr && (job->toldScan == 0 || cinfo->input_scan_number == job->toldScan) &&
             (read == JPEG_ROW_COMPLETED || read == JPEG_SCAN_COMPLETED))
             job->told->passed(cinfo->input_iMCU_row);
-        if (job->oneRow && (read == JPEG_ROW_COMPLETED || read == JPEG_SCAN_COMPLETED)) return;
+        if (job->oneRow) return;
         // libjpeg looks at the stop flag only between output rows.
         if (cinfo->progress != nullptr) cinfo->progress->progress_monitor(reinterpret_cast<j_common_ptr>(cinfo));
     }

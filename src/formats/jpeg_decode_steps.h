@@ -76,8 +76,10 @@ struct ConsumeJob {
     // Each iMCU row of a scan is read only once this reader's has passed it;
     // a gate whose reading failed stops this one.
     ScanProgress* gate = nullptr;
-    bool oneRow = false;  // returns after each iMCU row
+    bool oneRow = false;  // returns after each call of libjpeg's, which reads a row or the markers after a scan
     bool ended = false;   // set once the end of the file is read
+    // Whether the next call decodes a row (rather than reading the markers after a scan).
+    bool rowNext = true;
 };
 void ConsumeStep(ConsumeJob* job);
 

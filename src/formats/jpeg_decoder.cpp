@@ -109,15 +109,26 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     const FirstLookRequest* look = FourComponents(cinfo) ? nullptr : control.firstLook;
     if (look != nullptr && look->begun) look->begun();
     const auto kind = [&](JpegSplitKind k) { return plan && plan->kind == k; };
+    std::optional<JpegSplitKind> decodedBy;
     if (open.multipleScans) {
-        if (!kind(JpegSplitKind::ScansApart) || !DecodeScansApart(data, picture, stop, plan->splitRow, look))
-            DecodeScans(data, session, stop, picture, plan ? plan->splitRow : 0, look);
+        if (kind(JpegSplitKind::ScansApart) &&
+            DecodeScansApart(data, picture, stop, plan->splitRow, look, control.lockstep)) {
+            decodedBy = JpegSplitKind::ScansApart;
+        } else {
+            // The scans by one reader, its rows output by two, unless they are not all known.
+            if (DecodeScans(data, session, stop, picture, plan ? plan->splitRow : 0, look))
+                decodedBy = JpegSplitKind::ScansThenRows;
+        }
     } else if (kind(JpegSplitKind::AtRestartMarker)) {
         DecodeAtRestart(session, stop, picture, *plan->entered, look);
-    } else if (!kind(JpegSplitKind::BehindReader) ||
-               !DecodeBehindReader(data, picture, control.stop, look, control.lockstep)) {
+        decodedBy = JpegSplitKind::AtRestartMarker;
+    } else if (kind(JpegSplitKind::BehindReader) &&
+               DecodeBehindReader(data, picture, control.stop, look, control.lockstep)) {
+        decodedBy = JpegSplitKind::BehindReader;
+    } else {
         DecodeAlone(session, picture, look);
     }
+    if (control.decodedBy != nullptr) *control.decodedBy = decodedBy;
 
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     picture.format = {grey, grey ? 8 : 24};

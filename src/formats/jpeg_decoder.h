@@ -23,6 +23,9 @@ struct JpegHeader {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 
+// The ways DecodeJpeg splits a file between two cores (see PlanJpegSplit).
+enum class JpegSplitKind { AtRestartMarker, BehindReader, ScansApart, ScansThenRows };
+
 // How a decode may be steered from outside.
 struct JpegDecodeControl {
     // When set and made true on another thread, the decode gives up with
@@ -41,6 +44,9 @@ struct JpegDecodeControl {
     // thread, an iMCU row at a time, so that the rules decide, not the timing.
     bool splitSmall = false;
     bool lockstep = false;
+    // When set, told how the pixels were decoded: by the split named, or by
+    // one decoder (nothing), as when a damaged file is left to one.
+    std::optional<JpegSplitKind>* decodedBy = nullptr;
 };
 
 // What a four-component file left in the picture under keepInks.
@@ -67,7 +73,6 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
 //   rows above and from splitRow two decoders then output.
 // Nothing for a file decoded by one decoder: a small one, or where one core
 // is all the process has or the thread is given (BandLimit).
-enum class JpegSplitKind { AtRestartMarker, BehindReader, ScansApart, ScansThenRows };
 struct JpegSplit {
     JpegSplitKind kind = JpegSplitKind::AtRestartMarker;
     int splitRow = 0;

@@ -57,6 +57,11 @@ public:
     Seen awaitBeyond(JDIMENSION rows) {
         return shared_.await([rows](const Seen& seen) { return seen.rows > rows || seen.reading != Reading::Going; });
     }
+    // Waits until a reader coming after this one may decode iMCU row `row`.
+    Seen awaitReadable(JDIMENSION row);
+    Seen seen() {
+        return shared_.await([](const Seen&) { return true; });
+    }
     Reading awaitEnd() {
         return shared_.await([](const Seen& seen) { return seen.reading != Reading::Going; }).reading;
     }
@@ -64,6 +69,13 @@ public:
 private:
     Shared<Seen> shared_;
 };
+
+// Whether a reader whose scans come after another's may decode iMCU row
+// `row` of its scan: the other has completed that row of its last scan (and
+// so of every scan it reads), or has read all it will.
+inline bool RowReadable(JDIMENSION row, const ScanProgress::Seen& before) {
+    return before.rows > row || before.reading != ScanProgress::Reading::Going;
+}
 
 // An output pass reading coefficients another decoder is still writing stays
 // this many iMCU rows behind the rows that decoder has completed: a row's
@@ -79,6 +91,10 @@ inline JDIMENSION RowsOutputBehind(JDIMENSION passed, bool ended, JDIMENSION row
     if (passed <= kIMCURowsBehind) return 0;
     const unsigned long long rows = (unsigned long long)(passed - kIMCURowsBehind) * rowsPerIMCURow;
     return rows < height ? JDIMENSION(rows) : height;
+}
+
+inline ScanProgress::Seen ScanProgress::awaitReadable(JDIMENSION row) {
+    return shared_.await([row](const Seen& seen) { return RowReadable(row, seen); });
 }
 
 }  // namespace kadrix::jpeg

@@ -74,7 +74,7 @@ bool OutputLowerRows(LowerJob& lower) {
 
 }  // namespace
 
-void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, StopBridge& stop, Picture& picture,
+bool DecodeScans(std::span<const std::uint8_t> data, Decompression& session, StopBridge& stop, Picture& picture,
                  JDIMENSION splitRow, const FirstLookRequest* look) {
     jpeg_decompress_struct& cinfo = session.cinfo;
     const JDIMENSION height = cinfo.output_height;
@@ -98,6 +98,7 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Sto
     }
     std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
     RowsJob job{&cinfo, rows.data()};
+    bool split = false;
     try {
         session.run(StartStep, cinfo);
         ConsumeJob read{&cinfo};
@@ -112,7 +113,8 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Sto
         ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
         session.run(StartOutputStep, job);
         ReadRowsLooking(session, job, picture, upperEnd, lookRows, look);
-        if (lowerPart && !lowerPart->join() && upperEnd < height) {
+        split = lowerPart && lowerPart->join();
+        if (lowerPart && !split && upperEnd < height) {
             // The second decoder gave up before its output, or failed: its rows
             // are output here, unless it had begun giving back their coefficients.
             if (lowerJob->outputStarted && lowerPart->failure()) std::rethrow_exception(lowerPart->failure());
@@ -127,6 +129,7 @@ void DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Sto
     }
     session.run(FinishOutputStep, cinfo);
     session.run(FinishStep, cinfo);
+    return split;
 }
 
 }  // namespace kadrix::jpeg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
@@ -61,39 +62,86 @@ struct PartJob {
     JDIMENSION* splitRow;  // decided by the first before it says Output
 };
 
-bool ReadPart(PartJob& job) {
-    Part& part = *job.part;
+// A part's decompressor and its reading, kept between the turns parts take
+// when they read on one thread.
+struct PartReading {
     Decompression session;
-    OpenJob open{&session.cinfo, {}, &part.pieces, &job.stop.manager, Arrays::BorrowNow, job.first};
-    part.cinfo = &session.cinfo;
-    try {
-        session.run(OpenStep, open);
-        if (!open.borrowed) throw ReadStopped();
-        session.run(StartStep, session.cinfo);
-        ConsumeJob read{&session.cinfo, false, &part.told, part.lastScan};
-        read.gate = part.gate;
-        session.run(ConsumeStep, read);
-    } catch (...) {
-        part.told.end(ScanProgress::Reading::Failed);
-        throw;
-    }
-    part.warnings = session.warnings();
+    ConsumeJob read{&session.cinfo};
+};
+
+void OpenPart(PartReading& reading, PartJob& job) {
+    Part& part = *job.part;
+    OpenJob open{&reading.session.cinfo, {}, &part.pieces, &job.stop.manager, Arrays::BorrowNow, job.first};
+    part.cinfo = &reading.session.cinfo;
+    reading.session.run(OpenStep, open);
+    // Not a stop: the file is left to one reader.
+    if (!open.borrowed) throw std::logic_error("the coefficient arrays could not be borrowed");
+    reading.session.run(StartStep, reading.session.cinfo);
+    reading.read.told = &part.told;
+    reading.read.toldScan = part.lastScan;
+}
+
+void EndPart(PartReading& reading, Part& part) {
+    part.warnings = reading.session.warnings();
     part.told.end(ScanProgress::Reading::Done);
-    if (!part.outputs) {
-        // Its decompressor stays until the first has read what it needs of it.
-        job.next->await([](Next n) { return n != Next::Waiting; });
-        return true;
-    }
-    if (job.next->await([](Next n) { return n != Next::Waiting; }) != Next::Output) return false;
+}
+
+// Once the first has decided: the last part outputs the rows from the split down.
+bool OutputPart(PartReading& reading, PartJob& job) {
+    Part& part = *job.part;
+    const Next decided = job.next->await([](Next n) { return n != Next::Waiting; });
+    if (!part.outputs) return true;
+    if (decided != Next::Output) return false;
     part.outputStarted = true;
-    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    jpeg_decompress_struct& cinfo = reading.session.cinfo;
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
     const JDIMENSION splitRow = *job.splitRow;
     std::vector<JSAMPROW> rows = RowsFrom(*job.picture, int(splitRow));
-    RowsJob pass{&session.cinfo, rows.data(), splitRow, session.cinfo.output_height};
-    session.run(StartOutputStep, pass);
-    session.run(ReadRowsStep, pass);
-    session.run(FinishOutputStep, session.cinfo);
+    RowsJob pass{&cinfo, rows.data(), splitRow, cinfo.output_height};
+    reading.session.run(StartOutputStep, pass);
+    reading.session.run(ReadRowsStep, pass);
+    reading.session.run(FinishOutputStep, cinfo);
     return true;
+}
+
+// A part on a thread of its own: each row once its gate allows. Its
+// decompressor stays until the first has read what it needs of it.
+bool ReadPart(PartJob& job) {
+    PartReading reading;
+    try {
+        OpenPart(reading, job);
+        reading.read.gate = job.part->gate;
+        reading.session.run(ConsumeStep, reading.read);
+    } catch (...) {
+        job.part->told.end(ScanProgress::Reading::Failed);
+        throw;
+    }
+    EndPart(reading, *job.part);
+    return OutputPart(reading, job);
+}
+
+// The parts on the calling thread, taking turns a libjpeg call at a time: the
+// part furthest down the chain that its gate lets read goes next, so that
+// each reads as close behind the part before as the rule allows.
+void ReadPartsInTurn(std::vector<std::unique_ptr<PartReading>>& readings, std::vector<PartJob>& jobs) {
+    for (std::size_t p = 0; p < jobs.size(); ++p) {
+        OpenPart(*readings[p], jobs[p]);
+        readings[p]->read.oneRow = true;
+    }
+    for (;;) {
+        std::size_t chosen = jobs.size();
+        for (std::size_t p = jobs.size(); p-- > 0 && chosen == jobs.size();) {
+            const ConsumeJob& read = readings[p]->read;
+            ScanProgress* gate = jobs[p].part->gate;
+            if (read.ended) continue;
+            if (gate != nullptr && read.rowNext && !RowReadable(read.cinfo->input_iMCU_row, gate->seen())) continue;
+            chosen = p;
+        }
+        if (chosen == jobs.size()) return;
+        PartReading& reading = *readings[chosen];
+        reading.session.run(ConsumeStep, reading.read);
+        if (reading.read.ended) EndPart(reading, *jobs[chosen].part);
+    }
 }
 
 // The second share's scans as parts: each scan of it a part of its own, but
@@ -302,7 +350,7 @@ std::optional<std::vector<int>> DealScans(const ScanLayout& layout) {
 }
 
 bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, const StopBridge& stop,
-                      JDIMENSION splitRow, const FirstLookRequest* look) {
+                      JDIMENSION splitRow, const FirstLookRequest* look, bool lockstep) {
     const std::optional<ScanLayout> layout = ReadScanLayout(data);
     if (!layout) return false;
     const std::optional<std::vector<int>> share = DealScans(*layout);
@@ -350,11 +398,16 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
     std::vector<PartJob> jobs;
     for (auto& part : parts)
         jobs.push_back(PartJob{part.get(), &cinfo, &picture, MakeStopBridge(stop.stop, &failed), &next, &lowerFrom});
+    std::vector<std::unique_ptr<PartReading>> readings;  // the parts' own, when they take turns here
     std::vector<std::unique_ptr<PartThread>> threads;
-    for (PartJob& partJob : jobs)
-        threads.push_back(std::make_unique<PartThread>([&partJob] { return ReadPart(partJob); }, failed));
+    if (lockstep)
+        for (std::size_t p = 0; p < jobs.size(); ++p) readings.push_back(std::make_unique<PartReading>());
+    else
+        for (PartJob& partJob : jobs)
+            threads.push_back(std::make_unique<PartThread>([&partJob] { return ReadPart(partJob); }, failed));
     const auto decide = [&](Next n) { next.update([n](Next& value) { value = n; }); };
     const auto joinAll = [&] {
+        if (lockstep) return OutputPart(*readings.back(), jobs.back());
         bool lastDone = true;
         for (auto& thread : threads) lastDone = thread->join();
         return lastDone;
@@ -362,16 +415,17 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
     const auto giveUp = [&] {
         failed = true;
         decide(Next::GiveUp);
-        joinAll();
+        if (!lockstep) joinAll();
     };
     std::vector<jpeg_decompress_struct*> readers{&cinfo};
     try {
         session.run(ConsumeStep, read);
+        if (lockstep) ReadPartsInTurn(readings, jobs);
         // With its own scans whole, and the first of every component among
         // them, the first outputs the rows the last part's last scan has
         // passed while that scan goes on; its look waits until the file has
         // proved whole.
-        const bool behind = session.warnings() == 0 && OutputsBehind(readers, *layout, dealt);
+        const bool behind = !lockstep && session.warnings() == 0 && OutputsBehind(readers, *layout, dealt);
         BehindPass pass{&session, &job, &picture};
         if (behind) {
             KnowEveryCoefficient(cinfo);

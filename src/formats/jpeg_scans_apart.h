@@ -46,8 +46,10 @@ std::optional<std::vector<int>> DealScans(const ScanLayout& layout);
 // behind that one's last scan. Used only when both read their scans without
 // an error or a warning and the scans left every coefficient known; else
 // false, with nothing in the picture to rely on, and the caller decodes the
-// file with one reader.
+// file with one reader. lockstep, for tests: the parts take turns on the
+// calling thread, each as close behind the part before as the rule allows,
+// so that the rule decides what each reads, not the timing.
 bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, const StopBridge& stop,
-                      JDIMENSION splitRow, const FirstLookRequest* look);
+                      JDIMENSION splitRow, const FirstLookRequest* look, bool lockstep = false);
 
 }  // namespace kadrix::jpeg

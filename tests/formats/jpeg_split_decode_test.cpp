@@ -184,10 +184,14 @@ TEST(SplitDecode, OutputsOnlyTheRowsTheReaderHasPassed) {
         Picture one, stepped;
         DecodeJpeg(file, one, {.oneThread = true});
         std::vector<Look> looks;
-        const FirstLookRequest look{1 << 20, 40, [&](Picture&& corner, bool final) {
+        const FirstLookRequest look{1 << 20, 40,
+                                    [&](Picture&& corner, bool final) {
                                         looks.push_back(Look{std::move(corner), final});
-                                    }};
-        DecodeJpeg(file, stepped, {.firstLook = &look, .splitSmall = true, .lockstep = true});
+                                    },
+                                    {}};
+        std::optional<JpegSplitKind> decodedBy;
+        DecodeJpeg(file, stepped, {.firstLook = &look, .splitSmall = true, .lockstep = true, .decodedBy = &decodedBy});
+        EXPECT_EQ(decodedBy, JpegSplitKind::BehindReader) << c.name;
         for (int y = 0; y < one.height(); ++y)
             ASSERT_EQ(std::memcmp(one.row(y), stepped.row(y), std::size_t(one.width()) * sizeof(Pixel)), 0)
                 << c.name << ": row " << y;
@@ -196,6 +200,53 @@ TEST(SplitDecode, OutputsOnlyTheRowsTheReaderHasPassed) {
         for (int y = 0; y < looks[0].rows.height(); ++y)
             ASSERT_EQ(std::memcmp(looks[0].rows.row(y), one.row(y), std::size_t(one.width()) * sizeof(Pixel)), 0)
                 << c.name << ": first look, row " << y;
+    }
+}
+
+// A progressive file's scans of one kind of coefficients are read as a chain
+// of parts, each reading a row of its scans only once the part before has
+// passed it. Taking turns on one thread, each part as close behind the one
+// before as that rule lets it, they read the coefficients one reader reads
+// (the arrays hold zeros where nothing was written yet), and the pixels are
+// one decoder's.
+TEST(SplitDecode, ReadsARowOfAScanOnlyOnceTheScansBeforeHavePassedIt) {
+    // Luminance in two bands, each refined apart, then both together: more
+    // scans in the chain, each refining what the one before wrote.
+    const auto bands = [](void* c) {
+        static const jpeg_scan_info scans[] = {
+            {3, {0, 1, 2}, 0, 0, 0, 1}, {1, {0}, 1, 5, 0, 2}, {1, {0}, 6, 63, 0, 2}, {1, {1}, 1, 63, 0, 0},
+            {1, {2}, 1, 63, 0, 0},      {1, {0}, 1, 5, 2, 1}, {1, {0}, 6, 63, 2, 1}, {1, {0}, 1, 63, 1, 0},
+            {3, {0, 1, 2}, 0, 0, 1, 0}};
+        auto* cinfo = static_cast<jpeg_compress_struct*>(c);
+        cinfo->scan_info = scans;
+        cinfo->num_scans = 9;
+    };
+    const struct {
+        const char* name;
+        testing::LibjpegInput input;
+        std::function<void(void*)> configure;
+    } cases[] = {
+        {"progressive 4:2:0", Input(203, 157, 3, JCS_RGB), Progressive},
+        {"progressive 4:4:4", Input(120, 90, 3, JCS_RGB), ProgressiveFull},
+        {"progressive grey", Input(130, 100, 1, JCS_GRAYSCALE), Progressive},
+        {"luminance bands refined apart", Input(203, 157, 3, JCS_RGB), bands},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = testing::LibjpegEncode(c.input, c.configure);
+        const std::optional<JpegSplit> split = PlanJpegSplit(file, {.splitSmall = true});
+        ASSERT_TRUE(split) << c.name;
+        ASSERT_EQ(split->kind, JpegSplitKind::ScansApart) << c.name;
+        Picture one, inTurn;
+        DecodeJpeg(file, one, {.oneThread = true});
+        std::optional<JpegSplitKind> decodedBy;
+        DecodeJpeg(file, inTurn, {.splitSmall = true, .lockstep = true, .decodedBy = &decodedBy});
+        // Not left to one reader: a part reading too early meets data it
+        // cannot parse, and the file would be decoded again by one.
+        EXPECT_EQ(decodedBy, JpegSplitKind::ScansApart) << c.name;
+        ASSERT_EQ(inTurn.height(), one.height()) << c.name;
+        for (int y = 0; y < one.height(); ++y)
+            ASSERT_EQ(std::memcmp(one.row(y), inTurn.row(y), std::size_t(one.width()) * sizeof(Pixel)), 0)
+                << c.name << ": row " << y;
     }
 }
 
