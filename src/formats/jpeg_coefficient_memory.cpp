@@ -7,6 +7,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 
@@ -48,6 +50,10 @@ struct HugePageArrays {
     // Whose arrays a borrower writes and reads from the start; none: it is lent them later.
     const HugePageArrays* lender;
     bool releaseAsRead;
+    // Only rows from releaseFrom / releaseOf to releaseBefore / releaseOf of
+    // each array's go (all when releaseOf is 0): the others another
+    // decompressor reads.
+    JDIMENSION releaseFrom, releaseBefore, releaseOf;
     bool faultInAhead;
     BackgroundFaultIn* faultIn;  // in faultInSpace while it runs
     alignas(BackgroundFaultIn) unsigned char faultInSpace[sizeof(BackgroundFaultIn)];
@@ -150,10 +156,19 @@ extern "C" void RealizeArrays(j_common_ptr cinfo) {
 }
 
 // An output pass reads the arrays' rows in order, each once: the rows it has
-// passed, from the first it read, are given back. Their pages lie in order in
-// the mapping, and only whole huge pages among them go, so that rows another
-// decompressor reads are never touched.
-void ReleaseRowsBefore(CoefficientArray& a, JDIMENSION row) {
+// passed, from the first it read, are given back, within the bounds that keep
+// the rows another decompressor reads. Their pages lie in order in the
+// mapping, and only whole huge pages among them go, so that no row outside
+// is touched.
+void ReleaseRowsBefore(const HugePageArrays& state, CoefficientArray& a, JDIMENSION row) {
+    if (state.releaseOf != 0) {
+        const auto share = [&](JDIMENSION iMCURow) {
+            return JDIMENSION(std::min<std::uint64_t>(a.rowCount, std::uint64_t(a.rowCount) * iMCURow / state.releaseOf));
+        };
+        row = std::min(row, share(state.releaseBefore));
+        if (row < share(state.releaseFrom)) return;
+        if (!a.readFrom) a.readFrom = a.releasedTo = share(state.releaseFrom);
+    }
     if (!a.readFrom) a.readFrom = a.releasedTo = row;
     if (row <= a.releasedTo + 8 || a.blocksPerRow == 0) return;
     ReleaseHugePages(a.rows[*a.readFrom], a.rows[row]);
@@ -172,7 +187,7 @@ extern "C" JBLOCKARRAY AccessArray(j_common_ptr cinfo, jvirt_barray_ptr handle, 
         if (!a.preZero && !writable) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
         if (writable) a.firstUnwrittenRow = endRow;
     }
-    if (!writable && StateOf(cinfo).releaseAsRead) ReleaseRowsBefore(a, startRow);
+    if (!writable && StateOf(cinfo).releaseAsRead) ReleaseRowsBefore(StateOf(cinfo), a, startRow);
     return a.rows + startRow;
 }
 
@@ -202,6 +217,7 @@ void UseHugePageCoefficientArrays(jpeg_common_struct* cinfo, bool faultInAhead) 
     state->borrows = false;
     state->lender = nullptr;
     state->releaseAsRead = false;
+    state->releaseFrom = state->releaseBefore = state->releaseOf = 0;
     state->faultInAhead = faultInAhead;
     cinfo->client_data = state;
     cinfo->mem->request_virt_barray = RequestArray;
@@ -215,8 +231,25 @@ bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo) {
     return cinfo->client_data != nullptr && cinfo->mem->realize_virt_arrays == RealizeArrays;
 }
 
-void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo) {
-    if (UsesHugePageCoefficientArrays(cinfo)) StateOf(cinfo).releaseAsRead = true;
+JBLOCKROW* CoefficientRowsOf(const jpeg_common_struct* cinfo, int component) {
+    if (!UsesHugePageCoefficientArrays(cinfo)) return nullptr;
+    const auto& state = *static_cast<const HugePageArrays*>(cinfo->client_data);
+    int count = 0;
+    for (const CoefficientArray* a = state.arrays; a != nullptr; a = a->next) ++count;
+    // The list holds the latest request first.
+    const CoefficientArray* a = state.arrays;
+    for (int i = count - 1; a != nullptr && i > component; --i) a = a->next;
+    return a != nullptr && component >= 0 && component < count ? a->rows : nullptr;
+}
+
+void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo, JDIMENSION fromIMCURow, JDIMENSION beforeIMCURow,
+                                  JDIMENSION iMCURows) {
+    if (!UsesHugePageCoefficientArrays(cinfo)) return;
+    HugePageArrays& state = StateOf(cinfo);
+    state.releaseAsRead = true;
+    state.releaseFrom = fromIMCURow;
+    state.releaseBefore = beforeIMCURow;
+    state.releaseOf = iMCURows;
 }
 
 bool BorrowCoefficientArrays(jpeg_common_struct* cinfo, const jpeg_common_struct* from) {

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "base/fault_in.h"
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
 
-struct jpeg_common_struct;
+#include <jpeglib.h>
+
+#include "base/fault_in.h"
 
 namespace kadrix {
 
@@ -42,10 +46,20 @@ bool UsesHugePageCoefficientArrays(const jpeg_common_struct* cinfo);
 bool BorrowCoefficientArrays(jpeg_common_struct* cinfo, const jpeg_common_struct* from = nullptr);
 bool LendCoefficientArrays(const jpeg_common_struct* owner, jpeg_common_struct* borrower);
 
+// The rows of the decompressor's whole-image coefficient array of a component
+// (libjpeg asks for one a component, in order), once realized; null when it
+// keeps libjpeg's own arrays or has none. For a decoder of the coded data of
+// its own, which writes the coefficients libjpeg would.
+JBLOCKROW* CoefficientRowsOf(const jpeg_common_struct* cinfo, int component);
+
 // For the last output pass: each array's rows are given back as the
 // decompressor passes them, so that the picture it writes takes the place of
-// the coefficients it read. Nothing may read them again.
-void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo);
+// the coefficients it read. Nothing may read them again. With iMCURows set,
+// only the rows of iMCU rows fromIMCURow to beforeIMCURow (of iMCURows) go:
+// the others are another decompressor's to read. May be called again to move
+// those bounds, before the pass reaches them.
+void ReleaseCoefficientRowsAsRead(jpeg_common_struct* cinfo, JDIMENSION fromIMCURow = 0, JDIMENSION beforeIMCURow = 0,
+                                  JDIMENSION iMCURows = 0);
 
 
 }  // namespace kadrix

@@ -63,7 +63,10 @@ bool OutputLowerRows(LowerJob& lower) {
     session.run(ShareScansStep, share);
     if (!share.lent) return false;
     lower.outputStarted = true;
-    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo));
+    // The reader's own last rows are upsampled with the first of these.
+    const JDIMENSION iMCURows = session.cinfo.total_iMCU_rows;
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&session.cinfo),
+                                 lower.splitRow / RowsPerIMCURow(session.cinfo) + 1, iMCURows, iMCURows);
     std::vector<JSAMPROW> rows = RowsFrom(*lower.picture, int(lower.splitRow));
     RowsJob job{&session.cinfo, rows.data(), lower.splitRow, session.cinfo.output_height};
     session.run(StartOutputStep, job);
@@ -110,7 +113,12 @@ bool DecodeScans(std::span<const std::uint8_t> data, Decompression& session, Sto
         }
         session.run(ConsumeStep, read);
         handOver(Handover::Read);
-        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
+        // The second decoder's first rows are upsampled with the row above them.
+        if (splitRow > 0)
+            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo), 0,
+                                         splitRow / RowsPerIMCURow(cinfo) - 1, cinfo.total_iMCU_rows);
+        else
+            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
         session.run(StartOutputStep, job);
         ReadRowsLooking(session, job, picture, upperEnd, lookRows, look);
         split = lowerPart && lowerPart->join();

@@ -94,8 +94,10 @@ bool OutputPart(PartReading& reading, PartJob& job) {
     if (decided != Next::Output) return false;
     part.outputStarted = true;
     jpeg_decompress_struct& cinfo = reading.session.cinfo;
-    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
     const JDIMENSION splitRow = *job.splitRow;
+    // The first's own last rows are upsampled with the first of these.
+    ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo), splitRow / RowsPerIMCURow(cinfo) + 1,
+                                 cinfo.total_iMCU_rows, cinfo.total_iMCU_rows);
     std::vector<JSAMPROW> rows = RowsFrom(*job.picture, int(splitRow));
     RowsJob pass{&cinfo, rows.data(), splitRow, cinfo.output_height};
     reading.session.run(StartOutputStep, pass);
@@ -249,11 +251,14 @@ bool OutputsBehind(const std::vector<jpeg_decompress_struct*>& readers, const Sc
 }
 
 // Where the last part takes over once every scan is read, the first having
-// output `output` rows: halfway through the rest, on an iMCU row.
+// output `output` rows: halfway through the rest, on an iMCU row, and below
+// every row the first has given back so far (it has read the coefficient
+// rows up to the one after its last output row), so that the last part's
+// first rows are upsampled with a row still there.
 JDIMENSION SplitOfTheRest(const jpeg_decompress_struct& cinfo, JDIMENSION output) {
     const JDIMENSION step = RowsPerIMCURow(cinfo);
     const JDIMENSION half = output + (cinfo.output_height - output) / 2;
-    return std::min(cinfo.output_height, std::max(output, half / step * step));
+    return std::min(cinfo.output_height, std::max((output / step + 2) * step, half / step * step));
 }
 
 }  // namespace
@@ -459,13 +464,17 @@ bool DecodeScansApart(std::span<const std::uint8_t> data, Picture& picture, cons
             // The rest is shared out anew: what is left below what the first has output.
             const JDIMENSION output = cinfo.output_scanline;
             upperEnd = lowerFrom = SplitOfTheRest(cinfo, output);
+            // What this one gives back stops above the row the last part's first rows are upsampled with.
+            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo), 0,
+                                         lowerFrom / RowsPerIMCURow(cinfo) - 1, cinfo.total_iMCU_rows);
             decide(Next::Output);
             const JDIMENSION cornerRows = std::min(lookRows, upperEnd);
             if (cornerRows > 0 && cornerRows <= output) ShowCorner(*look, picture, cornerRows, true);
             ReadRowsLooking(session, job, picture, upperEnd, cornerRows > output ? cornerRows : 0, look);
         } else {
             decide(Next::Output);
-            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo));
+            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&cinfo), 0,
+                                         splitRow / RowsPerIMCURow(cinfo) - 1, cinfo.total_iMCU_rows);
             session.run(StartOutputStep, job);
             ReadRowsLooking(session, job, picture, upperEnd, lookRows, look);
         }
