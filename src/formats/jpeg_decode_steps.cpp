@@ -117,11 +117,11 @@ JDIMENSION RowsPerIMCURow(const jpeg_decompress_struct& cinfo) {
 }
 
 bool OpenToOutput(Decompression& session, std::span<const std::uint8_t> data, Pieces& pieces,
-                  jpeg_progress_mgr* progress, bool oneScan) {
+                  jpeg_progress_mgr* progress, bool oneScan, std::span<const std::uint8_t> after) {
     const std::optional<FirstScan> scan = FindFirstScan(data);
     if (!scan) return false;
     static const std::uint8_t kEnd[] = {0xFF, JPEG_EOI};
-    pieces = Pieces{data.first(scan->codedAt), kEnd};
+    pieces = Pieces{data.first(scan->codedAt), after.empty() ? std::span<const std::uint8_t>(kEnd) : after};
     OpenJob open{&session.cinfo, {}, &pieces, progress, Arrays::BorrowLater};
     open.buffered = true;
     session.run(OpenStep, open);

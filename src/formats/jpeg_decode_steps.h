@@ -103,12 +103,13 @@ JDIMENSION RowsPerIMCURow(const jpeg_decompress_struct& cinfo);
 
 // A decompressor that outputs what another reads: it reads the file's header
 // and its first scan's with no coded data (`pieces` keeps them, and must
-// outlive it), so that libjpeg's state is that of a file read to its end, in
-// buffered-image mode, its arrays scratch rows until another's are lent to
-// it. False when the file has no scan or the arrays cannot be borrowed; for
-// a file of one scan, unless asked.
+// outlive it), then `after` (an end of image unless given: what follows the
+// scan, read as one decoder reads it), so that libjpeg's state is that of a
+// file read to its end, in buffered-image mode, its arrays scratch rows until
+// another's are lent to it. False when the file has no scan or the arrays
+// cannot be borrowed; for a file of one scan, unless asked.
 bool OpenToOutput(Decompression& session, std::span<const std::uint8_t> data, Pieces& pieces,
-                  jpeg_progress_mgr* progress, bool oneScan);
+                  jpeg_progress_mgr* progress, bool oneScan, std::span<const std::uint8_t> after = {});
 
 struct LendJob {
     const jpeg_decompress_struct* owner;

@@ -13,6 +13,7 @@
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
 #include "formats/jpeg_first_look.h"
+#include "formats/jpeg_huffman_apart.h"
 #include "formats/jpeg_restart_split.h"
 #include "formats/jpeg_scans.h"
 #include "formats/jpeg_scans_apart.h"
@@ -54,6 +55,8 @@ std::optional<Plan> PlanSplit(std::span<const std::uint8_t> data, const jpeg_dec
         const JDIMENSION splitRow = entered->splitRow;
         return Plan{JpegSplitKind::AtRestartMarker, splitRow, std::move(entered)};
     }
+    // Taking turns is for the rule of the output behind its reader.
+    if (!control.lockstep && CodesApartFits(data, cinfo, control.splitSmall)) return Plan{JpegSplitKind::CodesApart, 0, {}};
     return Plan{JpegSplitKind::BehindReader, 0, {}};
 }
 
@@ -122,7 +125,9 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     } else if (kind(JpegSplitKind::AtRestartMarker)) {
         DecodeAtRestart(session, stop, picture, *plan->entered, look);
         decodedBy = JpegSplitKind::AtRestartMarker;
-    } else if (kind(JpegSplitKind::BehindReader) &&
+    } else if (kind(JpegSplitKind::CodesApart) && DecodeHuffmanApart(data, picture, control.stop, look, control.splitSmall)) {
+        decodedBy = JpegSplitKind::CodesApart;
+    } else if ((kind(JpegSplitKind::CodesApart) || kind(JpegSplitKind::BehindReader)) &&
                DecodeBehindReader(data, picture, control.stop, look, control.lockstep)) {
         decodedBy = JpegSplitKind::BehindReader;
     } else {

@@ -24,7 +24,7 @@ struct JpegHeader {
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 
 // The ways DecodeJpeg splits a file between two cores (see PlanJpegSplit).
-enum class JpegSplitKind { AtRestartMarker, BehindReader, ScansApart, ScansThenRows };
+enum class JpegSplitKind { AtRestartMarker, CodesApart, BehindReader, ScansApart, ScansThenRows };
 
 // How a decode may be steered from outside.
 struct JpegDecodeControl {
@@ -65,8 +65,12 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
 // other's work:
 // - AtRestartMarker: a file of one scan, entered at a restart marker by a
 //   second decoder that writes the rows from splitRow down;
-// - BehindReader: a file of one scan without usable markers, Huffman-decoded
-//   by one decoder while another turns the rows behind it into pixels;
+// - CodesApart: a baseline file of one scan without restart markers, whose
+//   coded data two decoders take from its start and from its middle, each
+//   then turning its half into pixels;
+// - BehindReader: any other file of one scan without usable markers,
+//   Huffman-decoded by one decoder while another turns the rows behind it
+//   into pixels (and where CodesApart finds a fault);
 // - ScansApart: a progressive file whose scans two readers read at once, each
 //   its share, the two then outputting the rows above and from splitRow;
 // - ScansThenRows: any other file of several scans, read by one reader, whose

@@ -54,19 +54,22 @@ void ScanPerComponent(void* c) {
     cinfo->num_scans = 3;
 }
 
-std::string Decoded(const Bytes& file, bool oneThread, Picture& picture) {
+std::string Decoded(const Bytes& file, bool oneThread, Picture& picture,
+                    std::optional<JpegSplitKind>* decodedBy = nullptr) {
     try {
-        DecodeJpeg(file, picture, {.oneThread = oneThread});
+        DecodeJpeg(file, picture, {.oneThread = oneThread, .decodedBy = decodedBy});
         return "";
     } catch (const std::exception& e) {
         return e.what();
     }
 }
 
-// The same pixels, or the same failure, from two decoders as from one.
-void ExpectSameAsOneDecoder(const Bytes& file, const std::string& name) {
+// The same pixels, or the same failure, from two decoders as from one; and
+// how the two decoded it, when asked.
+void ExpectSameAsOneDecoder(const Bytes& file, const std::string& name,
+                            std::optional<JpegSplitKind>* decodedBy = nullptr) {
     Picture one, two;
-    const std::string oneFailure = Decoded(file, true, one), twoFailure = Decoded(file, false, two);
+    const std::string oneFailure = Decoded(file, true, one), twoFailure = Decoded(file, false, two, decodedBy);
     EXPECT_EQ(twoFailure, oneFailure) << name;
     if (!oneFailure.empty()) return;
     ASSERT_EQ(two.width(), one.width()) << name;
@@ -96,13 +99,13 @@ TEST(SplitDecode, GivesEveryPixelOneDecoderGives) {
         std::function<void(void*)> configure;
         JpegSplitKind kind;
     } cases[] = {
-        {"4:2:0 without restart markers", Input(1283, 1001, 3, JCS_RGB), [](void*) {}, BehindReader},
+        {"4:2:0 without restart markers", Input(1283, 1001, 3, JCS_RGB), [](void*) {}, CodesApart},
         {"4:2:0, a marker every MCU row", Input(1283, 1001, 3, JCS_RGB), restartRows, AtRestartMarker},
         {"4:2:0, a marker every 7 MCUs", Input(1280, 1000, 3, JCS_RGB), restartSeven, AtRestartMarker},
         {"4:4:4, a marker every MCU row", Input(1200, 900, 3, JCS_RGB), full, AtRestartMarker},
         {"4:2:2, a marker every two MCU rows", Input(1200, 1000, 3, JCS_RGB), horizontal, AtRestartMarker},
         {"grey, a marker every MCU row", Input(1300, 1000, 1, JCS_GRAYSCALE), restartRows, AtRestartMarker},
-        {"CMYK without restart markers", Input(1100, 1000, 4, JCS_CMYK), [](void*) {}, BehindReader},
+        {"CMYK without restart markers", Input(1100, 1000, 4, JCS_CMYK), [](void*) {}, CodesApart},
         // Several scans: read by two readers, output by both.
         {"progressive 4:2:0", Input(1283, 1001, 3, JCS_RGB), Progressive, ScansApart},
         {"progressive 4:4:4", Input(1200, 900, 3, JCS_RGB), ProgressiveFull, ScansApart},
@@ -112,25 +115,31 @@ TEST(SplitDecode, GivesEveryPixelOneDecoderGives) {
         // Whole, yet its coefficients are not all refined: smoothed, as one decoder smooths it.
         {"progressive without its last scans", Input(1283, 1001, 3, JCS_RGB), ProgressiveUnfinished, ScansApart},
     };
+    // Its coefficients not all known, that file is left to one decoder.
+    const std::string unfinished = "progressive without its last scans";
     for (const auto& c : cases) {
         const Bytes file = testing::LibjpegEncode(c.input, c.configure);
         const std::optional<JpegSplit> split = PlanJpegSplit(file);
         ASSERT_TRUE(split) << c.name;
         EXPECT_EQ(split->kind, c.kind) << c.name;
-        if (c.kind != BehindReader) {
+        if (c.kind != BehindReader && c.kind != CodesApart) {
             EXPECT_GT(split->splitRow, 0) << c.name;
             EXPECT_LT(split->splitRow, c.input.height) << c.name;
         }
-        ExpectSameAsOneDecoder(file, c.name);
+        std::optional<JpegSplitKind> decodedBy;
+        ExpectSameAsOneDecoder(file, c.name, &decodedBy);
+        EXPECT_EQ(decodedBy, c.name == unfinished ? std::nullopt : std::optional(c.kind)) << c.name;
         // Damaged files come out as one decoder leaves them: cut short above
-        // and below the split, and a byte changed in the lower half.
+        // and below the split, and a byte changed in either half.
         for (const double keep : {0.3, 0.8}) {
             const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(double(file.size()) * keep));
             ExpectSameAsOneDecoder(cut, std::string(c.name) + ", cut to " + std::to_string(keep));
         }
-        Bytes changed = file;
-        changed[changed.size() * 3 / 4] ^= 0x5A;
-        ExpectSameAsOneDecoder(changed, std::string(c.name) + ", a byte changed");
+        for (const double at : {0.25, 0.75}) {
+            Bytes changed = file;
+            changed[std::size_t(double(changed.size()) * at)] ^= 0x5A;
+            ExpectSameAsOneDecoder(changed, std::string(c.name) + ", a byte changed at " + std::to_string(at));
+        }
     }
 }
 
@@ -178,7 +187,7 @@ TEST(SplitDecode, OutputsOnlyTheRowsTheReaderHasPassed) {
     };
     for (const auto& c : cases) {
         const Bytes file = testing::LibjpegEncode(c.input, c.configure);
-        const std::optional<JpegSplit> split = PlanJpegSplit(file, {.splitSmall = true});
+        const std::optional<JpegSplit> split = PlanJpegSplit(file, {.splitSmall = true, .lockstep = true});
         ASSERT_TRUE(split) << c.name;
         ASSERT_EQ(split->kind, JpegSplitKind::BehindReader) << c.name;
         Picture one, stepped;

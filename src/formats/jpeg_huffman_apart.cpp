@@ -1,0 +1,377 @@
+#include "formats/jpeg_huffman_apart.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "base/huge_pages.h"
+#include "formats/jpeg_coefficient_memory.h"
+#include "formats/jpeg_decode_steps.h"
+#include "formats/jpeg_first_look.h"
+#include "formats/jpeg_huffman.h"
+#include "formats/jpeg_markers.h"
+#include "formats/jpeg_part_thread.h"
+#include "formats/jpeg_rows_behind.h"
+#include "formats/jpeg_scan_progress.h"
+#include "formats/picture_file.h"
+
+namespace kadrix::jpeg {
+namespace {
+
+// Below this much coded data a second thread costs about what it saves.
+constexpr std::size_t kWorthSplitting = 1 << 16;
+// libjpeg fails a file whose DC prediction leaves an int; an MCU moves one by
+// less than this, so predictions within it of the int's ends stay inside.
+constexpr std::int64_t kPredictionMargin = 1 << 20;
+constexpr std::int64_t kPredictionLimit = std::numeric_limits<int>::max() - kPredictionMargin;
+
+bool PredictionsFit(const std::int64_t* dc) {
+    for (int c = 0; c < 4; ++c)
+        if (dc[c] > kPredictionLimit || dc[c] < -kPredictionLimit) return false;
+    return true;
+}
+
+// The scan's MCUs and where their blocks go in the coefficient arrays.
+struct Scan {
+    McuLayout layout;
+    std::array<HuffmanTable, 4> dc, ac;  // by component
+    std::array<JBLOCKROW*, 4> rows{};
+    std::array<int, 4> mcuWidth{}, mcuHeight{};
+    std::size_t mcusPerRow = 0, mcuRows = 0;
+    std::size_t mcus() const { return mcusPerRow * mcuRows; }
+    void blocksOf(std::size_t mcu, JBLOCKROW* blocks) const {
+        const std::size_t x = mcu % mcusPerRow, y = mcu / mcusPerRow;
+        for (int b = 0; b < layout.blocks; ++b) {
+            const std::size_t c = std::size_t(layout.component[std::size_t(b)]);
+            blocks[b] = rows[c][y * std::size_t(mcuHeight[c]) + std::size_t(layout.row[std::size_t(b)])] +
+                        x * std::size_t(mcuWidth[c]) + std::size_t(layout.column[std::size_t(b)]);
+        }
+    }
+};
+
+// From a started decompressor of a baseline file whose one scan holds every
+// component; false for any other. In place, as the layout points at the tables.
+bool ReadScan(const jpeg_decompress_struct& cinfo, Scan& scan) {
+    if (cinfo.progressive_mode || cinfo.arith_code || cinfo.restart_interval != 0 || cinfo.data_precision != 8 ||
+        cinfo.comps_in_scan != cinfo.num_components || cinfo.num_components > 4 || cinfo.blocks_in_MCU > 10)
+        return false;
+    scan.mcusPerRow = cinfo.MCUs_per_row;
+    scan.mcuRows = cinfo.MCU_rows_in_scan;
+    int b = 0;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i) {
+        const jpeg_component_info& component = *cinfo.cur_comp_info[i];
+        const int c = component.component_index;
+        const JHUFF_TBL* dc = cinfo.dc_huff_tbl_ptrs[component.dc_tbl_no];
+        const JHUFF_TBL* ac = cinfo.ac_huff_tbl_ptrs[component.ac_tbl_no];
+        if (c < 0 || c >= 4 || dc == nullptr || ac == nullptr || !BuildHuffmanTable(*dc, true, scan.dc[std::size_t(c)]) ||
+            !BuildHuffmanTable(*ac, false, scan.ac[std::size_t(c)]))
+            return false;
+        scan.layout.dc[std::size_t(c)] = &scan.dc[std::size_t(c)];
+        scan.layout.ac[std::size_t(c)] = &scan.ac[std::size_t(c)];
+        scan.rows[std::size_t(c)] = CoefficientRowsOf(reinterpret_cast<const jpeg_common_struct*>(&cinfo), c);
+        if (scan.rows[std::size_t(c)] == nullptr) return false;
+        scan.mcuWidth[std::size_t(c)] = component.MCU_width;
+        scan.mcuHeight[std::size_t(c)] = component.MCU_height;
+        for (int y = 0; y < component.MCU_height; ++y)
+            for (int x = 0; x < component.MCU_width; ++x, ++b) {
+                scan.layout.component[std::size_t(b)] = c;
+                scan.layout.row[std::size_t(b)] = y;
+                scan.layout.column[std::size_t(b)] = x;
+            }
+    }
+    if (b != cinfo.blocks_in_MCU) return false;
+    scan.layout.blocks = b;
+    return true;
+}
+
+// What the second decoder records of the MCUs it decodes: where each began,
+// with the predictions then, and where it met faults (all before it fell into
+// step, in a whole file).
+struct Second {
+    std::vector<std::uint64_t> starts, ends;
+    std::vector<std::array<std::int64_t, 4>> predictions;
+    std::vector<std::uint64_t> faults;
+    std::atomic<std::size_t> recorded{0};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> stop{false};
+};
+
+// The second decoder, from byte `from` (that is `index` without stuffing) to
+// the end of the coded data, into `staging`, an MCU after another.
+void DecodeFromTheMiddle(std::span<const std::uint8_t> coded, std::size_t from, std::uint64_t index, const Scan& scan,
+                         JBLOCK* staging, Second& second, const std::atomic<bool>* userStop) {
+    CodedBits in(coded, from, index);
+    std::int64_t dc[4] = {0, 0, 0, 0};
+    const int blocks = scan.layout.blocks;
+    std::array<JBLOCKROW, 10> slot{};
+    for (std::size_t mcu = 0; mcu < scan.mcus();) {
+        if ((mcu & 255) == 0 && (second.stop.load(std::memory_order_relaxed) ||
+                                 (userStop != nullptr && userStop->load(std::memory_order_relaxed))))
+            break;
+        in.fill();
+        second.starts[mcu] = in.position();
+        std::copy_n(dc, 4, second.predictions[mcu].begin());
+        for (int b = 0; b < blocks; ++b) slot[std::size_t(b)] = staging + mcu * std::size_t(blocks) + std::size_t(b);
+        if (DecodeMcu(in, scan.layout, slot.data(), dc)) {
+            second.ends[mcu] = in.position();
+            second.recorded.store(++mcu, std::memory_order_release);
+            continue;
+        }
+        // Not in step with the codes yet (or the data is over): this MCU's
+        // blocks are cleared, and the next begins a bit further on.
+        second.faults.push_back(second.starts[mcu]);
+        std::memset(staging + mcu * std::size_t(blocks), 0, std::size_t(blocks) * sizeof(JBLOCK));
+        if (in.overrun()) break;
+        in.fill();
+        in.take(1);
+    }
+    second.ended.store(true, std::memory_order_release);
+}
+
+// Where the second decoder starts: about the middle, not on a stuffed byte;
+// and that byte's index without stuffing.
+std::pair<std::size_t, std::uint64_t> Middle(std::span<const std::uint8_t> data, std::size_t codedAt,
+                                             std::size_t codedEnd) {
+    std::size_t from = codedAt + (codedEnd - codedAt) / 2;
+    while (from < codedEnd && data[from - 1] == 0xFF) ++from;
+    std::uint64_t stuffed = 0;
+    for (std::size_t at = codedAt; at + 1 < from;) {
+        const void* found = std::memchr(data.data() + at, 0xFF, from - 1 - at);
+        if (found == nullptr) break;
+        at = std::size_t(static_cast<const std::uint8_t*>(found) - data.data());
+        if (data[at + 1] == 0) ++stuffed;
+        at += 2;
+    }
+    return {from, std::uint64_t(from - codedAt) - stuffed};
+}
+
+struct Staging {
+    void* mapping = nullptr;
+    std::size_t bytes = 0;
+    ~Staging() {
+        if (mapping != nullptr) UnmapHugePages(mapping, bytes);
+    }
+};
+
+}  // namespace
+
+bool CodesApartFits(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo, bool anySize) {
+    if (cinfo.progressive_mode || cinfo.arith_code || cinfo.restart_interval != 0 || cinfo.data_precision != 8 ||
+        cinfo.comps_in_scan != cinfo.num_components || cinfo.num_components > 4)
+        return false;
+    const std::optional<FirstScan> first = FindFirstScan(data);
+    if (!first) return false;
+    const std::size_t codedEnd = CodedDataEnd(data, first->codedAt);
+    return codedEnd + 2 <= data.size() && codedEnd - first->codedAt >= (anySize ? 2 : kWorthSplitting);
+}
+
+bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, const std::atomic<bool>* stop,
+                        const FirstLookRequest* look, bool anySize) {
+    const std::optional<FirstScan> first = FindFirstScan(data);
+    if (!first) return false;
+    const std::size_t codedAt = first->codedAt, codedEnd = CodedDataEnd(data, codedAt);
+    // A file that ends inside its coded data is left to libjpeg, which pads it.
+    if (codedEnd + 2 > data.size() || codedEnd - codedAt < (anySize ? 2 : kWorthSplitting)) return false;
+
+    // The arrays the coefficients go to; nothing of the coded data is read by libjpeg.
+    Decompression owner;
+    StopBridge ownerStop = MakeStopBridge(stop);
+    OpenJob open{&owner.cinfo, data};
+    open.progress = &ownerStop.manager;
+    open.buffered = true;
+    open.faultInAhead = false;
+    owner.run(OpenStep, open);
+    if (open.multipleScans || int(owner.cinfo.output_width) != picture.width() ||
+        int(owner.cinfo.output_height) != picture.height())
+        return false;
+    owner.run(StartStep, owner.cinfo);
+    Scan scanned;
+    if (!ReadScan(owner.cinfo, scanned)) return false;
+    const Scan* scan = &scanned;
+    // The two outputs. The lower one, opened once the coded data is decoded
+    // whole, reads what follows the scan, as one decoder would after it.
+    std::atomic<bool> failed = false;
+    Pieces upperPieces, lowerPieces;
+    Decompression upper, lower;
+    StopBridge upperStop = MakeStopBridge(stop, &failed), lowerStop = MakeStopBridge(stop, &failed);
+    const auto openToOutput = [&](Decompression& output, Pieces& pieces, StopBridge& bridge,
+                                  std::span<const std::uint8_t> after) {
+        if (!OpenToOutput(output, data, pieces, &bridge.manager, true, after)) return false;
+        LendJob lend{&owner.cinfo, &output.cinfo};
+        output.run(LendStep, lend);
+        return lend.lent;
+    };
+    if (!openToOutput(upper, upperPieces, upperStop, {})) return false;
+    const jpeg_decompress_struct& cinfo = upper.cinfo;
+    const JDIMENSION step = RowsPerIMCURow(cinfo), height = cinfo.output_height, iMCURows = cinfo.total_iMCU_rows;
+    if (scan->mcuRows != iMCURows) return false;
+
+    const std::size_t mcus = scan->mcus(), blocks = std::size_t(scan->layout.blocks);
+    Staging staging;
+    staging.mapping = MapHugePages(mcus * blocks * sizeof(JBLOCK), staging.bytes);
+    if (staging.mapping == nullptr) return false;
+    auto* staged = static_cast<JBLOCK*>(staging.mapping);
+    Second second;
+    second.starts.resize(mcus);
+    second.ends.resize(mcus);
+    second.predictions.resize(mcus);
+    const auto [middle, middleIndex] = Middle(data, codedAt, codedEnd);
+    const std::span<const std::uint8_t> coded = data.first(codedEnd);
+
+    // What the first decoder finds, for the second's thread to put its share in place and output it.
+    struct Found {
+        bool decided = false;
+        bool inStep = false;
+        std::size_t slot = 0, mcu = 0;  // the second's slot that is the first's MCU
+        std::array<std::int64_t, 4> shift{};
+        JDIMENSION lowerFrom = 0;
+    };
+    Shared<Found> found;
+    Shared<bool> placed(false);
+    std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
+    const auto secondThread = [&] {
+        DecodeFromTheMiddle(coded, middle, middleIndex, *scan, staged, second, stop);
+        const Found f = found.await([](const Found& value) { return value.decided; });
+        if (!f.inStep) return false;
+        const std::size_t recorded = second.recorded.load(std::memory_order_acquire);
+        const std::size_t needed = mcus - f.mcu;
+        // Whole from where the two fell into step: every MCU decoded, no fault among them.
+        bool whole = f.slot + needed <= recorded;
+        const std::uint64_t from = second.starts[f.slot];
+        const std::uint64_t to = whole ? second.ends[f.slot + needed - 1] : 0;
+        for (const std::uint64_t fault : second.faults) whole = whole && (fault < from || fault >= to);
+        for (std::size_t i = 0; whole && i <= needed && f.slot + i < recorded; ++i) {
+            std::int64_t dc[4];
+            for (int c = 0; c < 4; ++c) dc[c] = second.predictions[f.slot + i][std::size_t(c)] + f.shift[std::size_t(c)];
+            whole = PredictionsFit(dc);
+        }
+        if (!whole) {
+            placed.update([](bool& value) { value = true; });
+            return false;
+        }
+        std::array<JBLOCKROW, 10> target{};
+        for (std::size_t i = 0; i < needed; ++i) {
+            scan->blocksOf(f.mcu + i, target.data());
+            const JBLOCK* source = staged + (f.slot + i) * blocks;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                JCOEF* block = *target[b];
+                std::memcpy(block, source[b], sizeof(JBLOCK));
+                // libjpeg keeps a DC coefficient as the low 16 bits of its prediction.
+                const int c = scan->layout.component[b];
+                block[0] = JCOEF(std::uint16_t(std::uint16_t(block[0]) + std::uint16_t(f.shift[std::size_t(c)])));
+            }
+        }
+        placed.update([](bool& value) { value = true; });
+        if (!openToOutput(lower, lowerPieces, lowerStop, data.subspan(codedEnd))) return false;
+        ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&lower.cinfo), f.lowerFrom / step + 1, iMCURows,
+                                     iMCURows);
+        RowsJob pass{&lower.cinfo, rows.data() + f.lowerFrom, f.lowerFrom, height};
+        lower.run(StartOutputStep, pass);
+        lower.run(ReadRowsStep, pass);
+        lower.run(FinishOutputStep, lower.cinfo);
+        lower.run(FinishStep, lower.cinfo);
+        return true;
+    };
+    PartThread secondPart(secondThread, failed);
+
+    // The first decoder, from the start, until it reaches a bit where the second began an MCU.
+    RowsJob pass{&upper.cinfo, rows.data()};
+    bool ok = true;
+    Found f;
+    try {
+        upper.run(StartOutputStep, pass);
+        BehindPass behind{&upper, &pass, &picture, look, FirstLookRows(look, height)};
+        CodedBits in(coded, codedAt, 0);
+        std::int64_t dc[4] = {0, 0, 0, 0};
+        std::array<JBLOCKROW, 10> target{};
+        const std::uint64_t secondFrom = middleIndex * 8;
+        std::size_t slot = 0;
+        bool alone = false;  // the second has nothing more to offer
+        std::size_t mcu = 0;
+        for (; mcu < mcus; ++mcu) {
+            in.fill();
+            const std::uint64_t at = in.position();
+            if (!alone && at >= secondFrom) {
+                for (;;) {
+                    const std::size_t recorded = second.recorded.load(std::memory_order_acquire);
+                    while (slot < recorded && second.starts[slot] < at) ++slot;
+                    if (slot < recorded) break;
+                    if (second.ended.load(std::memory_order_acquire) &&
+                        slot >= second.recorded.load(std::memory_order_acquire)) {
+                        alone = true;
+                        break;
+                    }
+                    std::this_thread::yield();
+                }
+                if (!alone && second.starts[slot] == at) break;
+            }
+            scan->blocksOf(mcu, target.data());
+            if (!DecodeMcu(in, scan->layout, target.data(), dc) || !PredictionsFit(dc)) {
+                ok = false;
+                break;
+            }
+            if ((mcu + 1) % scan->mcusPerRow == 0) {
+                if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw ReadStopped();
+                // The corner, as soon as its rows are in.
+                if (behind.lookRows > 0)
+                    OutputRowsTo(behind, std::min(behind.lookRows,
+                                                  RowsOutputBehind(JDIMENSION((mcu + 1) / scan->mcusPerRow), false, step,
+                                                                   height)));
+            }
+        }
+        f.decided = true;
+        if (ok && mcu < mcus) {
+            f.inStep = true;
+            f.slot = slot;
+            f.mcu = mcu;
+            for (int c = 0; c < 4; ++c)
+                f.shift[std::size_t(c)] = dc[c] - second.predictions[slot][std::size_t(c)];
+            // The upper output's rows end where the lower's begin, two iMCU
+            // rows below the one the two decoders share.
+            const JDIMENSION shared = JDIMENSION(mcu / scan->mcusPerRow);
+            f.lowerFrom = std::min(height, std::max((shared + 2) * step, height / 2 / step * step));
+        }
+        if (!f.inStep) second.stop = true;
+        found.update([&](Found& value) { value = f; });
+        if (!ok) {
+            secondPart.join();
+            return false;
+        }
+        if (!f.inStep) {
+            // The first decoded every MCU: the second's were not needed.
+            // What follows the scan is read as one decoder reads it.
+            secondPart.join();
+            if (!openToOutput(lower, lowerPieces, lowerStop, data.subspan(codedEnd))) return false;
+            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&upper.cinfo));
+            OutputRowsTo(behind, height);
+        } else {
+            // Its own rows first, then, once the second's share is in place,
+            // those down to the lower output's.
+            const JDIMENSION shared = JDIMENSION(f.mcu / scan->mcusPerRow);
+            ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&upper.cinfo), 0, f.lowerFrom / step - 1,
+                                         iMCURows);
+            if (shared >= 1) OutputRowsTo(behind, (shared - 1) * step);
+            placed.await([](bool value) { return value; });
+            if (!secondPart.join()) {
+                if (secondPart.failure()) std::rethrow_exception(secondPart.failure());
+                return false;
+            }
+            OutputRowsTo(behind, f.lowerFrom);
+        }
+    } catch (...) {
+        failed = true;
+        second.stop = true;
+        found.update([&](Found& value) { value.decided = true; });
+        secondPart.join();
+        throw;
+    }
+    upper.run(FinishOutputStep, upper.cinfo);
+    upper.run(FinishStep, upper.cinfo);
+    return true;
+}
+
+}  // namespace kadrix::jpeg
