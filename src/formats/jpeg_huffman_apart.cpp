@@ -219,7 +219,10 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
     second.starts.resize(mcus);
     second.ends.resize(mcus);
     second.predictions.resize(mcus);
-    const auto [middle, middleIndex] = Middle(data, codedAt, codedEnd);
+    // Not a structured binding: a lambda below takes these.
+    const std::pair<std::size_t, std::uint64_t> split = Middle(data, codedAt, codedEnd);
+    const std::size_t middle = split.first;
+    const std::uint64_t middleIndex = split.second;
     const std::span<const std::uint8_t> coded = data.first(codedEnd);
 
     // What the first decoder finds, for the second's thread to put its share in place and output it.
