@@ -268,6 +268,9 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
                 block[0] = JCOEF(std::uint16_t(std::uint16_t(block[0]) + std::uint16_t(f.shift[std::size_t(c)])));
             }
         }
+        // The staged copy goes before the picture's pages come.
+        UnmapHugePages(staging.mapping, staging.bytes);
+        staging.mapping = nullptr;
         placed.update([](bool& value) { value = true; });
         if (!openToOutput(lower, lowerPieces, lowerStop, data.subspan(codedEnd))) return false;
         ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&lower.cinfo), f.lowerFrom / step + 1, iMCURows,
