@@ -369,11 +369,16 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
             OutputRowsTo(behind, f.lowerFrom);
         }
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
         failed = true;
         second.stop = true;
         found.update([&](Found& value) { value.decided = true; });
         secondPart.join();
-        throw;
+        // Stopped because the second thread failed (what follows the scan is
+        // bad, say), unless a stop was asked for: the failure is the second's.
+        const bool stopAsked = stop != nullptr && stop->load();
+        if (IsReadStopped(failure) && !stopAsked && secondPart.failure()) std::rethrow_exception(secondPart.failure());
+        std::rethrow_exception(failure);
     }
     upper.run(FinishOutputStep, upper.cinfo);
     upper.run(FinishStep, upper.cinfo);

@@ -282,28 +282,33 @@ TEST(HostileSplitDecode, ScansThatWriteOutsideTheirBands) {
     for (const auto& c : cases) ExpectEverySplitDecodeLikeOne(c.file, c.name, 20, true);
 }
 
-// A baseline file with restart markers and a bad table after its coded data:
+// A baseline file with a bad table after its coded data:
 // one decoder reads it on its way to the end of the file and fails.
 TEST(HostileSplitDecode, BadTableAfterTheCodedData) {
-    const Bytes file = Encode([](jpeg_compress_struct& c) { c.restart_in_rows = 1; });
-    Bytes countsPastAll{0x00};  // a DC table 0 of 16 x 32 codes
-    countsPastAll.resize(1 + 16, 32);
-    countsPastAll.resize(1 + 16 + 16, 0);
-    Bytes noSuchTable{0x07};  // Huffman table 7: libjpeg has four
-    noSuchTable.resize(1 + 16, 0);
-    noSuchTable[1] = 1;
-    noSuchTable.push_back(0);
-    Bytes noSuchQuantisation(1 + 64, 1);
-    noSuchQuantisation[0] = 0x09;  // quantisation table 9: there are four
-    const struct {
-        const char* name;
-        Bytes file;
-    } cases[] = {
-        {"a Huffman table of more than 256 codes", WithSegmentBeforeEnd(file, 0xC4, countsPastAll)},
-        {"a Huffman table of an index past the last", WithSegmentBeforeEnd(file, 0xC4, noSuchTable)},
-        {"a quantisation table of an index past the last", WithSegmentBeforeEnd(file, 0xDB, noSuchQuantisation)},
-    };
-    for (const auto& c : cases) ExpectEverySplitDecodeLikeOne(c.file, c.name, 12, false);
+    // With restart markers, entered at one; without, its coded data decoded
+    // from its start and from its middle.
+    for (const bool markers : {true, false}) {
+        const Bytes file = Encode([markers](jpeg_compress_struct& c) { c.restart_in_rows = markers ? 1 : 0; });
+        Bytes countsPastAll{0x00};  // a DC table 0 of 16 x 32 codes
+        countsPastAll.resize(1 + 16, 32);
+        countsPastAll.resize(1 + 16 + 16, 0);
+        Bytes noSuchTable{0x07};  // Huffman table 7: libjpeg has four
+        noSuchTable.resize(1 + 16, 0);
+        noSuchTable[1] = 1;
+        noSuchTable.push_back(0);
+        Bytes noSuchQuantisation(1 + 64, 1);
+        noSuchQuantisation[0] = 0x09;  // quantisation table 9: there are four
+        const struct {
+            const char* name;
+            Bytes file;
+        } cases[] = {
+            {"a Huffman table of more than 256 codes", WithSegmentBeforeEnd(file, 0xC4, countsPastAll)},
+            {"a Huffman table of an index past the last", WithSegmentBeforeEnd(file, 0xC4, noSuchTable)},
+            {"a quantisation table of an index past the last", WithSegmentBeforeEnd(file, 0xDB, noSuchQuantisation)},
+        };
+        for (const auto& c : cases)
+            ExpectEverySplitDecodeLikeOne(c.file, std::string(c.name) + (markers ? ", restart markers" : ""), 12, false);
+    }
 }
 
 }  // namespace
