@@ -136,7 +136,8 @@ void DecodeFromTheMiddle(std::span<const std::uint8_t> coded, std::size_t from, 
 // and that byte's index without stuffing.
 std::pair<std::size_t, std::uint64_t> Middle(std::span<const std::uint8_t> data, std::size_t codedAt,
                                              std::size_t codedEnd) {
-    std::size_t from = codedAt + (codedEnd - codedAt) / 2;
+    // A little past the middle: the second thread also puts its share in place.
+    std::size_t from = codedAt + (codedEnd - codedAt) * 13 / 25;
     while (from < codedEnd && data[from - 1] == 0xFF) ++from;
     std::uint64_t stuffed = 0;
     for (std::size_t at = codedAt; at + 1 < from;) {
@@ -205,8 +206,7 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
         output.run(LendStep, lend);
         return lend.lent;
     };
-    if (!openToOutput(upper, upperPieces, upperStop, {})) return false;
-    const jpeg_decompress_struct& cinfo = upper.cinfo;
+    const jpeg_decompress_struct& cinfo = owner.cinfo;
     const JDIMENSION step = RowsPerIMCURow(cinfo), height = cinfo.output_height, iMCURows = cinfo.total_iMCU_rows;
     if (scan->mcuRows != iMCURows) return false;
 
@@ -289,6 +289,13 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
     bool ok = true;
     Found f;
     try {
+        // Opened while the second thread begins its share.
+        if (!openToOutput(upper, upperPieces, upperStop, {})) {
+            second.stop = true;
+            found.update([](Found& value) { value.decided = true; });
+            secondPart.join();
+            return false;
+        }
         upper.run(StartOutputStep, pass);
         BehindPass behind{&upper, &pass, &picture, look, FirstLookRows(look, height)};
         CodedBits in(coded, codedAt, 0);
