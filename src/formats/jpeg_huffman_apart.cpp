@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/fault_in.h"
 #include "base/huge_pages.h"
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
@@ -184,7 +185,6 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
     OpenJob open{&owner.cinfo, data};
     open.progress = &ownerStop.manager;
     open.buffered = true;
-    open.faultInAhead = false;
     owner.run(OpenStep, open);
     if (open.multipleScans || int(owner.cinfo.output_width) != picture.width() ||
         int(owner.cinfo.output_height) != picture.height())
@@ -215,6 +215,9 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
     staging.mapping = MapHugePages(mcus * blocks * sizeof(JBLOCK), staging.bytes);
     if (staging.mapping == nullptr) return false;
     auto* staged = static_cast<JBLOCK*>(staging.mapping);
+    // The second's share of it is faulted in on another core, meeting it from the end.
+    const BackgroundFaultIn faultIn(
+        FaultInRegion{staging.mapping, std::min(staging.bytes, (mcus * 11 / 20 + 1) * blocks * sizeof(JBLOCK)), true});
     Second second;
     second.starts.resize(mcus);
     second.ends.resize(mcus);
