@@ -55,8 +55,11 @@ std::optional<Plan> PlanSplit(std::span<const std::uint8_t> data, const jpeg_dec
         const JDIMENSION splitRow = entered->splitRow;
         return Plan{JpegSplitKind::AtRestartMarker, splitRow, std::move(entered)};
     }
-    // Taking turns is for the rule of the output behind its reader.
-    if (!control.lockstep && CodesApartFits(data, cinfo, control.splitSmall)) return Plan{JpegSplitKind::CodesApart, 0, {}};
+    // Taking turns is for the rule of the output behind its reader; and the
+    // output behind the reader gives the first look sooner, as it follows
+    // the reader from the top, while the codes decoded apart are whole sooner.
+    if (!control.lockstep && control.firstLook == nullptr && CodesApartFits(data, cinfo, control.splitSmall))
+        return Plan{JpegSplitKind::CodesApart, 0, {}};
     return Plan{JpegSplitKind::BehindReader, 0, {}};
 }
 
@@ -125,7 +128,7 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     } else if (kind(JpegSplitKind::AtRestartMarker)) {
         DecodeAtRestart(session, stop, picture, *plan->entered, look);
         decodedBy = JpegSplitKind::AtRestartMarker;
-    } else if (kind(JpegSplitKind::CodesApart) && DecodeHuffmanApart(data, picture, control.stop, look, control.splitSmall)) {
+    } else if (kind(JpegSplitKind::CodesApart) && DecodeHuffmanApart(data, picture, control.stop, control.splitSmall)) {
         decodedBy = JpegSplitKind::CodesApart;
     } else if ((kind(JpegSplitKind::CodesApart) || kind(JpegSplitKind::BehindReader)) &&
                DecodeBehindReader(data, picture, control.stop, look, control.lockstep)) {

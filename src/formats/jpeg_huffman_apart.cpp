@@ -12,7 +12,6 @@
 #include "base/huge_pages.h"
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
-#include "formats/jpeg_first_look.h"
 #include "formats/jpeg_huffman.h"
 #include "formats/jpeg_markers.h"
 #include "formats/jpeg_part_thread.h"
@@ -172,7 +171,7 @@ bool CodesApartFits(std::span<const std::uint8_t> data, const jpeg_decompress_st
 }
 
 bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, const std::atomic<bool>* stop,
-                        const FirstLookRequest* look, bool anySize) {
+                        bool anySize) {
     const std::optional<FirstScan> first = FindFirstScan(data);
     if (!first) return false;
     const std::size_t codedAt = first->codedAt, codedEnd = CodedDataEnd(data, codedAt);
@@ -300,7 +299,7 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
             return false;
         }
         upper.run(StartOutputStep, pass);
-        BehindPass behind{&upper, &pass, &picture, look, FirstLookRows(look, height)};
+        BehindPass behind{&upper, &pass, &picture};
         CodedBits in(coded, codedAt, 0);
         std::int64_t dc[4] = {0, 0, 0, 0};
         std::array<JBLOCKROW, 10> target{};
@@ -330,14 +329,8 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
                 ok = false;
                 break;
             }
-            if ((mcu + 1) % scan->mcusPerRow == 0) {
-                if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw ReadStopped();
-                // The corner, as soon as its rows are in.
-                if (behind.lookRows > 0)
-                    OutputRowsTo(behind, std::min(behind.lookRows,
-                                                  RowsOutputBehind(JDIMENSION((mcu + 1) / scan->mcusPerRow), false, step,
-                                                                   height)));
-            }
+            if ((mcu + 1) % scan->mcusPerRow == 0 && stop != nullptr && stop->load(std::memory_order_relaxed))
+                throw ReadStopped();
         }
         f.decided = true;
         if (ok && mcu < mcus) {

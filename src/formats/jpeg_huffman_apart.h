@@ -5,7 +5,6 @@
 #include <span>
 
 #include "base/picture.h"
-#include "formats/first_look.h"
 #include "formats/jpeg_session.h"
 
 namespace kadrix::jpeg {
@@ -24,8 +23,10 @@ namespace kadrix::jpeg {
 // in the picture, when the file does not lend itself to it (another kind of
 // frame, restart markers, little data) or has a fault (damaged data, data cut
 // short): the caller then decodes it otherwise. `picture` has the file's size.
+// It gives no first look: its first rows come when the first decoder has
+// reached the middle.
 bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, const std::atomic<bool>* stop,
-                        const FirstLookRequest* look, bool anySize = false);
+                        bool anySize = false);
 
 // Whether a file, its header read, is one DecodeHuffmanApart takes: a
 // baseline frame of 8-bit samples whose one scan holds every component,
