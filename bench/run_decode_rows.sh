@@ -55,16 +55,7 @@ if [ "$(find "$photos" -name '*.jpg' 2>/dev/null | wc -l)" -ne 12 ]; then
       cp "$batch/$name" "$photos/$name"
       return
     fi
-    local w=$((4243 + i * (6000 - 4243) / 47)) h
-    h=$((w * 2 / 3))
-    local ops=(-resize "${w}x${h}!")
-    [ $((i % 3)) -eq 1 ] && ops+=(-gravity center -crop "$((h * 4 / 3))x${h}+0+0" +repage)
-    [ $((i % 4)) -eq 3 ] && ops+=(-rotate 90)
-    local progressive=()
-    [ $((i % 6)) -eq 5 ] && progressive=(-progressive)
-    convert-im6.q16 "$photo" "${ops[@]}" "ppm:$photos/$i.ppm"
-    cjpeg -quality 90 -sample 2x2 "${progressive[@]}" -outfile "$photos/$name" "$photos/$i.ppm"
-    rm "$photos/$i.ppm"
+    make_batch_photo "$i" "$photo" "$photos/$name"
   }
   export -f make_photo
   seq 36 47 | xargs -P2 -I{} bash -c 'make_photo "$@"' _ {} "$photo" "$photos.part" "$build/batch-photos"
