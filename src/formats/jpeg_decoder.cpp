@@ -51,7 +51,7 @@ std::optional<Plan> PlanSplit(std::span<const std::uint8_t> data, const jpeg_dec
         const std::optional<ScanLayout> layout = cinfo.progressive_mode ? ReadScanLayout(data) : std::nullopt;
         return Plan{layout && DealScans(*layout) ? JpegSplitKind::ScansApart : JpegSplitKind::ScansThenRows, half, {}};
     }
-    if (std::optional<EnteredFile> entered = EnterAtRestart(data, cinfo, mcuRows / 2)) {
+    if (std::optional<EnteredFile> entered = EnterAtRestart(data, cinfo)) {
         const JDIMENSION splitRow = entered->splitRow;
         return Plan{JpegSplitKind::AtRestartMarker, splitRow, std::move(entered)};
     }

@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+#include <algorithm>
+
 #include "base/fault_in.h"
 #include "formats/jpeg_decode_steps.h"
 #include "formats/jpeg_first_look.h"
@@ -82,8 +84,7 @@ void DecodeEntered(const EnteredFile& entered, Picture& picture, StopBridge& sto
 
 }  // namespace
 
-std::optional<EnteredFile> EnterAtRestart(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo,
-                                          JDIMENSION fromMcuRow) {
+std::optional<EnteredFile> EnterAtRestart(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo) {
     const unsigned interval = cinfo.restart_interval;
     if (interval == 0) return std::nullopt;
     const std::optional<FirstScan> scan = FindFirstScan(data);
@@ -95,9 +96,24 @@ std::optional<EnteredFile> EnterAtRestart(std::span<const std::uint8_t> data, co
     const std::size_t intervals = (std::size_t(mcusPerRow) * mcuRows + interval - 1) / interval;
     const std::optional<Markers> markers = FindRestartMarkers(data, scan->codedAt, intervals);
     if (!markers) return std::nullopt;
-    for (JDIMENSION row = fromMcuRow; row + 2 < mcuRows && row <= fromMcuRow + 64; ++row)
-        if (std::optional<EnteredFile> file = FileFrom(data, cinfo, *scan, *markers, row)) return file;
-    return std::nullopt;
+    // The two decoders' work balanced: about 9 ns a coded byte and 1.3 ns a
+    // pixel, as measured here. The lower one decodes an MCU row more than it writes.
+    const double pixelsPerRow = double(cinfo.image_width) * mcuHeight;
+    const double coded = double(markers->end - scan->codedAt);
+    std::optional<JDIMENSION> best;
+    double bestCost = 0;
+    for (JDIMENSION row = 1; row + 2 < mcuRows; ++row) {
+        if ((std::size_t(row) * mcusPerRow) % interval != 0) continue;
+        const std::size_t wanted = std::size_t(row) * mcusPerRow / interval;
+        if (wanted == 0 || wanted > markers->at.size()) continue;
+        const double above = double(markers->at[wanted - 1] - scan->codedAt);
+        const double upper = 9 * above + 1.3 * pixelsPerRow * (row + 1);
+        const double lower = 9 * (coded - above) + 1.3 * pixelsPerRow * (mcuRows - row);
+        const double cost = std::max(upper, lower);
+        if (!best || cost < bestCost) best = row, bestCost = cost;
+    }
+    if (!best) return std::nullopt;
+    return FileFrom(data, cinfo, *scan, *markers, *best);
 }
 
 void DecodeAtRestart(Decompression& session, StopBridge& stop, Picture& picture, const EnteredFile& entered,

@@ -28,13 +28,13 @@ struct EnteredFile {
     JDIMENSION splitRow = 0;  // the first row its decoder writes
 };
 
-// The file entered at the first MCU row from `fromMcuRow` on (and at most 64
-// further) where a restart marker begins one; it starts an MCU row above the
+// The file entered at the MCU row, among those a restart marker begins, that
+// shares the work out most evenly between the two decoders (by the coded bytes
+// before and after its marker, and the rows); it starts an MCU row above the
 // rows it writes, so that their chrominance is upsampled with the row above
 // as one decoder does. Nothing when the coded data's markers are not exactly
 // where the restart interval puts them (a damaged file, left to one decoder).
-std::optional<EnteredFile> EnterAtRestart(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo,
-                                          JDIMENSION fromMcuRow);
+std::optional<EnteredFile> EnterAtRestart(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo);
 
 // Decodes the rows above the entered file's split on the calling thread with
 // `session` (opened on the whole file, its picture's size), and the entered
