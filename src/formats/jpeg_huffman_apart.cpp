@@ -230,6 +230,7 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
     // What the first decoder finds, for the second's thread to put its share in place and output it.
     struct Found {
         bool decided = false;
+        bool decodedWhole = false;  // the first decoder met no fault
         bool inStep = false;
         std::size_t slot = 0, mcu = 0;  // the second's slot that is the first's MCU
         std::array<std::int64_t, 4> shift{};
@@ -240,8 +241,22 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
     std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
     const auto secondThread = [&] {
         DecodeFromTheMiddle(coded, middle, middleIndex, *scan, staged, second, stop);
+        // While the first decoder goes on: the lower output, which reads what
+        // follows the scan. What it meets there counts only if the coded data
+        // proves whole, as one decoder meets it only after that data.
+        bool lowerOpen = false;
+        std::exception_ptr lowerFailure;
+        try {
+            lowerOpen = openToOutput(lower, lowerPieces, lowerStop, data.subspan(codedEnd));
+        } catch (...) {
+            lowerFailure = std::current_exception();
+        }
         const Found f = found.await([](const Found& value) { return value.decided; });
-        if (!f.inStep) return false;
+        if (!f.decodedWhole) return false;
+        if (!f.inStep) {
+            if (lowerFailure) std::rethrow_exception(lowerFailure);
+            return lowerOpen;
+        }
         const std::size_t recorded = second.recorded.load(std::memory_order_acquire);
         const std::size_t needed = mcus - f.mcu;
         // Whole from where the two fell into step: every MCU decoded, no fault among them.
@@ -274,7 +289,8 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
         UnmapHugePages(staging.mapping, staging.bytes);
         staging.mapping = nullptr;
         placed.update([](bool& value) { value = true; });
-        if (!openToOutput(lower, lowerPieces, lowerStop, data.subspan(codedEnd))) return false;
+        if (lowerFailure) std::rethrow_exception(lowerFailure);
+        if (!lowerOpen) return false;
         ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&lower.cinfo), f.lowerFrom / step + 1, iMCURows,
                                      iMCURows);
         RowsJob pass{&lower.cinfo, rows.data() + f.lowerFrom, f.lowerFrom, height};
@@ -333,6 +349,7 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
                 throw ReadStopped();
         }
         f.decided = true;
+        f.decodedWhole = ok;
         if (ok && mcu < mcus) {
             f.inStep = true;
             f.slot = slot;
@@ -351,10 +368,12 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
             return false;
         }
         if (!f.inStep) {
-            // The first decoded every MCU: the second's were not needed.
-            // What follows the scan is read as one decoder reads it.
-            secondPart.join();
-            if (!openToOutput(lower, lowerPieces, lowerStop, data.subspan(codedEnd))) return false;
+            // The first decoded every MCU: the second's were not needed. What
+            // follows the scan, read by the lower output, may still fail the file.
+            if (!secondPart.join()) {
+                if (secondPart.failure()) std::rethrow_exception(secondPart.failure());
+                return false;
+            }
             ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&upper.cinfo));
             OutputRowsTo(behind, height);
         } else {
