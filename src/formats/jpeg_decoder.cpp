@@ -10,9 +10,11 @@
 #include "base/row_bands.h"
 #include "base/usable_cores.h"
 #include "formats/jpeg_behind_reader.h"
+#include "formats/jpeg_codes_behind.h"
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
 #include "formats/jpeg_first_look.h"
+#include "formats/jpeg_huffman.h"
 #include "formats/jpeg_huffman_apart.h"
 #include "formats/jpeg_restart_split.h"
 #include "formats/jpeg_scans.h"
@@ -58,7 +60,7 @@ std::optional<Plan> PlanSplit(std::span<const std::uint8_t> data, const jpeg_dec
     // Taking turns is for the rule of the output behind its reader; and the
     // output behind the reader gives the first look sooner, as it follows
     // the reader from the top, while the codes decoded apart are whole sooner.
-    if (!control.lockstep && control.firstLook == nullptr && CodesApartFits(data, cinfo, control.splitSmall))
+    if (!control.lockstep && control.firstLook == nullptr && OurDecoderFits(data, cinfo, control.splitSmall))
         return Plan{JpegSplitKind::CodesApart, 0, {}};
     return Plan{JpegSplitKind::BehindReader, 0, {}};
 }
@@ -86,6 +88,16 @@ void DecodeAlone(Decompression& session, Picture& picture, const FirstLookReques
     const JDIMENSION height = session.cinfo.output_height;
     ReadRowsLooking(session, job, picture, height, FirstLookRows(look, height), look);
     session.run(FinishStep, session.cinfo);
+}
+
+// A file of one scan, output behind its reader: our Huffman decoder where it
+// takes the file and finds no fault, else libjpeg's.
+bool DecodeBehind(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo, Picture& picture,
+                  const JpegDecodeControl& control, const FirstLookRequest* look) {
+    if (OurDecoderFits(data, cinfo, control.splitSmall) &&
+        DecodeCodesBehind(data, picture, control.stop, look, control.lockstep))
+        return true;
+    return DecodeBehindReader(data, picture, control.stop, look, control.lockstep);
 }
 
 }  // namespace
@@ -131,7 +143,7 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
     } else if (kind(JpegSplitKind::CodesApart) && DecodeHuffmanApart(data, picture, control.stop, control.splitSmall)) {
         decodedBy = JpegSplitKind::CodesApart;
     } else if ((kind(JpegSplitKind::CodesApart) || kind(JpegSplitKind::BehindReader)) &&
-               DecodeBehindReader(data, picture, control.stop, look, control.lockstep)) {
+               DecodeBehind(data, cinfo, picture, control, look)) {
         decodedBy = JpegSplitKind::BehindReader;
     } else {
         DecodeAlone(session, picture, look);

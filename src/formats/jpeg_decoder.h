@@ -69,8 +69,9 @@ JpegInks DecodeJpeg(std::span<const std::uint8_t> data, Picture& picture, const 
 //   coded data two decoders take from its start and from its middle, each
 //   then turning its half into pixels; not when a first look is wanted;
 // - BehindReader: any other file of one scan without usable markers,
-//   Huffman-decoded by one decoder while another turns the rows behind it
-//   into pixels, its top rows first (and where CodesApart finds a fault);
+//   Huffman-decoded by one decoder (our own where it takes the file, else
+//   libjpeg's) while another turns the rows behind it into pixels, its top
+//   rows first (and where CodesApart finds a fault);
 // - ScansApart: a progressive file whose scans two readers read at once, each
 //   its share, the two then outputting the rows above and from splitRow;
 // - ScansThenRows: any other file of several scans, read by one reader, whose

@@ -1,5 +1,11 @@
 #include "formats/jpeg_huffman.h"
 
+#include <limits>
+#include <optional>
+
+#include "formats/jpeg_coefficient_memory.h"
+#include "formats/jpeg_markers.h"
+
 namespace kadrix::jpeg {
 namespace {
 
@@ -120,6 +126,59 @@ bool DecodeMcu(CodedBits& in, const McuLayout& layout, JBLOCKROW const* blocks, 
         }
     }
     return !in.overrun();
+}
+
+// An MCU moves a DC prediction by less than this.
+constexpr std::int64_t kPredictionMargin = 1 << 20;
+constexpr std::int64_t kPredictionLimit = std::numeric_limits<int>::max() - kPredictionMargin;
+
+bool PredictionsFit(const std::int64_t* dc) {
+    for (int c = 0; c < 4; ++c)
+        if (dc[c] > kPredictionLimit || dc[c] < -kPredictionLimit) return false;
+    return true;
+}
+
+bool ReadBaselineScan(const jpeg_decompress_struct& cinfo, BaselineScan& scan) {
+    if (cinfo.progressive_mode || cinfo.arith_code || cinfo.restart_interval != 0 || cinfo.data_precision != 8 ||
+        cinfo.comps_in_scan != cinfo.num_components || cinfo.num_components > 4 || cinfo.blocks_in_MCU > 10)
+        return false;
+    scan.mcusPerRow = cinfo.MCUs_per_row;
+    scan.mcuRows = cinfo.MCU_rows_in_scan;
+    int b = 0;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i) {
+        const jpeg_component_info& component = *cinfo.cur_comp_info[i];
+        const int c = component.component_index;
+        const JHUFF_TBL* dc = cinfo.dc_huff_tbl_ptrs[component.dc_tbl_no];
+        const JHUFF_TBL* ac = cinfo.ac_huff_tbl_ptrs[component.ac_tbl_no];
+        if (c < 0 || c >= 4 || dc == nullptr || ac == nullptr || !BuildHuffmanTable(*dc, true, scan.dc[std::size_t(c)]) ||
+            !BuildHuffmanTable(*ac, false, scan.ac[std::size_t(c)]))
+            return false;
+        scan.layout.dc[std::size_t(c)] = &scan.dc[std::size_t(c)];
+        scan.layout.ac[std::size_t(c)] = &scan.ac[std::size_t(c)];
+        scan.rows[std::size_t(c)] = CoefficientRowsOf(reinterpret_cast<const jpeg_common_struct*>(&cinfo), c);
+        if (scan.rows[std::size_t(c)] == nullptr) return false;
+        scan.mcuWidth[std::size_t(c)] = component.MCU_width;
+        scan.mcuHeight[std::size_t(c)] = component.MCU_height;
+        for (int y = 0; y < component.MCU_height; ++y)
+            for (int x = 0; x < component.MCU_width; ++x, ++b) {
+                scan.layout.component[std::size_t(b)] = c;
+                scan.layout.row[std::size_t(b)] = y;
+                scan.layout.column[std::size_t(b)] = x;
+            }
+    }
+    if (b != cinfo.blocks_in_MCU) return false;
+    scan.layout.blocks = b;
+    return true;
+}
+
+bool OurDecoderFits(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo, bool anySize) {
+    if (cinfo.progressive_mode || cinfo.arith_code || cinfo.restart_interval != 0 || cinfo.data_precision != 8 ||
+        cinfo.comps_in_scan != cinfo.num_components || cinfo.num_components > 4)
+        return false;
+    const std::optional<FirstScan> first = FindFirstScan(data);
+    if (!first) return false;
+    const std::size_t codedEnd = CodedDataEnd(data, first->codedAt);
+    return codedEnd + 2 <= data.size() && codedEnd - first->codedAt >= (anySize ? 2 : kWorthOurDecoder);
 }
 
 }  // namespace kadrix::jpeg

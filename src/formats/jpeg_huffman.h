@@ -118,4 +118,40 @@ struct McuLayout {
 // coefficients are written), the DC predictors in `dc`; false on a fault.
 bool DecodeMcu(CodedBits& in, const McuLayout& layout, JBLOCKROW const* blocks, std::int64_t* dc);
 
+// libjpeg fails a file whose DC prediction leaves an int: whether these stay
+// far enough inside that no MCU can take them out.
+bool PredictionsFit(const std::int64_t* dc);
+
+// The scan's MCUs and where their blocks go in the coefficient arrays.
+struct BaselineScan {
+    McuLayout layout;
+    std::array<HuffmanTable, 4> dc, ac;  // by component
+    std::array<JBLOCKROW*, 4> rows{};
+    std::array<int, 4> mcuWidth{}, mcuHeight{};
+    std::size_t mcusPerRow = 0, mcuRows = 0;
+    std::size_t mcus() const { return mcusPerRow * mcuRows; }
+    void blocksOf(std::size_t mcu, JBLOCKROW* blocks) const {
+        const std::size_t x = mcu % mcusPerRow, y = mcu / mcusPerRow;
+        for (int b = 0; b < layout.blocks; ++b) {
+            const std::size_t c = std::size_t(layout.component[std::size_t(b)]);
+            blocks[b] = rows[c][y * std::size_t(mcuHeight[c]) + std::size_t(layout.row[std::size_t(b)])] +
+                        x * std::size_t(mcuWidth[c]) + std::size_t(layout.column[std::size_t(b)]);
+        }
+    }
+};
+
+// From a started decompressor of a baseline file whose one scan holds every
+// component, its coefficient arrays ours (UseHugePageCoefficientArrays);
+// false for any other. In place, as the layout points at the tables.
+bool ReadBaselineScan(const jpeg_decompress_struct& cinfo, BaselineScan& scan);
+
+// Whether a file, its header read, is one for our decoder: a baseline frame
+// of 8-bit samples whose one scan holds every component, Huffman-coded
+// without restart markers, with enough coded data to be worth a second
+// thread (any, for anySize) and a marker after it.
+bool OurDecoderFits(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo, bool anySize = false);
+
+// Below this much coded data a second thread costs about what it saves.
+constexpr std::size_t kWorthOurDecoder = 1 << 16;
+
 }  // namespace kadrix::jpeg

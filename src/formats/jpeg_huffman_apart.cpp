@@ -22,72 +22,6 @@
 namespace kadrix::jpeg {
 namespace {
 
-// Below this much coded data a second thread costs about what it saves.
-constexpr std::size_t kWorthSplitting = 1 << 16;
-// libjpeg fails a file whose DC prediction leaves an int; an MCU moves one by
-// less than this, so predictions within it of the int's ends stay inside.
-constexpr std::int64_t kPredictionMargin = 1 << 20;
-constexpr std::int64_t kPredictionLimit = std::numeric_limits<int>::max() - kPredictionMargin;
-
-bool PredictionsFit(const std::int64_t* dc) {
-    for (int c = 0; c < 4; ++c)
-        if (dc[c] > kPredictionLimit || dc[c] < -kPredictionLimit) return false;
-    return true;
-}
-
-// The scan's MCUs and where their blocks go in the coefficient arrays.
-struct Scan {
-    McuLayout layout;
-    std::array<HuffmanTable, 4> dc, ac;  // by component
-    std::array<JBLOCKROW*, 4> rows{};
-    std::array<int, 4> mcuWidth{}, mcuHeight{};
-    std::size_t mcusPerRow = 0, mcuRows = 0;
-    std::size_t mcus() const { return mcusPerRow * mcuRows; }
-    void blocksOf(std::size_t mcu, JBLOCKROW* blocks) const {
-        const std::size_t x = mcu % mcusPerRow, y = mcu / mcusPerRow;
-        for (int b = 0; b < layout.blocks; ++b) {
-            const std::size_t c = std::size_t(layout.component[std::size_t(b)]);
-            blocks[b] = rows[c][y * std::size_t(mcuHeight[c]) + std::size_t(layout.row[std::size_t(b)])] +
-                        x * std::size_t(mcuWidth[c]) + std::size_t(layout.column[std::size_t(b)]);
-        }
-    }
-};
-
-// From a started decompressor of a baseline file whose one scan holds every
-// component; false for any other. In place, as the layout points at the tables.
-bool ReadScan(const jpeg_decompress_struct& cinfo, Scan& scan) {
-    if (cinfo.progressive_mode || cinfo.arith_code || cinfo.restart_interval != 0 || cinfo.data_precision != 8 ||
-        cinfo.comps_in_scan != cinfo.num_components || cinfo.num_components > 4 || cinfo.blocks_in_MCU > 10)
-        return false;
-    scan.mcusPerRow = cinfo.MCUs_per_row;
-    scan.mcuRows = cinfo.MCU_rows_in_scan;
-    int b = 0;
-    for (int i = 0; i < cinfo.comps_in_scan; ++i) {
-        const jpeg_component_info& component = *cinfo.cur_comp_info[i];
-        const int c = component.component_index;
-        const JHUFF_TBL* dc = cinfo.dc_huff_tbl_ptrs[component.dc_tbl_no];
-        const JHUFF_TBL* ac = cinfo.ac_huff_tbl_ptrs[component.ac_tbl_no];
-        if (c < 0 || c >= 4 || dc == nullptr || ac == nullptr || !BuildHuffmanTable(*dc, true, scan.dc[std::size_t(c)]) ||
-            !BuildHuffmanTable(*ac, false, scan.ac[std::size_t(c)]))
-            return false;
-        scan.layout.dc[std::size_t(c)] = &scan.dc[std::size_t(c)];
-        scan.layout.ac[std::size_t(c)] = &scan.ac[std::size_t(c)];
-        scan.rows[std::size_t(c)] = CoefficientRowsOf(reinterpret_cast<const jpeg_common_struct*>(&cinfo), c);
-        if (scan.rows[std::size_t(c)] == nullptr) return false;
-        scan.mcuWidth[std::size_t(c)] = component.MCU_width;
-        scan.mcuHeight[std::size_t(c)] = component.MCU_height;
-        for (int y = 0; y < component.MCU_height; ++y)
-            for (int x = 0; x < component.MCU_width; ++x, ++b) {
-                scan.layout.component[std::size_t(b)] = c;
-                scan.layout.row[std::size_t(b)] = y;
-                scan.layout.column[std::size_t(b)] = x;
-            }
-    }
-    if (b != cinfo.blocks_in_MCU) return false;
-    scan.layout.blocks = b;
-    return true;
-}
-
 // What the second decoder records of the MCUs it decodes: where each began,
 // with the predictions then, and where it met faults (all before it fell into
 // step, in a whole file).
@@ -102,7 +36,7 @@ struct Second {
 
 // The second decoder, from byte `from` (that is `index` without stuffing) to
 // the end of the coded data, into `staging`, an MCU after another.
-void DecodeFromTheMiddle(std::span<const std::uint8_t> coded, std::size_t from, std::uint64_t index, const Scan& scan,
+void DecodeFromTheMiddle(std::span<const std::uint8_t> coded, std::size_t from, std::uint64_t index, const BaselineScan& scan,
                          JBLOCK* staging, Second& second, const std::atomic<bool>* userStop) {
     CodedBits in(coded, from, index);
     std::int64_t dc[4] = {0, 0, 0, 0};
@@ -160,23 +94,13 @@ struct Staging {
 
 }  // namespace
 
-bool CodesApartFits(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo, bool anySize) {
-    if (cinfo.progressive_mode || cinfo.arith_code || cinfo.restart_interval != 0 || cinfo.data_precision != 8 ||
-        cinfo.comps_in_scan != cinfo.num_components || cinfo.num_components > 4)
-        return false;
-    const std::optional<FirstScan> first = FindFirstScan(data);
-    if (!first) return false;
-    const std::size_t codedEnd = CodedDataEnd(data, first->codedAt);
-    return codedEnd + 2 <= data.size() && codedEnd - first->codedAt >= (anySize ? 2 : kWorthSplitting);
-}
-
 bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, const std::atomic<bool>* stop,
                         bool anySize) {
     const std::optional<FirstScan> first = FindFirstScan(data);
     if (!first) return false;
     const std::size_t codedAt = first->codedAt, codedEnd = CodedDataEnd(data, codedAt);
     // A file that ends inside its coded data is left to libjpeg, which pads it.
-    if (codedEnd + 2 > data.size() || codedEnd - codedAt < (anySize ? 2 : kWorthSplitting)) return false;
+    if (codedEnd + 2 > data.size() || codedEnd - codedAt < (anySize ? 2 : kWorthOurDecoder)) return false;
 
     // The arrays the coefficients go to; nothing of the coded data is read by libjpeg.
     Decompression owner;
@@ -189,9 +113,9 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
         int(owner.cinfo.output_height) != picture.height())
         return false;
     owner.run(StartStep, owner.cinfo);
-    Scan scanned;
-    if (!ReadScan(owner.cinfo, scanned)) return false;
-    const Scan* scan = &scanned;
+    BaselineScan scanned;
+    if (!ReadBaselineScan(owner.cinfo, scanned)) return false;
+    const BaselineScan* scan = &scanned;
     // The two outputs. The lower one, opened once the coded data is decoded
     // whole, reads what follows the scan, as one decoder would after it.
     std::atomic<bool> failed = false;

@@ -28,10 +28,4 @@ namespace kadrix::jpeg {
 bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, const std::atomic<bool>* stop,
                         bool anySize = false);
 
-// Whether a file, its header read, is one DecodeHuffmanApart takes: a
-// baseline frame of 8-bit samples whose one scan holds every component,
-// Huffman-coded without restart markers, with enough coded data (any, for
-// anySize) and a marker after it.
-bool CodesApartFits(std::span<const std::uint8_t> data, const jpeg_decompress_struct& cinfo, bool anySize = false);
-
 }  // namespace kadrix::jpeg

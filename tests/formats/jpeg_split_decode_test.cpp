@@ -184,6 +184,9 @@ TEST(SplitDecode, OutputsOnlyTheRowsTheReaderHasPassed) {
         {"4:2:2", Input(200, 150, 3, JCS_RGB), h2v1},
         {"4:4:4", Input(120, 90, 3, JCS_RGB), full},
         {"grey", Input(130, 100, 1, JCS_GRAYSCALE), [](void*) {}},
+        // Not for our Huffman decoder: libjpeg's reads it.
+        {"arithmetic-coded 4:2:0", Input(203, 157, 3, JCS_RGB),
+         [](void* c) { static_cast<jpeg_compress_struct*>(c)->arith_code = TRUE; }},
     };
     for (const auto& c : cases) {
         const Bytes file = testing::LibjpegEncode(c.input, c.configure);
