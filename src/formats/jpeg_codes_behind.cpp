@@ -74,8 +74,7 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
     Decompression tail;
     StopBridge tailStop = MakeStopBridge(stop, &failed);
     const auto readTail = [&] {
-        if (!OpenToOutput(tail, data, tailPieces, &tailStop.manager, true, data.subspan(codedEnd)))
-            throw ReadStopped();  // cannot be: the output opened alike
+        return OpenToOutput(tail, data, tailPieces, &tailStop.manager, true, data.subspan(codedEnd));
     };
 
     if (lockstep) {
@@ -83,8 +82,7 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
             whole = readRows(row);
             if (whole) OutputRowsTo(behind, RowsOutputBehind(JDIMENSION(row), row == scan.mcuRows, step, height));
         }
-        if (!whole) return false;
-        readTail();
+        if (!whole || !readTail()) return false;
     } else {
         ScanProgress progress;
         PartThread reading(
@@ -99,7 +97,10 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
                         }
                         progress.passed(JDIMENSION(row));
                     }
-                    readTail();
+                    if (!readTail()) {
+                        progress.end(ScanProgress::Reading::Failed);
+                        return false;
+                    }
                 } catch (...) {
                     progress.end(ScanProgress::Reading::Failed);
                     throw;
