@@ -60,7 +60,12 @@ std::optional<Plan> PlanSplit(std::span<const std::uint8_t> data, const jpeg_dec
     // Taking turns is for the rule of the output behind its reader; and the
     // output behind the reader gives the first look sooner, as it follows
     // the reader from the top, while the codes decoded apart are whole sooner.
-    if (!control.lockstep && control.firstLook == nullptr && OurDecoderFits(data, cinfo, control.splitSmall))
+    // The codes apart hold the coefficients whole (and the second half twice
+    // for a moment): beyond this many pixels the output behind the reader,
+    // which gives their memory back as it goes, takes less.
+    constexpr std::uint64_t kMostPixelsApart = 128'000'000;
+    if (!control.lockstep && control.firstLook == nullptr && OurDecoderFits(data, cinfo, control.splitSmall) &&
+        std::uint64_t(cinfo.output_width) * cinfo.output_height <= kMostPixelsApart)
         return Plan{JpegSplitKind::CodesApart, 0, {}};
     return Plan{JpegSplitKind::BehindReader, 0, {}};
 }
