@@ -30,6 +30,10 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
     OpenJob open{&owner.cinfo, data};
     open.progress = &ownerStop.manager;
     open.buffered = true;
+    // The arrays' pages are faulted in ahead on another core, which spares the
+    // reader the kernel's waits, unless that would hold a very large picture's
+    // coefficients whole: the output gives them back behind the reader.
+    open.faultInAhead = std::uint64_t(picture.width()) * std::uint64_t(picture.height()) <= 128'000'000;
     owner.run(OpenStep, open);
     if (open.multipleScans || int(owner.cinfo.output_width) != picture.width() ||
         int(owner.cinfo.output_height) != picture.height())
