@@ -106,6 +106,17 @@ TEST(SplitDecode, GivesEveryPixelOneDecoderGives) {
         {"4:2:2, a marker every two MCU rows", Input(1200, 1000, 3, JCS_RGB), horizontal, AtRestartMarker},
         {"grey, a marker every MCU row", Input(1300, 1000, 1, JCS_GRAYSCALE), restartRows, AtRestartMarker},
         {"CMYK without restart markers", Input(1100, 1000, 4, JCS_CMYK), [](void*) {}, CodesApart},
+        // Tables of the file's own, with codes up to 16 bits, and 4:1:1
+        // sampling, whose MCU holds four luminance blocks side by side.
+        {"optimised tables", Input(1283, 1001, 3, JCS_RGB),
+         [](void* c) { static_cast<jpeg_compress_struct*>(c)->optimize_coding = TRUE; }, CodesApart},
+        {"4:1:1", Input(1285, 1003, 3, JCS_RGB),
+         [](void* c) {
+             auto* cinfo = static_cast<jpeg_compress_struct*>(c);
+             cinfo->comp_info[0].h_samp_factor = 4;
+             cinfo->comp_info[0].v_samp_factor = 1;
+         },
+         CodesApart},
         // Several scans: read by two readers, output by both.
         {"progressive 4:2:0", Input(1283, 1001, 3, JCS_RGB), Progressive, ScansApart},
         {"progressive 4:4:4", Input(1200, 900, 3, JCS_RGB), ProgressiveFull, ScansApart},
