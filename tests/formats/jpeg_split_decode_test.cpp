@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -308,7 +309,8 @@ TEST(FirstLook, GivesTheTopRowsBeforeTheDecodeEnds) {
 // Every JPEG file of the corpus and of the tests' own data decodes, with a
 // first look asked for and split where large enough, to the pixels (or a
 // CMYK file's inks) plain libjpeg gives, or fails where it fails.
-TEST(FirstLook, DecodesTheCorpusAsPlainLibjpegDoes) {
+// Every JPEG file of the corpus and of the tests' own data.
+std::vector<std::filesystem::path> CorpusJpegFiles() {
     std::vector<std::filesystem::path> files;
     for (const std::string& folder : {std::string(KADRIX_CORPUS), std::string(KADRIX_TEST_DATA)}) {
         if (!std::filesystem::is_directory(folder)) continue;
@@ -318,6 +320,11 @@ TEST(FirstLook, DecodesTheCorpusAsPlainLibjpegDoes) {
             if (entry.is_regular_file() && (extension == ".jpg" || extension == ".jpeg")) files.push_back(entry.path());
         }
     }
+    return files;
+}
+
+TEST(FirstLook, DecodesTheCorpusAsPlainLibjpegDoes) {
+    const std::vector<std::filesystem::path> files = CorpusJpegFiles();
     if (files.empty()) GTEST_SKIP() << "no JPEG files";
     int compared = 0;
     for (const auto& path : files) {
@@ -338,6 +345,46 @@ TEST(FirstLook, DecodesTheCorpusAsPlainLibjpegDoes) {
         ++compared;
     }
     EXPECT_GT(compared, 0);
+}
+
+// The corpus's files (damaged ones, odd samplings, arithmetic coding, 12-bit
+// samples and more) split however small they are, on two threads and taking
+// turns on one, give what one decoder gives: every pixel, or the error.
+TEST(SplitDecode, DecodesTheCorpusAsOneDecoderDoes) {
+    const std::vector<std::filesystem::path> files = CorpusJpegFiles();
+    if (files.empty()) GTEST_SKIP() << "no JPEG files";
+    std::set<JpegSplitKind> taken;  // the splits that gave pixels
+    for (const auto& path : files) {
+        const Bytes file = testing::ReadBytes(path.string());
+        const auto outcome = [&](const JpegDecodeControl& control, Picture& picture) -> std::string {
+            try {
+                DecodeJpeg(file, picture, control);
+                return "";
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+        };
+        Picture one;
+        const std::string oneFailure = outcome({.oneThread = true}, one);
+        for (const bool lockstep : {false, true}) {
+            Picture split;
+            std::optional<JpegSplitKind> decodedBy;
+            const std::string splitFailure =
+                outcome({.splitSmall = true, .lockstep = lockstep, .decodedBy = &decodedBy}, split);
+            if (decodedBy) taken.insert(*decodedBy);
+            ASSERT_EQ(splitFailure, oneFailure) << path << (lockstep ? ", taking turns" : "");
+            if (!oneFailure.empty()) continue;
+            ASSERT_EQ(split.height(), one.height()) << path;
+            for (int y = 0; y < one.height(); ++y)
+                ASSERT_EQ(std::memcmp(one.row(y), split.row(y), std::size_t(one.width()) * sizeof(Pixel)), 0)
+                    << path << (lockstep ? ", taking turns" : "") << ": row " << y;
+        }
+    }
+    // The corpus reaches every kind of split but the one for scans not
+    // progressive, which GivesEveryPixelOneDecoderGives makes a file for.
+    for (const JpegSplitKind kind : {JpegSplitKind::AtRestartMarker, JpegSplitKind::CodesApart,
+                                     JpegSplitKind::BehindReader, JpegSplitKind::ScansApart})
+        EXPECT_TRUE(taken.count(kind)) << int(kind);
 }
 
 }  // namespace
