@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -130,8 +131,19 @@ private:
 // its mode is already the one it keeps: asking for the umask would mean setting
 // it, which races with other threads making files. A replacement is made for the
 // owner only, so that nobody else can open it before it has the old file's mode.
+// Names a complete file `from` as `to` only where nothing stands at `to`
+// (EEXIST otherwise): renameat2's no-replace, else a hard link and the
+// temporary name removed, on file systems without it.
+int RenameIfFree(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    unlink(from.c_str());
+    return 0;
+}
+
 int ReplaceByRename(const std::string& target, const std::string& shown, std::span<const std::uint8_t> bytes,
-                    const struct stat* old, WriteProgress progress) {
+                    const struct stat* old, WriteProgress progress, bool onlyNew = false) {
     for (const bool unnamed : {true, false}) {
         TemporaryFile temp(FolderPart(target), old != nullptr ? 0600 : 0666, unnamed);
         if (temp.fd() < 0) {
@@ -156,7 +168,11 @@ int ReplaceByRename(const std::string& target, const std::string& shown, std::sp
         } else if (temp.closeFile() != 0) {
             throw CannotWriteFile(shown, errno);
         }
-        if (rename(temp.name().c_str(), target.c_str()) != 0) return errno;
+        if (onlyNew) {
+            if (const int error = RenameIfFree(temp.name(), target); error != 0) return error;
+        } else if (rename(temp.name().c_str(), target.c_str()) != 0) {
+            return errno;
+        }
         temp.keep();
         return 0;
     }
@@ -238,6 +254,17 @@ void SeeToKeptCopies(const std::vector<std::string>& folders, const ReplaceOptio
 
 bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, const ReplaceOptions& options) {
     const std::string shown = FullPath(path);
+    if (options.onlyNew) {
+        // The name itself, a link at it included: nothing is followed or replaced.
+        struct stat there {};
+        if (lstat(path.c_str(), &there) == 0) throw FileExists(shown);
+        if (errno != ENOENT) throw CannotCreateFile(shown, errno);
+        if (options.seeToKeptCopies) SeeToKeptCopies({FolderPart(shown)}, options);
+        const int error = ReplaceByRename(path, shown, bytes, nullptr, options.progress, true);
+        if (error == EEXIST) throw FileExists(shown);
+        if (error != 0) throw CannotCreateFile(shown, error);
+        return true;
+    }
     const std::string target = ResolveLinks(path, shown);
     if (options.seeToKeptCopies) SeeToKeptCopies({FolderPart(target)}, options);
     const WriteProgress progress = options.progress;
@@ -264,7 +291,9 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, c
     if (file.get() < 0) throw CannotCreateFile(shown, errno);
     if (fstat(file.get(), &old) != 0) throw CannotCreateFile(shown, errno);
     if (!S_ISREG(old.st_mode)) throw CannotCreateFile(shown, Translated(kNotARegularFile));  // changed meanwhile
-    if (options.checkFile) options.checkFile(std::uint64_t(old.st_dev), std::uint64_t(old.st_ino));
+    if (options.checkFile)
+        options.checkFile({std::uint64_t(old.st_dev), std::uint64_t(old.st_ino), std::int64_t(old.st_ctim.tv_sec),
+                           std::int64_t(old.st_ctim.tv_nsec)});
 
     // A rename gives the name a new file. That is the safe way only for a file of
     // one name that the user owns: other names would keep the old bytes, and

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace kadrix {
 // count written so far, so that a test can stop or kill the process at that
 // moment.
 using WriteProgress = void (*)(int fd, std::size_t written);
+
+// What tells an open file apart from others: its device and inode, and its
+// change time, which the system sets on every change, so that a new file
+// given the inode number of one removed is told apart too.
+struct OpenFile {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t changedSeconds = 0, changedNanoseconds = 0;
+};
 
 // How a save deals with what may stand in its way.
 struct ReplaceOptions {
@@ -31,13 +40,24 @@ struct ReplaceOptions {
     // Told, once each, what became of copies that earlier saves left behind
     // (a backup made, a file put back).
     std::function<void(const std::string& note)> note = nullptr;
-    // Called with the device and inode of an existing file once it is open, just
-    // before it is replaced or written over; it may throw to refuse it (a batch's
-    // input reached through a link made at the last moment).
-    std::function<void(std::uint64_t device, std::uint64_t inode)> checkFile = nullptr;
+    // Called with what tells an existing file apart once it is open, just before
+    // it is replaced or written over; it may throw to refuse it (a batch's input
+    // reached through a link made at the last moment, a file that took the
+    // place of the one the batch saw).
+    std::function<void(const OpenFile& file)> checkFile = nullptr;
     // Off for a caller that saw to the copies in its folders once (SeeToKeptCopies)
     // before many saves into them.
     bool seeToKeptCopies = true;
+    // The file is made only where nothing stands at path at the moment it is
+    // named (neither a file nor a link, which is not followed): whatever has
+    // appeared there meanwhile is kept, and the save throws FileExists.
+    bool onlyNew = false;
+};
+
+// A save with ReplaceOptions::onlyNew found something at its path.
+class FileExists : public std::runtime_error {
+public:
+    explicit FileExists(const std::string& path) : std::runtime_error(path) {}
 };
 
 // Sees to the copies that saves which did not finish left in the folders and in

@@ -95,13 +95,20 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
                     Reporter& reporter) {
     FileResult result;
     // Sizes whose file is there already are refused before the picture is read.
+    // With --overwrite, the file each replaces is the one seen here: one that
+    // appears or changes meanwhile is not.
     std::vector<const PlannedOutput*> outputs;
+    std::vector<std::optional<FileIdentity>> seen;
+    const auto exists = [&](const PlannedOutput& output) {
+        reporter.failed(file.input, Filled(Translated("\"{1}\" exists (--overwrite replaces it)"), {output.path}));
+        result.failed = true;
+    };
     for (const PlannedOutput& output : file.outputs) {
-        if (settings.overwrite || !Exists(output.path))
+        if (settings.overwrite || !Exists(output.path)) {
             outputs.push_back(&output);
-        else {
-            reporter.failed(file.input, Filled(Translated("\"{1}\" exists (--overwrite replaces it)"), {output.path}));
-            result.failed = true;
+            seen.push_back(settings.overwrite ? IdentityOf(output.path) : std::nullopt);
+        } else {
+            exists(output);
         }
     }
     if (outputs.empty()) return result;
@@ -129,8 +136,10 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
         settings.maxKilobytes ? std::optional<std::size_t>(std::size_t(*settings.maxKilobytes) * 1024) : std::nullopt;
     const Picture& source = picture.picture;
     const std::optional<FileIdentity> input = IdentityOf(file.input);
-    for (const PlannedOutput* output : outputs) {
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        const PlannedOutput* output = outputs[o];
         if (stop) return {result.written, result.failed, true};
+        bool existed = false;
         bool encodeStopped = false;
         const bool done = Reported(file.input, reporter, [&] {
             const OutputSize size = output->size;
@@ -154,15 +163,33 @@ FileResult MakeFile(const PlannedFile& file, const MakeSettings& settings, const
             // old bytes could be kept nowhere while it is written over is refused:
             // there is nobody to ask. The output folders' kept copies were seen to
             // when the run began.
-            ReplaceFile(output->path, encoded.bytes,
-                        {.note = [&reporter](const std::string& note) { reporter.note(note); },
-                         .checkFile =
-                             [&](std::uint64_t device, std::uint64_t inode) {
-                                 if (input && input->device == device && input->inode == inode)
-                                     throw WrittenOverInput(output->path, file.input);
-                             },
-                         .seeToKeptCopies = false});
+            // Without --overwrite the file is made only where nothing stands at
+            // its name as it is made, so that a file (or a link) that appeared
+            // since the plan is kept; with it, only the file seen then is replaced.
+            if (settings.beforeWrite) settings.beforeWrite(output->path);
+            try {
+                ReplaceFile(output->path, encoded.bytes,
+                            {.note = [&reporter](const std::string& note) { reporter.note(note); },
+                             .checkFile =
+                                 [&](const OpenFile& open) {
+                                     if (input && input->device == open.device && input->inode == open.inode)
+                                         throw WrittenOverInput(output->path, file.input);
+                                     const std::optional<FileIdentity>& before = seen[o];
+                                     if (!before || before->device != open.device || before->inode != open.inode ||
+                                         before->changedSeconds != open.changedSeconds ||
+                                         before->changedNanoseconds != open.changedNanoseconds)
+                                         throw FileExists(output->path);
+                                 },
+                             .seeToKeptCopies = false,
+                             .onlyNew = !settings.overwrite});
+            } catch (const FileExists&) {
+                existed = true;
+            }
         });
+        if (existed) {
+            exists(*output);
+            continue;
+        }
         if (encodeStopped) return {result.written, result.failed, true};
         if (done)
             ++result.written;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <iosfwd>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct MakeSettings {
     int jpegQuality = 70;                       // libjpeg's 1 to 100, as the window stores it
     std::optional<std::int32_t> maxKilobytes;  // the size limit, when on
     bool overwrite = false;
+    // For tests: called with an output's path just before it is written, when
+    // another process could make a file or a link there.
+    std::function<void(const std::string& path)> beforeWrite = nullptr;
 };
 
 struct BatchCounts {

@@ -158,6 +158,27 @@ TEST(ReplaceFile, ALinkIsFollowedAndItsTargetReplaced) {
     EXPECT_EQ(Contents(f.path("real.jpg")), "new");
 }
 
+// Made only where nothing stands at the name: a file, a link to a file and a
+// link to nothing are each kept as they are, and nothing is left beside them.
+TEST(ReplaceFile, OnlyNewKeepsWhateverStandsAtTheName) {
+    Folder f;
+    ReplaceFile(f.path("victim.txt"), Bytes("the victim's"));
+    ReplaceFile(f.path("there.jpg"), Bytes("precious"));
+    fs::create_symlink("victim.txt", f.root() / "link.jpg");
+    fs::create_symlink("nowhere.txt", f.root() / "dangling.jpg");
+    for (const char* name : {"there.jpg", "link.jpg", "dangling.jpg"})
+        EXPECT_THROW(ReplaceFile(f.path(name), Bytes("new"), {.onlyNew = true}), FileExists) << name;
+    EXPECT_EQ(Contents(f.path("there.jpg")), "precious");
+    EXPECT_EQ(Contents(f.path("victim.txt")), "the victim's");
+    EXPECT_TRUE(fs::is_symlink(f.root() / "link.jpg"));
+    EXPECT_FALSE(fs::exists(f.root() / "nowhere.txt"));
+    EXPECT_TRUE(ReplaceFile(f.path("free.jpg"), Bytes("new"), {.onlyNew = true}));
+    EXPECT_EQ(Contents(f.path("free.jpg")), "new");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(f.root())) ++entries;
+    EXPECT_EQ(entries, 5u);  // victim, there, link, dangling, free: no temporary left
+}
+
 TEST(ReplaceFile, AMissingFolderIsReportedWithTheFullPath) {
     Folder f;
     const std::string path = f.path("missing/out.jpg");

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <functional>
 #include <sstream>
 
 #include "base/file_bytes.h"
@@ -51,6 +53,79 @@ TEST(MakeFile, AnOutputLinkedToTheInputAfterThePlanIsRefusedAtTheWrite) {
                          input + ": \"" + scratch.path("symbolic.jpg") + "\"" + over);
     EXPECT_EQ(ReadFileBytes(input), bytes);
     EXPECT_TRUE(fs::is_regular_file(scratch.path("new.jpg")));
+}
+
+// What another process makes at an output's name between the plan and the
+// write is kept: a file, or a link to a file of someone else's elsewhere.
+// Without --overwrite nothing is written there; with it, only the file seen
+// when the file was taken up is replaced, not one that appeared or took its
+// place meanwhile. Each is said as an existing file is.
+TEST(MakeFile, WhatAppearsAtAnOutputBeforeItsWriteIsKept) {
+    ScratchFolder scratch("make-file-race");
+    ScratchFolder elsewhere("make-file-victim");
+    const std::string input = scratch.path("in.jpeg");
+    Picture picture(8, 8);
+    const std::vector<std::uint8_t> bytes = EncodeJpeg(picture, 90, false);
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string victim = elsewhere.path("notes.txt");
+    const auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct {
+        const char* name;
+        bool overwrite;
+        bool existsAtPlan;
+        std::function<void(const std::string& out)> meanwhile;
+    } cases[] = {
+        {"a file appears", false, false, [&](const std::string& out) { write(out, "precious"); }},
+        {"a link to another's file appears", false, false,
+         [&](const std::string& out) { fs::create_symlink(victim, out); }},
+        {"a file appears, with --overwrite", true, false, [&](const std::string& out) { write(out, "precious"); }},
+        {"the file seen is replaced by another, with --overwrite", true, true,
+         [&](const std::string& out) {
+             fs::remove(out);
+             write(out, "precious");
+         }},
+        {"a link to another's file takes the file's place, with --overwrite", true, true,
+         [&](const std::string& out) {
+             fs::remove(out);
+             fs::create_symlink(victim, out);
+         }},
+    };
+    for (const auto& c : cases) {
+        write(victim, "the victim's");
+        const std::string out = scratch.path("out.jpg");
+        fs::remove(out);
+        if (c.existsAtPlan) write(out, "old");
+        std::ostringstream err;
+        Reporter reporter(err, false, 1);
+        MakeSettings settings;
+        settings.overwrite = c.overwrite;
+        settings.beforeWrite = c.meanwhile;
+        const std::atomic<bool> stop{false};
+        const FileResult result = MakeFile(PlannedFile{input, {{{4, 4}, out}}}, settings, stop, reporter);
+        EXPECT_EQ(result.written, 0u) << c.name;
+        EXPECT_TRUE(result.failed) << c.name;
+        EXPECT_EQ(err.str(), input + ": \"" + out + "\" exists (--overwrite replaces it)\n") << c.name;
+        EXPECT_EQ(contents(victim), "the victim's") << c.name;
+        if (!fs::is_symlink(out)) {
+            EXPECT_EQ(contents(out), "precious") << c.name;
+        }
+    }
+    // The file seen when the file was taken up is replaced as asked.
+    const std::string out = scratch.path("out.jpg");
+    fs::remove(out);
+    write(out, "old");
+    std::ostringstream err;
+    Reporter reporter(err, false, 1);
+    MakeSettings settings;
+    settings.overwrite = true;
+    const std::atomic<bool> stop{false};
+    EXPECT_EQ(MakeFile(PlannedFile{input, {{{4, 4}, out}}}, settings, stop, reporter).written, 1u);
+    EXPECT_EQ(err.str(), "");
 }
 
 // A file planned and then deleted before its turn is said in the system's
