@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -215,6 +216,29 @@ struct Found {
     std::uint64_t olderInode = 0;  // from the name of a copy of the older scheme
 };
 
+// Whether a name is one the program gives its copies, to the letter:
+// ".kdx-kept-" and six letters or digits, or the older scheme's
+// ".kdx-old-<hex>-<hex>-<hex>-" and six. A file of the user's whose name only
+// begins so is none of its own.
+bool IsKeptCopyName(std::string_view name) {
+    const auto letters = [](std::string_view rest) {
+        return rest.size() == 6 &&
+               std::all_of(rest.begin(), rest.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    };
+    if (name.starts_with(kKeptPrefix)) return letters(name.substr(kKeptPrefix.size()));
+    if (!name.starts_with(kOlderKeptPrefix)) return false;
+    name.remove_prefix(kOlderKeptPrefix.size());
+    for (int field = 0; field < 3; ++field) {
+        const std::size_t dash = name.find('-');
+        if (dash == 0 || dash == std::string_view::npos ||
+            !std::all_of(name.begin(), name.begin() + std::ptrdiff_t(dash),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            return false;
+        name.remove_prefix(dash + 1);
+    }
+    return letters(name);
+}
+
 // The inode that the name of an older copy tells: ".kdx-old-<inode hex>-...".
 std::uint64_t OlderInode(std::string_view name) {
     name.remove_prefix(kOlderKeptPrefix.size());
@@ -249,7 +273,7 @@ public:
         std::vector<Found> copies;
         while (const dirent* entry = readdir(listing_.get())) {
             const std::string_view name = entry->d_name;
-            if (name.starts_with(kKeptPrefix) || name.starts_with(kOlderKeptPrefix)) {
+            if (IsKeptCopyName(name)) {
                 Found copy;
                 copy.name = entry->d_name;
                 copies.push_back(std::move(copy));

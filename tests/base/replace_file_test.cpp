@@ -879,6 +879,21 @@ TEST(ReplaceFile, CopiesOfTheOlderSchemeBecomeBackups) {
     EXPECT_EQ(later.notes, std::vector<std::string>{});
 }
 
+// Files of the user's whose names only begin as the program's copies do are
+// none of its own: a save into their folder leaves them as they are, and says
+// nothing of them.
+TEST(ReplaceFile, FilesNamedLikeCopiesButNotToTheLetterAreLeftAlone) {
+    Folder f;
+    const std::vector<std::string> names = {".kdx-kept-1.jpg", ".kdx-kept-AbC1234", ".kdx-kept-AbC12",
+                                            ".kdx-old-notes", ".kdx-old-0-0-AbC123", ".kdx-old-0-0-0-AbC12.jpg"};
+    for (const std::string& name : names) std::ofstream(f.path(name.c_str()), std::ios::binary) << "the user's " << name;
+    NoteTaker notes;
+    ReplaceFile(f.path("a.jpg"), Bytes("a save"), notes.options());
+    EXPECT_EQ(notes.notes, std::vector<std::string>{});
+    for (const std::string& name : names) EXPECT_EQ(Contents(f.path(name.c_str())), "the user's " + name) << name;
+    EXPECT_FALSE(fs::exists(f.root() / "unfinished-save.kadrix-backup"));
+}
+
 // Where a file's old bytes can be kept nowhere (its folder and the kept folder
 // cannot be written), it is written over only when the user agrees; without
 // anyone to ask, it is refused.
