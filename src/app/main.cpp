@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/quit_signals.h"
 #include "base/paths.h"
 #include "base/translation.h"
 #include "program/build_config.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
 
     const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
     kadrix::MainWindow window(args, kadrix::LocateSettings(kadrix::ProgramFolder(), environment));
+    // A logout, systemctl or Ctrl+C closes the window as the user would, so
+    // that set.ini is written.
+    kadrix::QuitSignals quitSignals(window);
     window.show();
     return application.exec();
 }
