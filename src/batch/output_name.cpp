@@ -1,5 +1,7 @@
 #include "batch/output_name.h"
 
+#include <algorithm>
+
 #include "base/error.h"
 #include "base/translation.h"
 
@@ -10,9 +12,15 @@ UserError BadPattern(std::string_view pattern, const std::string& why) {
     return UserError("--name \"" + std::string(pattern) + "\": " + why);
 }
 
+bool IsControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 }  // namespace
 
 NamePattern::NamePattern(std::string_view pattern) : pattern_(pattern) {
+    // Each message about a file starts a line with its path: a new line in the name
+    // would start a line of its own there. The pattern is not shown, for the same reason.
+    if (std::any_of(pattern.begin(), pattern.end(), IsControlCharacter))
+        throw UserError("--name: " + Translated("a name must not contain control characters, such as a new line"));
     if (pattern.find('/') != std::string_view::npos)
         throw BadPattern(pattern, Translated("a name must not contain \"/\" (use -o for the folder)"));
     std::size_t at = 0;

@@ -16,8 +16,9 @@ inline constexpr std::string_view kDefaultNamePattern = "{stem}_{w}x{h}.jpg";
 // zeros in front up to WIDTH digits, 1 to 9). A "{" always starts a placeholder.
 class NamePattern {
 public:
-    // Throws UserError for an unknown placeholder, a "{" without its "}", or a "/"
-    // anywhere: names are made inside the output folder, never elsewhere.
+    // Throws UserError for an unknown placeholder, a "{" without its "}", a "/"
+    // anywhere (names are made inside the output folder, never elsewhere), or a
+    // control character (byte below 0x20, or 0x7F) anywhere.
     explicit NamePattern(std::string_view pattern = kDefaultNamePattern);
 
     // The name for one input and size. Throws UserError when it comes out empty,

@@ -171,14 +171,20 @@ void WriteCrops(const SaveParts& s, std::vector<SizedCrop> crops, const std::vec
     ReportFailures(s.dialogs, crops);
 }
 
+// Whether something, even a broken link, is at path.
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+bool AnyExists(const std::vector<std::string>& paths) { return std::any_of(paths.begin(), paths.end(), Exists); }
+
 // Asks, naming them, whether the files of paths that exist may be replaced;
 // true when none exists or the answer is yes.
 bool MayReplace(Dialogs& dialogs, const std::vector<std::string>& paths) {
     std::vector<std::string> names;
-    for (const std::string& path : paths) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) names.push_back(FileNamePart(path));
-    }
+    for (const std::string& path : paths)
+        if (Exists(path)) names.push_back(FileNamePart(path));
     if (names.empty()) return true;
     return dialogs.messageBox(ReplaceQuestionText(names), "Kadrix", BoxIcon::Warning, BoxButtons::YesNo,
                               BoxOwner::MainWindow) == BoxAnswer::Yes;
@@ -220,6 +226,11 @@ std::string ReplaceQuestionText(const std::vector<std::string>& names) {
     for (const std::string& name : names) list += (list.empty() ? "" : "\n") + name;
     // TRANSLATORS: {1} is the files' names, one a line.
     return Filled(Translated("These files already exist:\n{1}\nDo you want to replace them?"), {list});
+}
+
+std::string CounterAtEndText() {
+    // TRANSLATORS: "Reset files counter" is the Settings dialog's button.
+    return Translated("The AutoSave counter is at its end: reset the files counter in Settings.");
 }
 
 std::string JoinedNotes(const std::vector<std::string>& notes) {
@@ -284,6 +295,13 @@ void AutoSave(const PictureState& picture, const ViewState& view, const TargetSi
         // does without asking.
         const std::vector<std::string> paths =
             SavePaths(NumberedName(parts.output, parts.memory) + ".jpg", SizesOf(crops));
+        // At its top the counter no longer moves, so every AutoSave would take the
+        // same names: once one of them is there, nothing is written over it.
+        if (parts.output.FileCounter == std::numeric_limits<std::int32_t>::max() && AnyExists(paths)) {
+            parts.dialogs.messageBox(CounterAtEndText(), "Kadrix", BoxIcon::Information, BoxButtons::Ok,
+                                     BoxOwner::MainWindow);
+            return;
+        }
         WriteCrops(parts, std::move(crops), paths, true);
     });
 }

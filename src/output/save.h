@@ -41,6 +41,10 @@ void SeeToUnfinishedSaves(StatusPanels& status);
 // exists.\nDo you want to replace it?", or for several, each on a line of its own.
 std::string ReplaceQuestionText(const std::vector<std::string>& names);
 
+// What AutoSave says when, its counter at the top of its range, a file of the
+// numbered name is there already.
+std::string CounterAtEndText();
+
 // Notes for the status bar joined into one text, ". " between them.
 std::string JoinedNotes(const std::vector<std::string>& notes);
 
@@ -50,7 +54,9 @@ std::string SavedNoteText(const std::string& fileName, std::size_t bytes);
 // "AutoSave": writes the crop under the next numbered name in the folder of the
 // last save, and each more size beside it under the same number
 // (Photo000_480x640.jpg), replacing files of those names without asking; the
-// counter goes up once. Says in the status bar what it wrote.
+// counter goes up once. Says in the status bar what it wrote. With the counter
+// at the top of its range, where it stays, it writes nothing over a file there
+// and says so in a box (CounterAtEndText).
 // With the size limit on, both write at the highest quality that fits, or, when
 // none does, say so and write nothing. Both encode through the encoder and
 // write once it is done, as Save As does.

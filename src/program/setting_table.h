@@ -57,6 +57,8 @@ struct TextSetting {
     std::string_view section, key;
     std::string_view fallback;
     Value value;
+    // A text that is not taken reads as the fallback.
+    bool (*accepts)(std::string_view) = nullptr;
 };
 
 // Sizes, "480x640,720x960" (OutputSizeListText): pieces that are no size are
@@ -124,8 +126,16 @@ inline constexpr NumberSetting kCheckSetting{"Settings",
                                              {},
                                              {},
                                              IsSizeEntryNumber};
+// AutoSave writes <name><counter>.jpg into the save folder: a name with a "/"
+// would put it into another folder, and "." or a start of ".." is refused too so
+// that no name reads as the folder or its parent.
+constexpr bool IsAutoFileName(std::string_view name) {
+    return name.find('/') == std::string_view::npos && name != "." && !name.starts_with("..");
+}
+
 inline constexpr TextSetting kAutoFileNameSetting{"Settings", "AutoFileName", "Photo",
-                                                  [](auto& s) -> auto& { return s.output.AutoFileName; }};
+                                                  [](auto& s) -> auto& { return s.output.AutoFileName; },
+                                                  IsAutoFileName};
 inline constexpr NumberSetting kFileCounterSetting{"Settings", "FCount", 0, 0, kNoHigh,
                                                    [](auto& s) -> auto& { return s.output.FileCounter; }};
 inline constexpr SwitchSetting kAutoSaveSetting{"Settings", "AutoFNCheck", true,

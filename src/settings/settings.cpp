@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 #include <tuple>
+#include <utility>
 #include <type_traits>
 
 #include "base/error.h"
@@ -65,7 +66,8 @@ void ReadSetting(const IniFile& file, const SwitchSetting<Value>& row, const Set
 template <class Value>
 void ReadSetting(const IniFile& file, const TextSetting<Value>& row, const SettingValues<false>& values,
                  const std::string&) {
-    row.value(values) = file.read(row.section, row.key).value_or(std::string(row.fallback));
+    std::string text = file.read(row.section, row.key).value_or(std::string(row.fallback));
+    row.value(values) = row.accepts == nullptr || row.accepts(text) ? std::move(text) : std::string(row.fallback);
 }
 template <class Value>
 void ReadSetting(const IniFile& file, const SizeListSetting<Value>& row, const SettingValues<false>& values,

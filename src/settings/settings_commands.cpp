@@ -56,7 +56,9 @@ void SetSwitch(OutputSettings& output, ReadingSettings& reading, std::string_vie
                kDialogSwitches);
 }
 
-void SetAutoFileName(OutputSettings& output, const std::string& text) { output.AutoFileName = text; }
+void SetAutoFileName(OutputSettings& output, const std::string& text) {
+    if (kAutoFileNameSetting.accepts(text)) output.AutoFileName = text;
+}
 
 void ResetFileCounter(OutputSettings& output, Dialogs& dialogs) {
     if (dialogs.messageBox(Translated("Are you shure you want to reset files counter?"), Translated("Are you shure?"),

@@ -36,7 +36,8 @@ SettingsFields SettingsDialogFields(const ViewState& view, const OutputSettings&
 // follows the box at once ("Enable AutoSave": AutoSave; "Turn photos upright"
 // and "Fit new pictures to the window": the pictures opened from then on).
 void SetSwitch(OutputSettings& output, ReadingSettings& reading, std::string_view key, bool checked);
-// Every change of the name field: the AutoSave base name at once.
+// Every change of the name field: the AutoSave base name at once; a name not
+// taken (IsAutoFileName) leaves the one in force, as an out-of-range number does.
 void SetAutoFileName(OutputSettings& output, const std::string& text);
 // "Reset files counter": asks, and on Yes the counter becomes 0.
 void ResetFileCounter(OutputSettings& output, Dialogs& dialogs);

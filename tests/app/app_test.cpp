@@ -11,6 +11,7 @@
 #include <set>
 
 #include "base/paths.h"
+#include "output/save.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
 #include "program/build_config.h"
@@ -462,8 +463,9 @@ TEST(ExtremeSizes, EveryHandlerCopesWithEverySizeThatCanBeTyped) {
         {"2147483647", "2147483647"}, {"65501", "20000"},   {"46341", "46341"},
         {"2", "2147483646"},  {"1073741824", "3"},
     };
+    // The counter is at its top: the second AutoSave finds the first one's file.
     const std::set<std::string> reports{"JPEG error #41.", "Out of memory.", "Invalid floating point operation.",
-                                        "Floating point division by zero."};
+                                        "Floating point division by zero.", CounterAtEndText()};
     constexpr std::int32_t kMin = INT_MIN, kMax = INT_MAX;
     const std::pair<std::int32_t, std::int32_t> points[] = {
         {1, 1}, {300, 200}, {-5, -5}, {614, 425}, {kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {0, 0},

@@ -108,5 +108,15 @@ TEST(ParseCommandLine, UsageErrorsExitTwoWithAReason) {
     }
 }
 
+// The message leaves the pattern out: its new line would start a line that
+// reads as a message of its own.
+TEST(ParseCommandLine, ANameWithAControlCharacterIsRefusedWithoutForgingALine) {
+    const Parsed p = Parse({"-s", "24x32", "--name", "{stem}.jpg\nb.jpg: cannot be read", "a.jpg"});
+    EXPECT_FALSE(p.command.options);
+    EXPECT_EQ(p.command.exitStatus, kExitUsage);
+    EXPECT_EQ(p.err, "kadrix-batch: --name: a name must not contain control characters, such as a new line\n"
+                     "Run kadrix-batch --help for the options.\n");
+}
+
 }  // namespace
 }  // namespace kadrix

@@ -42,6 +42,12 @@ TEST(NamePattern, RefusesWhatCannotNameAFileInTheFolder) {
         {"{stem.jpg", "\"{\" without \"}\""},
         {"out/{stem}.jpg", "must not contain \"/\""},
         {"{stem}/", "must not contain \"/\""},
+        {"a\nb: forged.jpg", "control characters"},  // a new line would start a line of its own
+        {"a\tb.jpg", "control characters"},
+        {"\x01.jpg", "control characters"},
+        {"a\x1F.jpg", "control characters"},         // the last below 0x20
+        {"a\x7F.jpg", "control characters"},         // DEL
+        {"out/\n.jpg", "control characters"},        // before any other fault, which would show the pattern
     };
     for (const Case& c : cases) {
         try {

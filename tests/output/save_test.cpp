@@ -120,6 +120,26 @@ TEST(AutoSave, TheCounterStopsAtTheTopOfItsRange) {
     EXPECT_EQ(s.st().output.FileCounter, 2147483647);
 }
 
+// At the top the counter stays, so the next AutoSave would take the same name:
+// it says so and leaves the file there as it is, the more sizes' files too.
+TEST(AutoSave, AtTheTopOfItsRangeTheCounterWritesOverNoFile) {
+    struct Case { const char* there; } cases[] = {{"Photo2147483647.jpg"}, {"Photo2147483647_480x640.jpg"}};
+    for (const Case& c : cases) {
+        Saving s;
+        s.st().output.FileCounter = 2147483647;
+        s.st().output.MoreSizes = {{480, 640}};
+        std::ofstream(s.folder / c.there) << "mine";
+        s.run(AutoSave);
+        ASSERT_EQ(s.shell.boxes.size(), 1u) << c.there;
+        EXPECT_EQ(s.shell.boxes[0].text, "The AutoSave counter is at its end: reset the files counter in Settings.");
+        EXPECT_EQ(s.shell.boxes[0].caption, "Kadrix");
+        EXPECT_EQ(ReadFileBytes((s.folder / c.there).string()), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'})) << c.there;
+        EXPECT_EQ(s.scratch.entries(), 1u) << c.there;
+        EXPECT_EQ(s.st().output.FileCounter, 2147483647);
+        EXPECT_TRUE(s.shell.passingNotes.empty()) << c.there;
+    }
+}
+
 TEST(AutoSave, FailuresKeepCounterAndFolder) {
     struct Case { const char* why; std::function<void(Saving&)> setUp; std::string text; } cases[] = {
         {"missing folder", [](Saving& s) { s.st().dialogs.LastSaveDir = s.dir() + "gone/"; },

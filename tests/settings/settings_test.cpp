@@ -206,6 +206,27 @@ TEST(LoadSettings, AnAutoFileNameWithANulIsReadUpToIt) {
     EXPECT_EQ(folder.entries(), 1u);
 }
 
+// AutoSave writes <name><counter>.jpg into the save folder: a name that could
+// lead elsewhere is no name, and the default stays.
+TEST(LoadSettings, AnAutoFileNameLeadingOutOfTheSaveFolderTakesTheDefault) {
+    struct Case { const char* name; const char* want; } cases[] = {
+        {"../../escape", "Photo"},  // two folders up
+        {"sub/Shot", "Photo"},      // into a folder below
+        {"/tmp/Shot", "Photo"},     // anywhere at all
+        {"Shot/", "Photo"},
+        {"..", "Photo"},
+        {"..Shot", "Photo"},        // begins as the parent does
+        {".", "Photo"},
+        {".Shot", ".Shot"},         // a hidden file of the folder: taken
+        {"Shot..", "Shot.."},       // ".." inside a name leads nowhere
+        {"a..b", "a..b"},
+    };
+    for (const auto& c : cases) {
+        Loaded l(std::string("[Settings]\r\nAutoFileName=") + c.name + "\r\n");
+        EXPECT_EQ(l.state.output.AutoFileName, c.want) << c.name;
+    }
+}
+
 TEST(LoadSettings, ValuesOutsideTheirRangesTakeTheNearestSoundOne) {
     struct Case { const char* line; std::function<std::int32_t(const AppState&)> get; std::int32_t want; } cases[] = {
         {"Quality=11", [](const AppState& s) { return s.output.JpegQuality; }, 100},
@@ -593,6 +614,27 @@ TEST(ShowSettings, OpensBesideTheWindowWithTheScaleInForceAndItsControlsActOnThe
     EXPECT_EQ(st.output.JpegQuality, 90);
     EXPECT_EQ(qualityShown, "9");
     EXPECT_EQ(st.view.ScaleFieldText, "50");  // what was typed, shown at the next opening
+}
+
+// The name field changes the name at every edit; an edit giving a name that
+// could lead out of the save folder leaves the name in force, as a number out
+// of its range does.
+TEST(SetAutoFileName, ANameLeadingOutOfTheSaveFolderLeavesTheOneInForce) {
+    struct Case { const char* typed; const char* name; } cases[] = {
+        {"Shot", "Shot"},
+        {"", ""},                  // no base name: 000.jpg
+        {"../../escape", "Photo"},
+        {"a/b", "Photo"},
+        {"..", "Photo"},
+        {".", "Photo"},
+        {"..x", "Photo"},
+        {".x", ".x"},
+    };
+    for (const auto& c : cases) {
+        OutputSettings output;
+        SetAutoFileName(output, c.typed);
+        EXPECT_EQ(output.AutoFileName, c.name) << c.typed;
+    }
 }
 
 // OK takes each of the three fields on its own: a value inside its range (scale
