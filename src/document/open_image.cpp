@@ -56,11 +56,13 @@ void ShowOpenedFile(bool& savesProgressive, PictureState& shown, ViewState& view
     if (opened.failure) {
         try {
             std::rethrow_exception(opened.failure);
-        } catch (const NewerLibheifNeeded& e) {
-            // The one format failure whose cause the user can act on: named in the box.
-            shell.messageBox(e.what(), Translated("Error"), BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
-            return;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The format failures whose cause the user can act on (a newer
+            // libheif, a smaller picture): named in the box.
+            if (const auto* format = dynamic_cast<const ImageFormatError*>(&e); format && format->namesCause()) {
+                shell.messageBox(e.what(), Translated("Error"), BoxIcon::Error, BoxButtons::Ok, BoxOwner::None);
+                return;
+            }
             // No format at all: neither the bytes nor the extension named one.
             if (!opened.format) {
                 shell.messageBox(Translated("Unsupported format"), Translated("Unsupported format"),

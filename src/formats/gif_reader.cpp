@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/picture_limit.h"
 #include "base/translation.h"
 #include "formats/image_format_error.h"
 
@@ -95,8 +94,7 @@ Picture ReadGif(std::span<const std::uint8_t> bytes) {
     const GifFile gif(source);
     const int screenWidth = gif->SWidth, screenHeight = gif->SHeight;
     if (screenWidth <= 0 || screenHeight <= 0) throw ImageFormatError(Translated("empty logical screen"));
-    if (!WithinPictureLimit(std::uint64_t(screenWidth), std::uint64_t(screenHeight)))
-        throw ImageFormatError(Translated("logical screen too large"));
+    CheckPictureLimit(std::uint64_t(screenWidth), std::uint64_t(screenHeight), Translated("logical screen too large"));
 
     SeekFirstImage(gif);
     const GifImageDesc& frame = gif->Image;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -32,6 +33,16 @@ bool NewerLibheifReads(int major, int minor, const std::string& message) {
                        [&message](const char* lifted) { return message.find(lifted) != std::string::npos; });
 }
 
+void ThrowIfLibheifRefusedTheSize(const std::string& message) {
+    const std::size_t at = message.find("Image size ");
+    if (at == std::string::npos || message.find("exceeds the maximum image size", at) == std::string::npos) return;
+    // " x " takes "30080x30016" (libheif 1.17 and newer) as well as "30080 x 30016".
+    unsigned long long width = 0, height = 0;
+    if (std::sscanf(message.c_str() + at, "Image size %llu x %llu", &width, &height) == 2 &&
+        !WithinPictureLimit(width, height))
+        throw PictureTooLarge(width, height, message);
+}
+
 NewerLibheifNeeded::NewerLibheifNeeded(int major, int minor, const std::string& message)
     : ImageFormatError(message,
                        // TRANSLATORS: {1}.{2} is libheif's version, {3} libheif's own (English) reason.
@@ -57,6 +68,7 @@ using Image = std::unique_ptr<heif_image, ReleaseImage>;
 void Check(heif_error error) {
     if (error.code == heif_error_Ok) return;
     const std::string message = error.message != nullptr && *error.message != '\0' ? error.message : "libheif error";
+    ThrowIfLibheifRefusedTheSize(message);
     if (NewerLibheifReads(heif_get_version_number_major(), heif_get_version_number_minor(), message))
         throw NewerLibheifNeeded(heif_get_version_number_major(), heif_get_version_number_minor(), message);
     throw ImageFormatError(message);
@@ -102,10 +114,8 @@ void CheckSizeBeforeDecoding(const heif_image_handle* handle) {
     if (width <= 0 || height <= 0) throw ImageFormatError(Translated("no picture size"));
     const int codedWidth = heif_image_handle_get_ispe_width(handle);
     const int codedHeight = heif_image_handle_get_ispe_height(handle);
-    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height)) ||
-        (codedWidth > 0 && codedHeight > 0 &&
-         !WithinPictureLimit(std::uint64_t(codedWidth), std::uint64_t(codedHeight))))
-        throw ImageFormatError(Translated("picture too large"));
+    CheckPictureLimit(std::uint64_t(width), std::uint64_t(height));
+    if (codedWidth > 0 && codedHeight > 0) CheckPictureLimit(std::uint64_t(codedWidth), std::uint64_t(codedHeight));
 }
 
 // The alpha plane is an image of its own, decoded beside the colours at the
@@ -160,8 +170,7 @@ Picture ToPicture(const heif_image* image, heif_chroma chroma, int channels, boo
     const int width = heif_image_get_width(image, heif_channel_interleaved);
     const int height = heif_image_get_height(image, heif_channel_interleaved);
     if (width <= 0 || height <= 0) throw ImageFormatError(Translated("no picture size"));
-    if (!WithinPictureLimit(std::uint64_t(width), std::uint64_t(height)))
-        throw ImageFormatError(Translated("picture too large"));
+    CheckPictureLimit(std::uint64_t(width), std::uint64_t(height));
     const int depth = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
     if (deep ? depth <= 8 || depth > 16 : depth != 8) throw ImageFormatError(Translated("unsupported bit depth"));
     int stride = 0;
@@ -179,13 +188,29 @@ Picture ToPicture(const heif_image* image, heif_chroma chroma, int channels, boo
 
 }  // namespace
 
+// libheif's limits brought to the picture limit. From libheif 1.19 the limits
+// are a struct of the context's: the area is held to the picture limit, and
+// one allocation may hold a picture within it at the most bytes a pixel
+// libheif gives (16-bit RGBA, 8), where libheif's default of 512 MB refuses
+// a decoded 200-megapixel photo. Older libheif has the side limit alone.
+void SetLibheifLimits(heif_context* context) {
+#if LIBHEIF_NUMERIC_VERSION >= ((1 << 24) | (19 << 16))
+    heif_security_limits* limits = heif_context_get_security_limits(context);
+    limits->max_image_size_pixels = kMaxPicturePixels;
+    if (limits->max_memory_block_size != 0)  // 0 is no limit at all
+        limits->max_memory_block_size = std::max<std::uint64_t>(limits->max_memory_block_size, kMaxPicturePixels * 8);
+#else
+    heif_context_set_maximum_image_size_limit(context, int(kMaxHeifSide));
+#endif
+}
+
 Picture ReadHeif(std::span<const std::uint8_t> bytes, PictureMetadata& metadata, const std::atomic<bool>* stop,
                  int decodingThreads) {
     ThrowIfStopped(stop);
     InitialiseLibheifOnce();
     const Context context(heif_context_alloc());
     if (!context) throw std::bad_alloc();
-    heif_context_set_maximum_image_size_limit(context.get(), int(kMaxHeifSide));
+    SetLibheifLimits(context.get());
     // A gridded picture's tiles are coded apart, so libheif decodes them side by side.
     if (decodingThreads <= 0) decodingThreads = UsableCores();
     heif_context_set_max_decoding_threads(context.get(), decodingThreads);

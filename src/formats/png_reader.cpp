@@ -274,7 +274,7 @@ Picture Read(std::span<const std::uint8_t> bytes, PngAllocations* allocations, P
     session.wantMetadata = metadata != nullptr;
     PngRead read(session, allocations);
     read.run(ReadHeader, session);
-    if (!WithinPictureLimit(session.width, session.height)) throw ImageFormatError(Translated("picture too large"));
+    CheckPictureLimit(session.width, session.height);
     if (!DataCanHoldPixels(bytes, session)) throw ImageFormatError(Translated("image data too short for the picture"));
 
     const bool interlaced = session.interlace != PNG_INTERLACE_NONE;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/picture_limit.h"
 #include "base/translation.h"
 #include "formats/eight_bit_samples.h"
 #include "formats/image_format_error.h"
@@ -134,7 +133,7 @@ Picture ReadWebp(std::span<const std::uint8_t> bytes, PictureMetadata& metadata,
     const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
     const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
     if (width == 0 || height == 0) throw ImageFormatError(Translated("no picture size"));
-    if (!WithinPictureLimit(width, height)) throw ImageFormatError(Translated("picture too large"));
+    CheckPictureLimit(width, height);
     PictureMetadata read = ReadMetadata(demuxer.get());
     const bool animated = (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
 

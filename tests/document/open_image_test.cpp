@@ -194,6 +194,22 @@ TEST(OpenImage, JpeJfifAndDibFilesOpenLikeJpegAndBmpFiles) {
     EXPECT_TRUE(s.shell.boxes.empty());
 }
 
+// A GIF whose logical screen claims 65535 x 65535 pixels: the box says the
+// picture's size and the limit, not only that the format is wrong.
+TEST(OpenImage, APictureBeyondThePictureLimitSaysSoInTheBox) {
+    Folder f;
+    std::ifstream in(kData / "hat.gif", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), 10u);
+    for (std::size_t i = 6; i < 10; ++i) bytes[i] = '\xFF';  // the screen's width and height, 16 bits each
+    std::ofstream(f.root() / "huge.gif", std::ios::binary) << bytes;
+    Started s;
+    s.open(f.path("huge.gif"));
+    ASSERT_EQ(s.shell.boxes.size(), 1u);
+    EXPECT_EQ(s.shell.boxes[0].text, "The picture is 4295 megapixels; Kadrix opens pictures up to 900");
+    EXPECT_EQ(s.shell.boxes[0].caption, "Error");
+}
+
 TEST(OpenImage, FailuresLeaveThePreviousPictureTitleAndFolder) {
     Folder f;
     struct Case { const char* source; const char* name; const char* text; const char* caption; BoxOwner owner; } cases[] = {

@@ -163,6 +163,10 @@ TEST_P(GifFails, WithAnImageFormatError) {
     try {
         ReadGif(GetParam().bytes());
         FAIL() << "decoded";
+    } catch (const PictureTooLarge& error) {
+        // A screen beyond the picture limit says its size.
+        EXPECT_STREQ(error.what(), "The picture is 4295 megapixels; Kadrix opens pictures up to 900");
+        EXPECT_EQ(error.reason(), "logical screen too large");
     } catch (const ImageFormatError& error) {
         EXPECT_STREQ(error.what(), "Image format error");
         EXPECT_FALSE(error.reason().empty());

@@ -292,6 +292,7 @@ void ExpectRefusedForItsSize(const std::vector<std::uint8_t>& bytes) {
         ReadHeif(bytes, metadata);
         ADD_FAILURE() << "decoded";
     } catch (const ImageFormatError& error) {
+        EXPECT_NE(dynamic_cast<const PictureTooLarge*>(&error), nullptr) << error.what();
         EXPECT_TRUE(error.reason() == "picture too large" ||
                     error.reason().find("exceeds the maximum image size") != std::string::npos)
             << error.reason();
@@ -341,6 +342,7 @@ TEST(ReadHeif, RefusesAGridClaimingACanvasBeyondThePictureLimit) {
         FAIL() << "decoded";
     } catch (const ImageFormatError& error) {
         EXPECT_NE(error.reason().find("exceeds the maximum image size"), std::string::npos) << error.reason();
+        EXPECT_NE(dynamic_cast<const PictureTooLarge*>(&error), nullptr) << error.what();
     }
 }
 
@@ -392,6 +394,31 @@ TEST(NewerLibheifReads, OnlyWhatLibheif117ReadsFromAnOlderLibheif) {
             << c.major << "." << c.minor << " \"" << c.message << "\"";
 }
 
+// libheif's refusal of a size names it, "30080x30016" from libheif 1.17 on,
+// "30080 x 30016" before: beyond the picture limit, it says so as the reader's
+// own check would; within it (libheif 1.15's side limit), or another refusal,
+// it stays libheif's.
+TEST(ThrowIfLibheifRefusedTheSize, MakesASizeBeyondThePictureLimitSaySo) {
+    const std::string newer =
+        "Memory allocation error: Security limit exceeded: Image size 30080x30016 exceeds the maximum image size "
+        "900000000\n";
+    try {
+        ThrowIfLibheifRefusedTheSize(newer);
+        FAIL() << "not thrown";
+    } catch (const PictureTooLarge& error) {
+        EXPECT_STREQ(error.what(), "The picture is 903 megapixels; Kadrix opens pictures up to 900");
+        EXPECT_EQ(error.reason(), newer);
+    }
+    EXPECT_THROW(ThrowIfLibheifRefusedTheSize(
+                     "Memory allocation error: Security limit exceeded: Image size 40000 x 40000 exceeds the maximum "
+                     "image size 30000 x 30000\n"),
+                 PictureTooLarge);
+    EXPECT_NO_THROW(ThrowIfLibheifRefusedTheSize(
+        "Memory allocation error: Security limit exceeded: Image size 40000 x 100 exceeds the maximum image size "
+        "30000 x 30000\n"));
+    EXPECT_NO_THROW(ThrowIfLibheifRefusedTheSize("Invalid input: No 'ftyp' box"));
+}
+
 TEST(NewerLibheifNeeded, NamesTheRunningVersionAndLibheifsMessage) {
     const NewerLibheifNeeded error(1, 15, "Too many auxiliary image references");
     EXPECT_STREQ(error.what(),
@@ -400,6 +427,24 @@ TEST(NewerLibheifNeeded, NamesTheRunningVersionAndLibheifsMessage) {
     const ImageFormatError& asFormatError = error;  // caught wherever any format error is
     EXPECT_EQ(asFormatError.reason(), error.reason());
 }
+
+#if LIBHEIF_NUMERIC_VERSION >= ((1 << 24) | (19 << 16))
+// libheif's own limits let through every picture within the picture limit,
+// where its default of 512 MB for one allocation refuses a decoded photo of
+// 200 megapixels (12240 x 16320, 599 MB as 8-bit RGB), and hold the area to
+// the picture limit.
+TEST(SetLibheifLimits, LetsAPictureWithinThePictureLimitBeAllocatedAtSixteenBitRgba) {
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
+                                                                              heif_context_free);
+    ASSERT_NE(context, nullptr);
+    ASSERT_LT(heif_context_get_security_limits(context.get())->max_memory_block_size, 12240ull * 16320 * 3)
+        << "libheif's default already lets the photo through";
+    SetLibheifLimits(context.get());
+    const heif_security_limits* limits = heif_context_get_security_limits(context.get());
+    EXPECT_EQ(limits->max_image_size_pixels, kMaxPicturePixels);
+    EXPECT_GE(limits->max_memory_block_size, kMaxPicturePixels * 8);
+}
+#endif
 
 // The tiles of a gridded photo (45 of them) decoded on one thread and on
 // several give the same pixels, every one of them.

@@ -331,5 +331,33 @@ TEST(ReadPng, ReadsASideOfAMillionPixels) {
     EXPECT_EQ(picture.at(999'999, 0), Grey(255));
 }
 
+// A header within libpng's sides but beyond the picture limit is refused with
+// a text that gives the picture's size and the limit, shown as it is.
+TEST(ReadPng, APictureBeyondThePictureLimitSaysItsSizeAndTheLimit) {
+    try {
+        ReadPng(SmallClaiming(40000, 40000));
+        FAIL() << "decoded";
+    } catch (const PictureTooLarge& error) {
+        EXPECT_STREQ(error.what(), "The picture is 1600 megapixels; Kadrix opens pictures up to 900");
+        EXPECT_EQ(error.reason(), "picture too large");
+        EXPECT_TRUE(error.namesCause());
+    }
+}
+
+// Megapixels are rounded up, so that a picture just over the limit never reads
+// as the limit; the failures that say nothing more do not name a cause.
+TEST(PictureTooLarge, GivesTheSizeInWholeMegapixelsRoundedUp) {
+    EXPECT_STREQ(PictureTooLarge(12240, 16320, "r").what(),
+                 "The picture is 200 megapixels; Kadrix opens pictures up to 900");
+    EXPECT_STREQ(PictureTooLarge(30001, 30000, "r").what(),
+                 "The picture is 901 megapixels; Kadrix opens pictures up to 900");
+    EXPECT_STREQ(PictureTooLarge(4294967295u, 4294967295u, "r").what(),
+                 "The picture is 18446744065120 megapixels; Kadrix opens pictures up to 900");
+    EXPECT_NO_THROW(CheckPictureLimit(30000, 30000));
+    EXPECT_THROW(CheckPictureLimit(30000, 30001), PictureTooLarge);
+    EXPECT_THROW(CheckPictureLimit(kMaxPicturePixels + 1, 1), PictureTooLarge);
+    EXPECT_FALSE(ImageFormatError("r").namesCause());
+}
+
 }  // namespace
 }  // namespace kadrix

@@ -47,7 +47,10 @@ protected:
             Files::Read(bytes, metadata, nullptr);
             ADD_FAILURE() << what << ": decoded";
         } catch (const ImageFormatError& error) {
-            EXPECT_STREQ(error.what(), "Image format error");
+            // A changed byte may make the header claim a picture beyond the limit, which says so.
+            if (dynamic_cast<const PictureTooLarge*>(&error) == nullptr) {
+                EXPECT_STREQ(error.what(), "Image format error");
+            }
             EXPECT_FALSE(error.reason().empty()) << what;
         }
     }
