@@ -34,10 +34,7 @@ bool DecodeBehindReader(std::span<const std::uint8_t> data, Picture& picture, co
     Pieces header;
     Decompression output;
     StopBridge outputStop = MakeStopBridge(stop, &readFailed);
-    if (!OpenToOutput(output, data, header, &outputStop.manager, true)) return false;
-    LendJob lend{&reader.cinfo, &output.cinfo};
-    output.run(LendStep, lend);
-    if (!lend.lent) return false;
+    if (!OpenToOutputOf(reader.cinfo, output, data, header, &outputStop.manager)) return false;
     ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&output.cinfo));
 
     std::vector<JSAMPROW> rows = RowsFrom(picture, 0);

@@ -46,10 +46,7 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
     Pieces header;
     Decompression output;
     StopBridge outputStop = MakeStopBridge(stop, &failed);
-    if (!OpenToOutput(output, data, header, &outputStop.manager, true)) return false;
-    LendJob lend{&owner.cinfo, &output.cinfo};
-    output.run(LendStep, lend);
-    if (!lend.lent) return false;
+    if (!OpenToOutputOf(owner.cinfo, output, data, header, &outputStop.manager)) return false;
     ReleaseCoefficientRowsAsRead(reinterpret_cast<j_common_ptr>(&output.cinfo));
     std::vector<JSAMPROW> rows = RowsFrom(picture, 0);
     RowsJob pass{&output.cinfo, rows.data()};

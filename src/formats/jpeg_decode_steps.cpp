@@ -132,9 +132,28 @@ bool OpenToOutput(Decompression& session, std::span<const std::uint8_t> data, Pi
     return true;
 }
 
+namespace {
+
+struct LendJob {
+    const jpeg_decompress_struct* owner;
+    jpeg_decompress_struct* borrower;
+    bool lent = false;
+};
+
 void LendStep(LendJob* job) {
     job->lent = LendCoefficientArrays(reinterpret_cast<const jpeg_common_struct*>(job->owner),
                                       reinterpret_cast<j_common_ptr>(job->borrower));
 }
+
+}  // namespace
+
+bool OpenToOutputOf(const jpeg_decompress_struct& owner, Decompression& session, std::span<const std::uint8_t> data,
+                    Pieces& pieces, jpeg_progress_mgr* progress, std::span<const std::uint8_t> after) {
+    if (!OpenToOutput(session, data, pieces, progress, true, after)) return false;
+    LendJob lend{&owner, &session.cinfo};
+    session.run(LendStep, lend);
+    return lend.lent;
+}
+
 
 }  // namespace kadrix::jpeg

@@ -111,12 +111,10 @@ JDIMENSION RowsPerIMCURow(const jpeg_decompress_struct& cinfo);
 bool OpenToOutput(Decompression& session, std::span<const std::uint8_t> data, Pieces& pieces,
                   jpeg_progress_mgr* progress, bool oneScan, std::span<const std::uint8_t> after = {});
 
-struct LendJob {
-    const jpeg_decompress_struct* owner;
-    jpeg_decompress_struct* borrower;
-    bool lent = false;
-};
-// The owner's arrays lent to the borrower (LendCoefficientArrays).
-void LendStep(LendJob* job);
+// OpenToOutput for a file of one scan, then the owner's arrays lent to it:
+// the output of what the owner reads. False where either cannot be done.
+bool OpenToOutputOf(const jpeg_decompress_struct& owner, Decompression& session, std::span<const std::uint8_t> data,
+                    Pieces& pieces, jpeg_progress_mgr* progress, std::span<const std::uint8_t> after = {});
+
 
 }  // namespace kadrix::jpeg

@@ -124,10 +124,7 @@ bool DecodeHuffmanApart(std::span<const std::uint8_t> data, Picture& picture, co
     StopBridge upperStop = MakeStopBridge(stop, &failed), lowerStop = MakeStopBridge(stop, &failed);
     const auto openToOutput = [&](Decompression& output, Pieces& pieces, StopBridge& bridge,
                                   std::span<const std::uint8_t> after) {
-        if (!OpenToOutput(output, data, pieces, &bridge.manager, true, after)) return false;
-        LendJob lend{&owner.cinfo, &output.cinfo};
-        output.run(LendStep, lend);
-        return lend.lent;
+        return OpenToOutputOf(owner.cinfo, output, data, pieces, &bridge.manager, after);
     };
     const jpeg_decompress_struct& cinfo = owner.cinfo;
     const JDIMENSION step = RowsPerIMCURow(cinfo), height = cinfo.output_height, iMCURows = cinfo.total_iMCU_rows;
