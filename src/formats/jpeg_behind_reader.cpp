@@ -5,7 +5,6 @@
 #include "formats/jpeg_coefficient_memory.h"
 #include "formats/jpeg_decode_steps.h"
 #include "formats/jpeg_first_look.h"
-#include "formats/jpeg_part_thread.h"
 #include "formats/jpeg_rows_behind.h"
 #include "formats/picture_file.h"
 
@@ -53,31 +52,10 @@ bool DecodeBehindReader(std::span<const std::uint8_t> data, Picture& picture, co
     } else {
         ScanProgress progress;
         ConsumeJob read{&reader.cinfo, false, &progress, 1};
-        PartThread reading(
-            [&] {
-                try {
-                    reader.run(ConsumeStep, read);
-                } catch (...) {
-                    progress.end(ScanProgress::Reading::Failed);
-                    throw;
-                }
-                progress.end(ScanProgress::Reading::Done);
-                return true;
-            },
-            readFailed);
-        std::exception_ptr outputFailure;
-        try {
-            if (OutputBehind(behind, progress) == ScanProgress::Reading::Done) OutputRowsTo(behind, height);
-        } catch (...) {
-            outputFailure = std::current_exception();
-            outputFailed = true;
-        }
-        reading.join();
-        // The reader's failure is the file's, as one decoder meets it; the
-        // output's own is a stop, or one it caused in the reader.
-        if (reading.failure() && !(outputFailure && IsReadStopped(reading.failure())))
-            std::rethrow_exception(reading.failure());
-        if (outputFailure) std::rethrow_exception(outputFailure);
+        OutputBehindReader(behind, progress, readFailed, outputFailed, [&] {
+            reader.run(ConsumeStep, read);
+            return true;
+        });
     }
     output.run(FinishOutputStep, output.cinfo);
     output.run(FinishStep, output.cinfo);

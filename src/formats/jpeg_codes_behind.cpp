@@ -9,7 +9,6 @@
 #include "formats/jpeg_first_look.h"
 #include "formats/jpeg_huffman.h"
 #include "formats/jpeg_markers.h"
-#include "formats/jpeg_part_thread.h"
 #include "formats/jpeg_rows_behind.h"
 #include "formats/jpeg_scan_progress.h"
 #include "formats/picture_file.h"
@@ -61,7 +60,6 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
     CodedBits in(coded, codedAt, 0);
     std::int64_t dc[4] = {0, 0, 0, 0};
     std::size_t mcu = 0;
-    bool whole = true;
     // Reads up to the end of `rows` MCU rows; false on a fault.
     const auto readRows = [&](std::size_t rowsTo) {
         std::array<JBLOCKROW, 10> target{};
@@ -79,6 +77,7 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
     };
 
     if (lockstep) {
+        bool whole = true;
         for (std::size_t row = 1; row <= scan.mcuRows && whole; ++row) {
             whole = readRows(row);
             if (whole) OutputRowsTo(behind, RowsOutputBehind(JDIMENSION(row), row == scan.mcuRows, step, height));
@@ -86,44 +85,16 @@ bool DecodeCodesBehind(std::span<const std::uint8_t> data, Picture& picture, con
         if (!whole || !readTail()) return false;
     } else {
         ScanProgress progress;
-        PartThread reading(
-            [&] {
-                try {
-                    for (std::size_t row = 1; row <= scan.mcuRows; ++row) {
-                        if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw ReadStopped();
-                        if (failed.load(std::memory_order_relaxed)) throw ReadStopped();
-                        if (!readRows(row)) {
-                            progress.end(ScanProgress::Reading::Failed);
-                            return false;
-                        }
-                        progress.passed(JDIMENSION(row));
-                    }
-                    if (!readTail()) {
-                        progress.end(ScanProgress::Reading::Failed);
-                        return false;
-                    }
-                } catch (...) {
-                    progress.end(ScanProgress::Reading::Failed);
-                    throw;
-                }
-                progress.end(ScanProgress::Reading::Done);
-                return true;
-            },
-            failed);
-        std::exception_ptr outputFailure;
-        try {
-            if (OutputBehind(behind, progress) == ScanProgress::Reading::Done) OutputRowsTo(behind, height);
-        } catch (...) {
-            outputFailure = std::current_exception();
-            failed = true;
-        }
-        whole = reading.join();
-        // The reader's failure is the file's (what follows the scan); the
-        // output's own is a stop, or one it caused in the reader.
-        if (reading.failure() && !(outputFailure && IsReadStopped(reading.failure())))
-            std::rethrow_exception(reading.failure());
-        if (outputFailure) std::rethrow_exception(outputFailure);
-        if (!whole) return false;
+        const bool read = OutputBehindReader(behind, progress, failed, failed, [&] {
+            for (std::size_t row = 1; row <= scan.mcuRows; ++row) {
+                if ((stop != nullptr && stop->load(std::memory_order_relaxed)) || failed.load(std::memory_order_relaxed))
+                    throw ReadStopped();
+                if (!readRows(row)) return false;
+                progress.passed(JDIMENSION(row));
+            }
+            return readTail();
+        });
+        if (!read) return false;
     }
     output.run(FinishOutputStep, output.cinfo);
     output.run(FinishStep, output.cinfo);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+
 #include "formats/first_look.h"
 #include "formats/jpeg_decode_steps.h"
 #include "formats/jpeg_scan_progress.h"
@@ -25,5 +28,15 @@ void OutputRowsTo(BehindPass& pass, JDIMENSION to);
 // iMCU rows at a time; gives how it ended. The rows then output are
 // pass.rows->cinfo->output_scanline.
 ScanProgress::Reading OutputBehind(BehindPass& pass, ScanProgress& progress);
+
+// Runs `read` on a thread of its own, its reading's end told to `progress`
+// (which `read` tells of the rows it passes), while this thread outputs the
+// pass's rows behind it, and every row once it has read the file whole. The
+// reader's failure makes readFailed true and is the one thrown (the file's,
+// as one decoder meets it); else the output's own, which makes outputFailed
+// true (a stop, or one it caused in the reader). Gives what `read` gave:
+// false where it found the file needs another decoder.
+bool OutputBehindReader(BehindPass& pass, ScanProgress& progress, std::atomic<bool>& readFailed,
+                        std::atomic<bool>& outputFailed, const std::function<bool()>& read);
 
 }  // namespace kadrix::jpeg

@@ -3,19 +3,18 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "app/quit_signals.h"
+#include "base/file_bytes.h"
 #include "qt/test_window.h"
 
 namespace kadrix {
 namespace {
 
 std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The signal's byte is in the socket once raise() returns; the events it
